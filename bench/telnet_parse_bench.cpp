@@ -1,0 +1,40 @@
+// Throughput of the Telnet filter on mixed data, beside a plain byte-copy loop.
+#include <cstdio>
+#include <string>
+
+#include "bench_timer.hpp"
+#include "connectors/telnet_filter.hpp"
+
+int main() {
+  // Mostly text with shell colour sequences, an option request every 2 KB and
+  // an escaped 255 now and then, in 8192-byte reads as the reader makes them.
+  std::string data;
+  unsigned seed = 7;
+  while (data.size() < (8u << 20)) {
+    seed = seed * 1664525u + 1013904223u;
+    const unsigned r = seed >> 24;
+    if (r < 2) data += "\xff\xfd\x01";
+    else if (r < 4) data += "\xff\xff";
+    else if (r < 20) data += "\x1b[01;34m";
+    else data.push_back(static_cast<char>(' ' + (r % 90)));
+  }
+  std::size_t sink = 0;
+  const double parse = skarvell::bench::bestMegabytesPerSecond(data.size(), [&] {
+    skarvell::telnetFilter f;
+    f.reply = [](std::string_view b) { return skarvell::IoResult{b.size(), {}}; };
+    for (std::size_t off = 0; off < data.size(); off += 8192)
+      sink += f.parse(std::string_view(data).substr(off, 8192)).size();
+  });
+  const double copy = skarvell::bench::bestMegabytesPerSecond(data.size(), [&] {
+    for (std::size_t off = 0; off < data.size(); off += 8192) {
+      const std::string_view chunk = std::string_view(data).substr(off, 8192);
+      std::string out;
+      out.reserve(chunk.size());
+      for (char c : chunk) out.push_back(c);
+      sink += out.size();
+    }
+  });
+  std::printf("telnet parse: %.0f MB/s; plain byte copy: %.0f MB/s; ratio %.2f (sink %zu)\n", parse,
+              copy, copy / parse, sink % 7);
+  return 0;
+}

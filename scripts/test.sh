@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The whole test suite: the Windows build under Wine, the portable code
+# natively under AddressSanitizer+UBSan and under ThreadSanitizer, a short
+# fuzzing run of every parser, and the benchmarks (figures only).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh" test
+
+out="${SKARVELL_BUILD_DIR:-$root/build}"
+mkdir -p "$out"
+jobs="$(nproc)"
+summary=()
+failed=0
+
+run_ctest() {  # name dir
+  local name="$1" dir="$2" log="$out/$1-ctest.log"
+  set +e
+  (cd "$dir" && ctest --output-on-failure --timeout 300 -j "$jobs") 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  set -e
+  local line
+  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1 || true)"
+  summary+=("$name: ${line:-no result}")
+  if [ "$rc" -ne 0 ]; then failed=1; fi
+}
+
+echo "== Windows build (mingw-w64), tests under Wine"
+cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DSKARVELL_WERROR=ON >/dev/null
+cmake --build "$out/win" -j "$jobs"
+
+echo "== Native build, AddressSanitizer + UBSan"
+cmake -S "$root" -B "$out/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DSKARVELL_SANITIZE=address -DSKARVELL_FUZZ=ON -DSKARVELL_WERROR=ON >/dev/null
+cmake --build "$out/asan" -j "$jobs"
+
+echo "== Native build, ThreadSanitizer"
+cmake -S "$root" -B "$out/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DSKARVELL_SANITIZE=thread -DSKARVELL_WERROR=ON >/dev/null
+cmake --build "$out/tsan" -j "$jobs"
+
+build="$out/win"
+# shellcheck source=scripts/wine-env.sh
+. "$root/scripts/wine-env.sh"
+skarvell_wine_env
+trap skarvell_wine_stop EXIT
+run_ctest windows "$out/win"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_ctest asan "$out/asan"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+run_ctest tsan "$out/tsan"
+
+echo "== Fuzzing (short runs)"
+fuzz_failed=0
+for f in "$out"/asan/fuzz/*_fuzz; do
+  [ -x "$f" ] || continue
+  corpus="$out/fuzz-corpus/$(basename "$f")"
+  mkdir -p "$corpus"
+  if "$f" -max_total_time="${SKARVELL_FUZZ_SECONDS:-20}" -max_len=4096 "$corpus" >"$out/$(basename "$f").log" 2>&1; then
+    echo "$(basename "$f"): ok ($(grep -Eo '#[0-9]+' "$out/$(basename "$f").log" | tail -n1) runs)"
+  else
+    echo "$(basename "$f"): FAILED"; tail -n 30 "$out/$(basename "$f").log"; fuzz_failed=1
+  fi
+done
+summary+=("fuzz: $([ $fuzz_failed = 0 ] && echo ok || echo FAILED)")
+[ $fuzz_failed = 0 ] || failed=1
+
+echo "== Benchmarks (figures, not tests)"
+for b in "$out"/win/bench/*_bench.exe; do
+  [ -f "$b" ] || continue
+  wine "$b" || true
+done
+for b in "$out"/win/bench/*_bench.sh; do
+  [ -f "$b" ] || continue
+  bash "$b" || true
+done
+
+echo "== Summary"
+printf '%s\n' "${summary[@]}"
+passed=0; total=0
+for s in "${summary[@]}"; do
+  if [[ "$s" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    total=$((total + BASH_REMATCH[2])); passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  fi
+done
+echo "$passed passed, $((total - passed)) failed"
+exit $failed

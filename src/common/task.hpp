@@ -1,0 +1,18 @@
+#pragma once
+// Tasks: work that runs beside the user-interface thread on a thread of its own.
+// Every task is counted, so that tests (and a clean shut-down) can wait until
+// all of them have ended.
+#include <chrono>
+#include <functional>
+
+namespace skarvell {
+
+void startTask(std::function<void()> work);
+
+// Number of tasks started and not yet ended.
+int runningTasks();
+
+// Waits until no task runs or the limit passes; true when none runs.
+bool waitForTasks(std::chrono::milliseconds limit);
+
+}  // namespace skarvell

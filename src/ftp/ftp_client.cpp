@@ -1,0 +1,9 @@
+#include "ftp/ftp_client.hpp"
+
+namespace skarvell {
+
+void ftpClient::close() {
+  if (conn) conn->Close();
+}
+
+}  // namespace skarvell

@@ -1,0 +1,69 @@
+#pragma once
+// The thin layer between the TCP client and the platform's sockets
+// (Winsock on Windows, BSD sockets elsewhere). Internal to net/.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+namespace skarvell::net {
+
+#ifdef _WIN32
+using socket_t = SOCKET;
+inline constexpr socket_t invalidSocket = INVALID_SOCKET;
+#else
+using socket_t = int;
+inline constexpr socket_t invalidSocket = -1;
+#endif
+
+void ensureSocketsReady();
+int lastSocketError();
+bool isWouldBlock(int err);
+bool isInProgress(int err);
+void setNonBlocking(socket_t s);
+void closeSocket(socket_t s);
+
+// Owns one socket; closes it when destroyed.
+class SocketHandle {
+public:
+  SocketHandle() = default;
+  explicit SocketHandle(socket_t s) : s_(s) {}
+  SocketHandle(SocketHandle&& o) noexcept : s_(std::exchange(o.s_, invalidSocket)) {}
+  SocketHandle& operator=(SocketHandle&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.s_, invalidSocket));
+    return *this;
+  }
+  SocketHandle(const SocketHandle&) = delete;
+  SocketHandle& operator=(const SocketHandle&) = delete;
+  ~SocketHandle() { reset(); }
+
+  socket_t get() const { return s_; }
+  bool valid() const { return s_ != invalidSocket; }
+  void reset(socket_t s = invalidSocket) {
+    if (s_ != invalidSocket) closeSocket(s_);
+    s_ = s;
+  }
+
+private:
+  socket_t s_ = invalidSocket;
+};
+
+enum class WaitResult { ready, timeout, failed };
+
+// Waits until the socket is readable (or writable), or an error is pending on it.
+WaitResult waitSocket(socket_t s, bool forWrite, std::chrono::milliseconds timeout);
+
+// "ip" of a socket address, without brackets, and its port.
+std::pair<std::string, int> addressText(const sockaddr* sa);
+
+}  // namespace skarvell::net
