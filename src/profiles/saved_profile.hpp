@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skarvell {
+
+// One saved host. The password is never part of it.
+struct savedProfile {
+  std::string Name;      // nickname; may be empty
+  std::string Protocol;  // "SSH", "Telnet", "FTP" or "Console"
+  std::string Host;      // host, address or COM port
+  std::int64_t Port = 0; // TCP port or baud rate
+  std::string User;
+};
+
+// The saved hosts of this run, in file and insertion order (at most 500).
+// User-interface thread only.
+extern std::vector<savedProfile> profiles;
+
+}  // namespace skarvell
