@@ -113,6 +113,18 @@ TEST(TelnetConnector, DialIsCutAtItsLimit) {
   EXPECT_NE(pane.out->text().find("i/o timeout"), std::string::npos) << pane.out->text();
 }
 
+// A dial that fails after the user disconnected still reports its failure.
+TEST(TelnetConnector, FailureAfterDisconnectWhileDiallingIsShown) {
+  test::BlackHole hole;
+  ASSERT_TRUE(hole.ready());
+  Pane pane(EngineOptions{400ms});
+  pane.engine->connect({"Telnet", "127.0.0.1", hole.port()});
+  pane.engine->disconnect();
+  ASSERT_TRUE(pane.out->waitFor("i/o timeout", 10s)) << pane.out->text();
+  EXPECT_EQ(pane.out->text().rfind("\r\n[Telnet] dial tcp 127.0.0.1:", 0), 0u);
+  EXPECT_EQ(pane.engine->stream(), nullptr);
+}
+
 TEST(TelnetConnector, BracketedHostsFailWithADialError) {
   for (const char* host : {"[::1]", "10.0.0.5:2323"}) {
     Pane pane(EngineOptions{2s});
