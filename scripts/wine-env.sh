@@ -20,12 +20,13 @@ skarvell_wine_env() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fresh=1
   fi
-  wineserver -p
   if [ "$fresh" = 1 ]; then
+    mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
   fi
+  wineserver -p || true
 }
 
 skarvell_wine_stop() {
