@@ -5,10 +5,10 @@ set -euo pipefail
 purpose="${1:-test}"
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps
-          imagemagick procps)
+          imagemagick procps nlohmann-json3-dev)
 if [ "$purpose" = test ]; then
   packages+=(clang libclang-rt-14-dev googletest busybox-static vsftpd socat
-             nlohmann-json3-dev curl)
+             curl)
 fi
 
 missing=()

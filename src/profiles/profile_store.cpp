@@ -1,12 +1,95 @@
-// Placeholder until the profile store lands: nothing is read or written.
 #include "profiles/profile_store.hpp"
+
+#include <ctime>
+#include <optional>
+
+#include "common/text.hpp"
+#include "profiles/config_folder.hpp"
+#include "profiles/profile_codec.hpp"
+#include "profiles/profile_files.hpp"
 
 namespace skarvell {
 
 std::vector<savedProfile> profiles;
 
-std::string profileFile() { return {}; }
-std::vector<savedProfile> loadProfiles() { return {}; }
-void persistProfiles() {}
+namespace {
+
+constexpr const char* kAppFolder = "Skarvell";
+constexpr const char* kFileName = "hosts.json";
+constexpr const char* kOlderFolder = "Dravenlo";
+constexpr const char* kOlderFileName = "profiles.json";
+
+// A current file that was read at start but held no list: its bytes, kept
+// until the first save of the run has put them beside it, since that save
+// replaces the file.
+struct undecodedFile {
+  std::string path;
+  std::string bytes;
+};
+std::optional<undecodedFile> undecodedCurrent;
+
+std::string timeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Writes the kept bytes to "<file>.broken-<date>-<time>" under a name not yet
+// taken.
+Error keepUndecoded(const undecodedFile& file) {
+  const std::string base = file.path + ".broken-" + timeStamp();
+  std::string name = base;
+  for (int n = 2; pathExists(name) && n < 100; ++n) name = base + "-" + std::to_string(n);
+  return writeFileSynced(name, file.bytes, fileCreation::mustBeNew);
+}
+
+}  // namespace
+
+std::string profileFile() {
+  const std::string folder = userConfigFolder().value_or(".");
+  return joinPath(joinPath(folder, kAppFolder), kFileName);
+}
+
+std::vector<savedProfile> loadProfiles() {
+  undecodedCurrent.reset();
+  const std::string path = profileFile();
+  Result<std::string> read = readWholeFile(path);
+  const bool fromCurrent = !read.err;
+  if (!fromCurrent) {
+    const std::optional<std::string> folder = userConfigFolder();
+    if (!folder) return {};
+    read = readWholeFile(joinPath(joinPath(*folder, kOlderFolder), kOlderFileName));
+    if (read.err) return {};
+  }
+  decodedProfiles decoded = decodeProfiles(read.value);
+  if (fromCurrent && !decoded.decoded && !trimSpace(read.value).empty())
+    undecodedCurrent = undecodedFile{path, std::move(read.value)};
+  if (decoded.list.size() > maxProfiles) decoded.list.resize(maxProfiles);
+  return std::move(decoded.list);
+}
+
+Error saveProfiles(const std::vector<savedProfile>& list) {
+  const std::string path = profileFile();
+  // A folder that cannot be made shows up as a failed write just below.
+  (void)makeFolders(parentFolder(path));
+  if (undecodedCurrent) {
+    if (Error err = keepUndecoded(*undecodedCurrent))
+      return Error("Unable to save host profiles: " + err.text());
+    undecodedCurrent.reset();
+  }
+  const std::string bytes = encodeProfiles(list);
+  const std::string temp = path + ".tmp";
+  if (Error err = writeFileSynced(temp, bytes))
+    return Error("Unable to save host profiles: " + err.text());
+  if (Error err = replaceFile(temp, path)) return Error("Unable to save hosts: " + err.text());
+  return {};
+}
 
 }  // namespace skarvell

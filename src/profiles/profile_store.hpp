@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error.hpp"
 #include "profiles/saved_profile.hpp"
 
 namespace skarvell {
@@ -12,7 +13,13 @@ std::string profileFile();
 // Reads the saved hosts at start; never fails (an empty list when nothing can be read).
 std::vector<savedProfile> loadProfiles();
 
+// Writes the list to the current file through a temporary file that replaces
+// it in one step. On failure the error's text is the whole message for the
+// user ("Unable to save host profiles: ..." or "Unable to save hosts: ...").
+Error saveProfiles(const std::vector<savedProfile>& list);
+
 // Writes `profiles` to the current file; reports a failure to the user itself.
+// Windows build only (it shows a message box).
 void persistProfiles();
 
 }  // namespace skarvell

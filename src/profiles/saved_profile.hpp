@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +13,12 @@ struct savedProfile {
   std::string Host;      // host, address or COM port
   std::int64_t Port = 0; // TCP port or baud rate
   std::string User;
+
+  friend bool operator==(const savedProfile&, const savedProfile&) = default;
 };
+
+// The most saved hosts the program keeps.
+inline constexpr std::size_t maxProfiles = 500;
 
 // The saved hosts of this run, in file and insertion order (at most 500).
 // User-interface thread only.

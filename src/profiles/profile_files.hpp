@@ -1,0 +1,36 @@
+#pragma once
+// The file operations behind the saved-host file. Paths are UTF-8; an error's
+// text names the operation and the path, then the platform's own text.
+#include <string>
+#include <string_view>
+
+#include "common/error.hpp"
+
+namespace skarvell {
+
+// The whole content of a file. Fails for a missing file, a file that cannot
+// be opened for reading, and a folder.
+Result<std::string> readWholeFile(const std::string& path);
+
+// Creates the folder and any missing parents, owner-only where the platform
+// has permission bits (0700). Succeeds when the folder exists already.
+Error makeFolders(const std::string& path);
+
+enum class fileCreation { createOrTruncate, mustBeNew };
+
+// Writes the bytes to the file (permission bits 0600 when created) and forces
+// them to the disk before returning.
+Error writeFileSynced(const std::string& path, std::string_view bytes,
+                      fileCreation how = fileCreation::createOrTruncate);
+
+// Renames from to to, replacing an existing to in one step, and forces the
+// change to the disk.
+Error replaceFile(const std::string& from, const std::string& to);
+
+// True when anything (file or folder) stands at the path.
+bool pathExists(const std::string& path);
+
+// The folder part of a path, without the last separator; empty when none.
+std::string parentFolder(const std::string& path);
+
+}  // namespace skarvell
