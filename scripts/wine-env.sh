@@ -20,6 +20,7 @@ skarvell_wine_env() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fresh=1
   fi
+  mkdir -p "$WINEPREFIX"
   wineserver -p
   if [ "$fresh" = 1 ]; then
     wineboot -i >/dev/null 2>&1 || true
