@@ -19,8 +19,12 @@ void postOutputReady() {
 
 class richEditViews final : public paneViewOps {
 public:
+  // Replacing the text leaves the caret at its start; it goes back to the end
+  // so that scrolling to the caret shows the newest text, not the oldest.
   void setWholeText(paneWindow view, std::string_view text) override {
-    setText(static_cast<HWND>(view), text);
+    HWND edit = static_cast<HWND>(view);
+    setText(edit, text);
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1);
   }
 
   void appendText(paneWindow view, std::string_view text) override {

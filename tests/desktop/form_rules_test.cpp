@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"NetworkComHostReplaced", "SSH", "Telnet", "COM7", "router", "", "router", "router", ""},
         TransitionCase{"NetworkHostRemembered", "SSH", "Telnet", "router", "old", "COM5", "router", "router", "COM5"},
         TransitionCase{"UnknownPreviousIsNetwork", "", "SSH", "h", "", "", "h", "h", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct FormCase {
   const char* name;
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"BlankHost", "Telnet", "   ", "23", noHost, 0},
         FormCase{"BadPortBeforeHost", "SSH", "", "x", bad, 0},
         FormCase{"RangeBeforeHost", "SSH", "", "70000", range, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FormRules, HostTrimmedPasswordKept) {
   const auto out = checkForm({"SSH", "\t10.0.0.5 ", "22", " root", "  secret  "});

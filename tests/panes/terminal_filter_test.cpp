@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ClearSplit", {ESC + "[", "0", "J!"}, "!", true},
         FilterCase{"OtherFinalNoClear", {ESC + "[2K" + ESC + "[H"}, "", false},
         FilterCase{"JOutsideSequenceIsText", {"J" + ESC + "]J\x07"}, "J", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Sanitize, StateCarriedPerPane) {
   terminalTab a, b;
