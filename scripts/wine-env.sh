@@ -27,6 +27,11 @@ skarvell_wine_env() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
   fi
   wineserver -p || true
+  # Start the prefix's services and desktop process now, detached from every
+  # pipe: Wine keeps them for the life of the persistent server, and one that
+  # inherited a test runner's output pipe would keep that runner waiting.
+  wineboot >/dev/null 2>&1 </dev/null || true
+  wine rundll32 user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
 }
 
 skarvell_wine_stop() {

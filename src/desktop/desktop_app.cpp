@@ -1,0 +1,60 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include "desktop/main_window.hpp"
+#include "desktop/window_helpers.hpp"
+#include "panes/terminal_tab.hpp"
+#include "profiles/profile_store.hpp"
+#include "profiles/saved_profile.hpp"
+
+namespace skarvell {
+
+int runDesktop() {
+  SetProcessDPIAware();
+  INITCOMMONCONTROLSEX initCtrls{};
+  initCtrls.dwSize = sizeof(initCtrls);
+  initCtrls.dwICC = ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&initCtrls);
+  LoadLibraryW(L"Msftedit.dll");
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HCURSOR cursor = LoadCursorW(nullptr, IDC_ARROW);
+  WNDCLASSEXW wndClass{};
+  wndClass.cbSize = sizeof(wndClass);
+  wndClass.style = 0;
+  wndClass.lpfnWndProc = windowProc;
+  wndClass.hInstance = instance;
+  wndClass.hCursor = cursor;
+  wndClass.lpszClassName = mainWindowClass;
+  RegisterClassExW(&wndClass);
+
+  backgroundBrush = CreateSolidBrush(RGB(22, 28, 39));
+  fieldBrush = CreateSolidBrush(RGB(31, 39, 52));
+  uiFont = createFont(-16, L"Segoe UI", 400);
+  smallFont = createFont(-11, L"Segoe UI", 400);
+  titleFont = createFont(-24, L"Segoe UI", 650);
+  monoFont = createFont(-16, L"Consolas", 400);
+
+  currentTab = -1;
+  profiles = loadProfiles();
+
+  HWND window = CreateWindowExW(0, mainWindowClass, mainWindowTitle,
+                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 80, 55, 1290,
+                                815, nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) {
+    showMsg("Unable to create desktop window.");
+    return 0;
+  }
+  mainWindow = window;
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  UpdateWindow(window);
+
+  MSG message;
+  while (static_cast<int>(GetMessageW(&message, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+}  // namespace skarvell

@@ -1,0 +1,101 @@
+#include "desktop/form_rules.hpp"
+
+#include <limits>
+
+#include "common/text.hpp"
+
+namespace skarvell {
+namespace {
+
+constexpr std::string_view names[protocolCount] = {"SSH", "Telnet", "FTP", "Console"};
+constexpr std::string_view labels[protocolCount] = {"SSH", "Telnet", "FTP", "Serial"};
+constexpr std::string_view ports[protocolCount] = {"22", "23", "21", "9600"};
+
+constexpr std::int64_t largestBaud = 921600;
+constexpr std::int64_t largestNetworkPort = 65535;
+
+bool isBlank(std::string_view s) { return trimSpace(s).empty(); }
+
+}  // namespace
+
+std::string_view protocolNameAt(long long index) {
+  return index >= 0 && index < protocolCount ? names[index] : names[0];
+}
+
+std::string_view protocolLabelAt(long long index) {
+  return index >= 0 && index < protocolCount ? labels[index] : std::string_view();
+}
+
+std::string_view defaultPortText(std::string_view protocol) {
+  for (int i = 0; i < protocolCount; ++i)
+    if (names[i] == protocol) return ports[i];
+  return ports[0];
+}
+
+std::optional<std::int64_t> parseDecimal(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  // Accumulate negatively so that the smallest value fits too.
+  constexpr std::int64_t low = std::numeric_limits<std::int64_t>::min();
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int digit = c - '0';
+    if (value < (low + digit) / 10) return std::nullopt;
+    value = value * 10 - digit;
+  }
+  if (!negative) {
+    if (value == low) return std::nullopt;
+    value = -value;
+  }
+  return value;
+}
+
+bool isCOMHost(std::string_view text) {
+  const std::string upper = toUpperAscii(trimSpace(text));
+  if (upper.size() < 3 || upper.compare(0, 3, "COM") != 0) return false;
+  const auto number = parseDecimal(std::string_view(upper).substr(3));
+  return number && *number >= 1 && *number <= 999;
+}
+
+hostTransition transitionHost(std::string_view previous, std::string_view next,
+                              std::string_view host, std::string_view lastNetworkHost,
+                              std::string_view lastComPort) {
+  const std::string_view console = "Console";
+  if (next == previous) return {std::string(host), std::string(lastNetworkHost), std::string(lastComPort)};
+  if (next == console) {
+    const std::string k = isBlank(lastComPort) ? std::string("COM3") : std::string(lastComPort);
+    return {k, isCOMHost(host) ? std::string(lastNetworkHost) : std::string(host), k};
+  }
+  if (previous == console) {
+    const std::string shown = isCOMHost(lastNetworkHost) ? std::string() : std::string(lastNetworkHost);
+    return {shown, shown, isBlank(host) ? std::string(lastComPort) : std::string(host)};
+  }
+  if (isCOMHost(host))
+    return {std::string(lastNetworkHost), std::string(lastNetworkHost), std::string(lastComPort)};
+  return {std::string(host), std::string(host), std::string(lastComPort)};
+}
+
+Result<ConnConfig> checkForm(const formTexts& form) {
+  Result<ConnConfig> out;
+  out.value.Protocol = form.protocol;
+  out.value.Host = std::string(trimSpace(form.host));
+  out.value.User = std::string(trimSpace(form.user));
+  out.value.Password = form.password;
+  const auto port = parseDecimal(trimSpace(form.port));
+  if (!port || *port < 1 || *port > largestBaud) {
+    out.err = Error(std::string(badPortMessage));
+  } else if (form.protocol != "Console" && *port > largestNetworkPort) {
+    out.err = Error(std::string(networkPortMessage));
+  } else {
+    out.value.Port = *port;
+    if (out.value.Host.empty()) out.err = Error(std::string(emptyHostMessage));
+  }
+  return out;
+}
+
+}  // namespace skarvell

@@ -1,0 +1,90 @@
+#pragma once
+// The main window and the desktop state that the other parts of the program
+// share. Everything here belongs to the user-interface thread.
+#include <windows.h>
+
+#include <string>
+
+#include "common/conn_config.hpp"
+#include "common/error.hpp"
+
+namespace skarvell {
+
+// Window class and title.
+inline constexpr const wchar_t* mainWindowClass = L"SkarvellNetworkTerminalClass";
+inline constexpr const wchar_t* mainWindowTitle = L"Skarvell - Network Terminal";
+
+// Private messages, both posted with parameters 0.
+inline constexpr UINT outputReadyMessage = WM_APP + 15;
+inline constexpr UINT protocolChangedMessage = WM_APP + 16;
+
+// Control IDs of the form.
+enum controlId : int {
+  protocolComboId = 101,
+  hostEditId = 102,
+  portEditId = 103,
+  userEditId = 104,
+  passwordEditId = 105,
+  connectButtonId = 106,
+  saveButtonId = 107,
+  profileListId = 108,
+  deleteButtonId = 109,
+  disconnectButtonId = 110,
+  closeTabButtonId = 111,
+  tabControlId = 112,
+  searchEditId = 113,
+  aliasEditId = 114,
+};
+
+// Pane views take 200 + n, pane headers 410 + n.
+inline constexpr int paneViewIdBase = 200;
+inline constexpr int paneHeaderIdBase = 410;
+
+extern HWND mainWindow;
+
+extern HWND protocolCombo;
+extern HWND hostEdit;
+extern HWND portEdit;
+extern HWND userEdit;
+extern HWND passwordEdit;
+extern HWND connectButton;
+extern HWND saveButton;
+extern HWND profileList;
+extern HWND deleteButton;
+extern HWND disconnectButton;
+extern HWND closeTabButton;
+extern HWND tabControl;
+extern HWND searchEdit;
+extern HWND aliasEdit;
+
+extern HFONT uiFont;
+extern HFONT smallFont;
+extern HFONT titleFont;
+extern HFONT monoFont;
+extern HBRUSH backgroundBrush;
+extern HBRUSH fieldBrush;
+
+// The client area as last reported by WM_SIZE.
+extern int clientWidth;
+extern int clientHeight;
+
+// The connection form's memory.
+extern std::string lastProtocol;
+extern std::string lastNetworkHost;
+extern std::string lastComPort;
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Places the controls for clientWidth and clientHeight (nothing below 880 wide).
+void layout();
+
+// The connection form.
+std::string protocolName();
+void onProtocol();
+Result<ConnConfig> configFromForm();
+
+// Starts the desktop (the entry after the password-helper check); returns the
+// program's exit status.
+int runDesktop();
+
+}  // namespace skarvell

@@ -1,0 +1,65 @@
+#include "desktop/window_helpers.hpp"
+
+#include <algorithm>
+
+#include "desktop/main_window.hpp"
+#include "desktop/utf16_text.hpp"
+
+namespace skarvell {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+wideText utf(std::string_view text) {
+  auto units = toUtf16(text);
+  if (!units) return wideText(std::nullopt);
+  return wideText(std::wstring(reinterpret_cast<const wchar_t*>(units->data()), units->size()));
+}
+
+std::string narrow(std::wstring_view units) {
+  return fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
+}
+
+HFONT createFont(int height, const wchar_t* face, int weight) {
+  return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH, face);
+}
+
+HWND createControl(const wchar_t* className, std::string_view text, DWORD style, int x, int y,
+                   int width, int height, int id) {
+  const wideText caption = utf(text);
+  HWND control = CreateWindowExW(0, className, caption.get(), style | WS_CHILD | WS_VISIBLE, x, y,
+                                 width, height, mainWindow,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), TRUE);
+  return control;
+}
+
+void setText(HWND window, std::string_view text) {
+  const wideText units = utf(text);
+  SetWindowTextW(window, units.get());
+}
+
+std::string getText(HWND window) {
+  wchar_t buffer[2048];
+  const int got = GetWindowTextW(window, buffer, 2048);
+  return narrow(std::wstring_view(buffer, static_cast<std::size_t>(std::clamp(got, 0, 2047))));
+}
+
+void showMsg(std::string_view text) {
+  const wideText units = utf(text);
+  MessageBoxW(mainWindow, units.get(), L"Skarvell - Network Terminal", MB_OK | MB_ICONWARNING);
+}
+
+LRESULT addStr(HWND window, UINT message, std::string_view text) {
+  const wideText units = utf(text);
+  return SendMessageW(window, message, 0, reinterpret_cast<LPARAM>(units.get()));
+}
+
+void move(HWND window, int x, int y, int width, int height) {
+  if (window == nullptr) return;
+  MoveWindow(window, x, y, std::max(width, 5), std::max(height, 5), TRUE);
+}
+
+}  // namespace skarvell

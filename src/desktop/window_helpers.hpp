@@ -1,0 +1,50 @@
+#pragma once
+// The small window helpers every part of the desktop uses. User-interface
+// thread only.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace skarvell {
+
+// NUL-terminated UTF-16 of a text for the window system; get() is null when
+// the text held a NUL (the window system then reads no text).
+class wideText {
+public:
+  explicit wideText(std::optional<std::wstring> units) : units_(std::move(units)) {}
+  const wchar_t* get() const { return units_ ? units_->c_str() : nullptr; }
+  std::size_t size() const { return units_ ? units_->size() : 0; }
+
+private:
+  std::optional<std::wstring> units_;
+};
+
+wideText utf(std::string_view text);
+
+// UTF-8 of UTF-16 units (an unpaired surrogate becomes U+FFFD).
+std::string narrow(std::wstring_view units);
+
+HFONT createFont(int height, const wchar_t* face, int weight);
+
+// A child of the main window with WS_CHILD | WS_VISIBLE added to `style`,
+// the control ID as its menu value, and the interface font. 0 on failure.
+HWND createControl(const wchar_t* className, std::string_view text, DWORD style, int x, int y,
+                   int width, int height, int id);
+
+void setText(HWND window, std::string_view text);
+
+// The window's text, at most 2047 UTF-16 units of it.
+std::string getText(HWND window);
+
+// The one message box: owned by the main window, warning icon, OK.
+void showMsg(std::string_view text);
+
+// Sends `message` with 0 and the text (CB_ADDSTRING, LB_ADDSTRING).
+LRESULT addStr(HWND window, UINT message, std::string_view text);
+
+// Moves and repaints; width and height at least 5; nothing for a 0 handle.
+void move(HWND window, int x, int y, int width, int height);
+
+}  // namespace skarvell

@@ -1,0 +1,47 @@
+#include "panes/terminal_tab.hpp"
+
+namespace skarvell {
+
+std::vector<std::shared_ptr<terminalTab>> tabs;
+int currentTab = -1;
+
+std::shared_ptr<terminalTab> makeTerminalTab(std::shared_ptr<Engine> engine, std::string title,
+                                             std::string proto) {
+  auto tab = std::make_shared<terminalTab>();
+  tab->engine = std::move(engine);
+  tab->title = std::move(title);
+  tab->proto = std::move(proto);
+  tab->done = doneSignal::create();
+  tab->input = std::make_shared<inputQueue>(inputQueueRoom, tab->done);
+  tab->resize = std::make_shared<resizeQueue>(resizeQueueRoom, tab->done);
+  return tab;
+}
+
+void markClosed(terminalTab& tab) {
+  tab.closed.store(true);
+  if (tab.done) tab.done->signal();
+}
+
+terminalTab* currentPane() {
+  if (currentTab < 0 || static_cast<std::size_t>(currentTab) >= tabs.size()) return nullptr;
+  return tabs[static_cast<std::size_t>(currentTab)].get();
+}
+
+bool isCurrentPane(const terminalTab* tab) { return tab != nullptr && currentPane() == tab; }
+
+namespace {
+
+template <class Field>
+int findPane(paneWindow window, Field field) {
+  if (window == nullptr) return -1;
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (tabs[i] && (*tabs[i]).*field == window) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+int findPaneByView(paneWindow window) { return findPane(window, &terminalTab::view); }
+int findPaneByHeader(paneWindow window) { return findPane(window, &terminalTab::header); }
+
+}  // namespace skarvell

@@ -1,0 +1,72 @@
+#pragma once
+// The pane record: one live connection shown in the main window, and the list
+// and selection of the open panes.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "panes/pane_queues.hpp"
+
+namespace skarvell {
+
+class Engine;
+
+// Window handles and procedures are kept opaque here so that the record and
+// the output pipeline stay portable; the window layer casts them back.
+using paneWindow = void*;
+using paneWindowProc = void*;
+
+// A pane size in character cells.
+struct paneSize {
+  int cols = 0;
+  int rows = 0;
+  friend bool operator==(const paneSize&, const paneSize&) = default;
+};
+
+inline constexpr std::size_t inputQueueRoom = 512;
+inline constexpr std::size_t resizeQueueRoom = 1;
+
+using inputQueue = paneQueue<std::string>;
+using resizeQueue = paneQueue<paneSize>;
+
+struct terminalTab {
+  std::shared_ptr<Engine> engine;
+  paneWindow view = nullptr;     // rich edit view; null: never shown, output dropped
+  paneWindow header = nullptr;   // header button
+  std::string title;
+  std::string buf;               // UTF-8 copy of what the view shows (output pipeline)
+  int ansi = 0;                  // output filter state, 0..4 (output pipeline)
+  std::string ftpInput;          // FTP command line being typed
+  std::atomic<bool> closed{false};
+  std::shared_ptr<inputQueue> input;
+  std::shared_ptr<resizeQueue> resize;
+  std::shared_ptr<doneSignal> done;
+  std::string proto;
+  paneWindowProc prevWndProc = nullptr;
+};
+
+// A new record with its queues made (input: 512 texts, resize: 1 pair, done
+// unsignalled), its title and protocol set and the engine given.
+std::shared_ptr<terminalTab> makeTerminalTab(std::shared_ptr<Engine> engine, std::string title,
+                                             std::string proto);
+
+// Closes a pane for its workers: sets `closed`, then fires `done` (once).
+void markClosed(terminalTab& tab);
+
+// The open panes, in the order opened (at most 10), and the index of the
+// selected one (-1 for none). User-interface thread only.
+extern std::vector<std::shared_ptr<terminalTab>> tabs;
+extern int currentTab;
+
+// The pane at `currentTab`, or null when it names none.
+terminalTab* currentPane();
+bool isCurrentPane(const terminalTab* tab);
+
+// Index in `tabs` of the first pane whose view (or header) is `window`; -1.
+int findPaneByView(paneWindow window);
+int findPaneByHeader(paneWindow window);
+
+}  // namespace skarvell

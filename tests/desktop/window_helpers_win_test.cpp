@@ -1,0 +1,89 @@
+// The window helpers against real windows of this process.
+#include "desktop/window_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "desktop/main_window.hpp"
+
+namespace skarvell {
+namespace {
+
+class WindowHelpers : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"SkarvellHelperTestHost";
+    RegisterClassExW(&wc);
+    uiFont = createFont(-16, L"Segoe UI", 400);
+  }
+  void SetUp() override {
+    mainWindow = CreateWindowExW(0, L"SkarvellHelperTestHost", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                 600, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(mainWindow, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(mainWindow);
+    mainWindow = nullptr;
+  }
+};
+
+TEST_F(WindowHelpers, CreateControlMakesAChildWithTheInterfaceFont) {
+  HWND edit = createControl(L"EDIT", "start \xe2\x80\x93 text", ES_AUTOHSCROLL, 10, 20, 120, 29, 102);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(GetParent(edit), mainWindow);
+  EXPECT_EQ(GetDlgCtrlID(edit), 102);
+  const LONG style = GetWindowLongW(edit, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), uiFont);
+  EXPECT_EQ(getText(edit), "start \xe2\x80\x93 text");
+  EXPECT_EQ(createControl(L"NoSuchClassHere", "", 0, 0, 0, 10, 10, 1), nullptr);
+}
+
+TEST_F(WindowHelpers, SetTextWithNulLeavesNoText) {
+  HWND edit = createControl(L"EDIT", "", 0, 0, 0, 100, 20, 103);
+  setText(edit, "before");
+  EXPECT_EQ(getText(edit), "before");
+  setText(edit, std::string("a\0b", 3));
+  EXPECT_EQ(GetWindowTextLengthW(edit), 0);
+  EXPECT_EQ(utf(std::string("\0", 1)).get(), nullptr);
+  EXPECT_STREQ(utf("\xc3\xa9").get(), L"\u00e9");
+}
+
+TEST_F(WindowHelpers, GetTextCutsAt2047Units) {
+  HWND edit = createControl(L"EDIT", "", ES_AUTOHSCROLL, 0, 0, 100, 20, 104);
+  SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+  setText(edit, std::string(3000, 'x'));
+  ASSERT_EQ(GetWindowTextLengthW(edit), 3000);
+  EXPECT_EQ(getText(edit), std::string(2047, 'x'));
+}
+
+TEST_F(WindowHelpers, MoveKeepsFiveByFiveAndSkipsNoWindow) {
+  HWND button = createControl(L"BUTTON", "b", 0, 0, 0, 50, 20, 105);
+  move(button, 7, 9, 0, -3);
+  RECT r{};
+  GetWindowRect(button, &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(mainWindow, &p);
+  EXPECT_EQ(p.x, 7);
+  EXPECT_EQ(p.y, 9);
+  EXPECT_EQ(r.right - r.left, 5);
+  EXPECT_EQ(r.bottom - r.top, 5);
+  move(nullptr, 0, 0, 10, 10);  // nothing happens
+}
+
+TEST_F(WindowHelpers, AddStrAppendsInOrder) {
+  HWND list = createControl(L"LISTBOX", "", LBS_NOTIFY, 0, 0, 100, 100, 108);
+  EXPECT_EQ(addStr(list, LB_ADDSTRING, "first"), 0);
+  EXPECT_EQ(addStr(list, LB_ADDSTRING, "a second"), 1);
+  wchar_t item[32] = {};
+  SendMessageW(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(item));
+  EXPECT_STREQ(item, L"a second");
+}
+
+}  // namespace
+}  // namespace skarvell

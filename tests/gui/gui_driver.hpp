@@ -1,0 +1,117 @@
+#pragma once
+// A driver for GUI tests: starts the real skarvell.exe (under Wine on the
+// test machine), finds its windows by process id, and drives it only through
+// window messages, as a user's clicks and keys would arrive.
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace skarvell::gui {
+
+using namespace std::chrono_literals;
+
+// Path of the program under test (from the build).
+std::wstring programPath();
+
+struct launchOptions {
+  // Environment variables set for the program (on top of this process's own).
+  std::vector<std::pair<std::wstring, std::wstring>> set;
+  // Environment variables removed for the program.
+  std::vector<std::wstring> unset;
+  // Capture standard output (read it with output() after the program ended).
+  bool captureOutput = false;
+};
+
+struct rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const rect&, const rect&) = default;
+};
+std::string describe(const rect& r);
+
+struct messageBox {
+  HWND window = nullptr;
+  std::string caption;
+  std::string text;
+};
+
+// Polls `done` every 20 ms until it holds or the limit passes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s);
+
+// A window's class name and text (text through WM_GETTEXT, any length).
+std::string className(HWND window);
+std::string windowText(HWND window);
+
+// UTF-8 <-> UTF-16 for test texts.
+std::wstring wide(std::string_view utf8);
+std::string narrowText(std::wstring_view units);
+
+class app {
+public:
+  explicit app(launchOptions options = {});
+  ~app();
+  app(const app&) = delete;
+  app& operator=(const app&) = delete;
+
+  bool started() const { return process_ != nullptr; }
+  DWORD pid() const { return pid_; }
+
+  // Waits for the program to end; its exit code, or nothing on time-out.
+  std::optional<DWORD> waitForExit(std::chrono::milliseconds limit = 20s);
+  // Standard output, once the program has ended (captureOutput only).
+  std::string output();
+
+  // The main window (class "SkarvellNetworkTerminalClass") of this process.
+  HWND waitForMainWindow(std::chrono::milliseconds limit = 30s);
+  HWND mainWindow() const { return main_; }
+  HWND control(int id) const { return GetDlgItem(main_, id); }
+  // Child windows of the main window in their sibling order.
+  std::vector<HWND> children() const;
+  std::vector<HWND> childrenOfClass(std::wstring_view windowClass) const;
+
+  // Form input: WM_SETTEXT to a control.
+  bool setText(int id, std::string_view text);
+  std::string text(int id) const { return windowText(control(id)); }
+  // Chooses an item of a combo box as the user does: CB_SETCURSEL, then the
+  // CBN_SELCHANGE notification to the main window.
+  bool chooseComboItem(int id, int index);
+  // Clicks a button (posted BM_CLICK, so a message box it opens cannot block us).
+  bool click(int id);
+  bool postChar(HWND window, wchar_t c);
+  bool postKeyDown(HWND window, UINT virtualKey);
+  // Waits until the program has handled everything sent before.
+  bool sync();
+
+  // The program's open message box (class "#32770"), if one appears in time.
+  std::optional<messageBox> waitForMessageBox(std::chrono::milliseconds limit = 15s);
+  bool pressOk(const messageBox& box);
+  bool messageBoxOpen() const;
+
+  // Geometry in the main window's client coordinates.
+  rect childRect(HWND child) const;
+  SIZE clientSize() const;
+  POINT clientOrigin() const;  // client (0, 0) on the screen
+  // Restores the main window and sizes it so its client area is width x height.
+  bool resizeClient(int width, int height, std::chrono::milliseconds limit = 10s);
+
+  // Closes the main window (WM_CLOSE) and waits for a clean end; exit code.
+  std::optional<DWORD> close(std::chrono::milliseconds limit = 20s);
+
+private:
+  HANDLE process_ = nullptr;
+  HANDLE outputRead_ = nullptr;
+  DWORD pid_ = 0;
+  HWND main_ = nullptr;
+};
+
+// Saves a PNG of the whole (virtual) display; true on success.
+bool screenshot(const std::string& hostPath);
+// The colour of one pixel of a PNG as "r,g,b"; empty on failure.
+std::string pixelOf(const std::string& hostPath, int x, int y);
+
+}  // namespace skarvell::gui

@@ -1,0 +1,250 @@
+// The main window as a user meets it: started as the real program, driven
+// through window messages only.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "gui_driver.hpp"
+#include "support/host_process.hpp"
+
+namespace skarvell::gui {
+namespace {
+
+const std::string caption = "Skarvell - Network Terminal";
+
+launchOptions isolated() {
+  launchOptions options;
+  // Saved hosts of the run under test stay in a folder of their own.
+  const std::string home = skarvell::test::makeHostTempDir("gui-appdata");
+  options.set.push_back({L"APPDATA", wide(skarvell::test::localPath(home))});
+  options.unset = {L"DRAVENLO_ASKPASS", L"DRAVENLO_PASSWORD"};
+  return options;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    program = std::make_unique<app>(isolated());
+    ASSERT_TRUE(program->started());
+    ASSERT_NE(program->waitForMainWindow(), nullptr) << "no main window appeared";
+  }
+  void TearDown() override {
+    if (program && program->mainWindow()) {
+      EXPECT_FALSE(program->messageBoxOpen());
+      EXPECT_EQ(program->close(), std::optional<DWORD>(0)) << "the program did not end cleanly";
+    }
+  }
+  // Clicks CONNECT and returns the text of the message box it opens (closing it).
+  std::string connectError() {
+    if (!program->click(106)) return "<click failed>";
+    auto box = program->waitForMessageBox();
+    if (!box) return "<no message box>";
+    EXPECT_EQ(box->caption, caption);
+    EXPECT_TRUE(program->pressOk(*box));
+    return box->text;
+  }
+  std::unique_ptr<app> program;
+};
+
+struct expectedControl {
+  int id;
+  const char* windowClass;
+  const char* text;
+  LONG style;  // without WS_CHILD | WS_VISIBLE
+};
+
+const expectedControl controlTable[] = {
+    {101, "ComboBox", "", 0x10213},        {102, "Edit", "", 0x810080},
+    {103, "Edit", "22", 0x810080},          {104, "Edit", "", 0x810080},
+    {105, "Edit", "", 0x8100A0},            {106, "Button", "CONNECT", 0x10000},
+    {107, "Button", "Save Host", 0x10000},  {114, "Edit", "", 0x810080},
+    {113, "Edit", "", 0x810080},            {108, "ListBox", "", 0xA10101},
+    {109, "Button", "Delete Host", 0},      {110, "Button", "Disconnect", 0},
+    {111, "Button", "Close Tab  x", 0},     {112, "SysTabControl32", "", 0x10000},
+};
+
+bool sameClass(std::string a, std::string b) {
+  for (auto* s : {&a, &b})
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return a == b;
+}
+
+TEST_F(MainWindow, IsMaximizedWithTheFourteenControlsInOrder) {
+  HWND main = program->mainWindow();
+  EXPECT_EQ(windowText(main), caption);
+  const LONG style = GetWindowLongW(main, GWL_STYLE);
+  EXPECT_EQ(style & 0x12CF0000, 0x12CF0000);
+  EXPECT_TRUE(IsZoomed(main));
+
+  const auto children = program->children();
+  ASSERT_EQ(children.size(), std::size(controlTable));
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const auto& want = controlTable[i];
+    SCOPED_TRACE("control " + std::to_string(want.id));
+    HWND control = children[i];
+    EXPECT_EQ(GetDlgCtrlID(control), want.id) << "creation order";
+    EXPECT_TRUE(sameClass(className(control), want.windowClass)) << className(control);
+    // Scroll bars come and go with the content, and their style bits with them.
+    const LONG s = GetWindowLongW(control, GWL_STYLE);
+    // An edit control takes WS_BORDER over and draws the frame itself.
+    const LONG taken = sameClass(want.windowClass, "Edit") ? WS_BORDER : 0;
+    const LONG fixed = (want.style | WS_CHILD | WS_VISIBLE) & ~(WS_VSCROLL | WS_HSCROLL | taken);
+    EXPECT_EQ(s & fixed, fixed);
+    if (sameClass(want.windowClass, "Edit")) {
+      EXPECT_EQ(s & ES_PASSWORD, want.style & ES_PASSWORD);
+    }
+    if (want.id != 101) {
+      EXPECT_EQ(windowText(control), want.text);
+    }
+  }
+
+  HWND combo = program->control(101);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  const char* items[] = {"SSH", "Telnet", "FTP", "Serial"};
+  for (int i = 0; i < 4; ++i) {
+    wchar_t item[64] = {};
+    ASSERT_LT(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0), 63);
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(narrowText(item), items[i]);
+  }
+  EXPECT_EQ(SendMessageW(program->control(108), LB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(MainWindow, ProtocolChoiceSwapsHostAndPort) {
+  ASSERT_TRUE(program->setText(102, "10.0.0.5"));
+  ASSERT_TRUE(program->setText(103, "2222"));
+  ASSERT_TRUE(program->chooseComboItem(101, 3));
+  EXPECT_TRUE(waitUntil([&] { return program->text(102) == "COM3" && program->text(103) == "9600"; }, 10s))
+      << program->text(102) << " / " << program->text(103);
+
+  ASSERT_TRUE(program->setText(102, "COM4"));
+  ASSERT_TRUE(program->chooseComboItem(101, 0));
+  EXPECT_TRUE(waitUntil([&] { return program->text(102) == "10.0.0.5" && program->text(103) == "22"; }, 10s))
+      << program->text(102) << " / " << program->text(103);
+
+  // COM4 was remembered for the console.
+  ASSERT_TRUE(program->chooseComboItem(101, 3));
+  EXPECT_TRUE(waitUntil([&] { return program->text(102) == "COM4"; }, 10s)) << program->text(102);
+
+  // The same protocol again: host stays, port back to its default.
+  ASSERT_TRUE(program->chooseComboItem(101, 1));
+  ASSERT_TRUE(waitUntil([&] { return program->text(103) == "23"; }, 10s));
+  ASSERT_TRUE(program->setText(102, "router"));
+  ASSERT_TRUE(program->setText(103, "2323"));
+  ASSERT_TRUE(program->chooseComboItem(101, 1));
+  EXPECT_TRUE(waitUntil([&] { return program->text(103) == "23"; }, 10s)) << program->text(103);
+  EXPECT_EQ(program->text(102), "router");
+}
+
+TEST_F(MainWindow, FormErrorsAreShownInOrder) {
+  ASSERT_TRUE(program->setText(102, ""));
+  ASSERT_TRUE(program->setText(103, "22x"));
+  EXPECT_EQ(connectError(), "enter a valid port / baud rate");  // before the empty host
+  ASSERT_TRUE(program->setText(103, "65536"));
+  EXPECT_EQ(connectError(), "network port must be 1\u201365535");
+  ASSERT_TRUE(program->setText(103, " 22 "));
+  ASSERT_TRUE(program->setText(102, "   "));
+  EXPECT_EQ(connectError(), "enter the host IP, DNS name or COM port");
+  // The console takes baud rates above the network range.
+  ASSERT_TRUE(program->chooseComboItem(101, 3));
+  ASSERT_TRUE(waitUntil([&] { return program->text(103) == "9600"; }, 10s));
+  ASSERT_TRUE(program->setText(103, "921601"));
+  EXPECT_EQ(connectError(), "enter a valid port / baud rate");
+}
+
+struct placed {
+  int id;
+  rect where;
+};
+
+void expectPlaced(const app& a, const std::vector<placed>& table) {
+  for (const auto& p : table) {
+    const rect got = a.childRect(a.control(p.id));
+    EXPECT_EQ(got, p.where) << "control " << p.id << " at " << describe(got) << ", want "
+                            << describe(p.where);
+  }
+}
+
+TEST_F(MainWindow, LayoutFollowsTheClientArea) {
+  ASSERT_TRUE(program->resizeClient(1280, 800));
+  const int W = 1280, H = 800;
+  expectPlaced(*program, {{102, {375, 94, W - 1041, 29}},
+                          {103, {W - 665, 94, 70, 29}},
+                          {104, {W - 584, 94, 157, 29}},
+                          {105, {W - 418, 94, 148, 29}},
+                          {106, {W - 262, 91, 108, 34}},
+                          {107, {W - 148, 91, 133, 34}},
+                          {112, {246, 148, W - 538, 31}},
+                          {110, {W - 278, 145, 112, 32}},
+                          {111, {W - 160, 145, 145, 32}},
+                          {114, {17, 91, 213, 28}},
+                          {113, {17, 142, 213, 28}},
+                          {108, {17, 178, 213, H - 289}},
+                          {109, {17, H - 101, 213, 33}}});
+  const rect combo = program->childRect(program->control(101));
+  EXPECT_EQ(combo.x, 252);
+  EXPECT_EQ(combo.y, 94);
+  EXPECT_EQ(combo.width, 112);
+
+  // At 880 the floors apply: the host field 125 wide, the tab strip 342.
+  ASSERT_TRUE(program->resizeClient(880, 600));
+  expectPlaced(*program, {{102, {375, 94, 125, 29}}, {112, {246, 148, 342, 31}},
+                          {103, {215, 94, 70, 29}}, {109, {17, 499, 213, 33}}});
+
+  // Below 880 nothing moves.
+  ASSERT_TRUE(program->resizeClient(879, 500));
+  expectPlaced(*program, {{102, {375, 94, 125, 29}}, {112, {246, 148, 342, 31}},
+                          {103, {215, 94, 70, 29}}, {109, {17, 499, 213, 33}},
+                          {108, {17, 178, 213, 311}}});
+
+  // 400 high: the list keeps its floor of 120.
+  ASSERT_TRUE(program->resizeClient(1000, 400));
+  expectPlaced(*program, {{108, {17, 178, 213, 120}}, {109, {17, 299, 213, 33}},
+                          {103, {335, 94, 70, 29}}});
+}
+
+struct helperCase {
+  const wchar_t* flag;  // null: unset
+  const wchar_t* password;  // null: unset
+  const char* output;
+};
+
+TEST(PasswordHelper, WritesThePasswordAndNoWindow) {
+  const helperCase cases[] = {
+      {L"1", L"s3cr\u00e9t with blanks ", "s3cr\xc3\xa9t with blanks "},
+      {L"1", nullptr, ""},
+      {L"1", L"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    launchOptions options;
+    options.captureOutput = true;
+    options.set.push_back({L"DRAVENLO_ASKPASS", c.flag});
+    if (c.password) options.set.push_back({L"DRAVENLO_PASSWORD", c.password});
+    else options.unset.push_back(L"DRAVENLO_PASSWORD");
+    app helper(options);
+    ASSERT_TRUE(helper.started());
+    EXPECT_EQ(helper.waitForExit(), std::optional<DWORD>(0));
+    EXPECT_EQ(helper.output(), c.output);
+  }
+}
+
+TEST(PasswordHelper, OtherFlagValuesStartTheWindow) {
+  for (const wchar_t* flag : {L" 1", L"true", L"01", L""}) {
+    SCOPED_TRACE(narrowText(flag));
+    launchOptions options = isolated();
+    options.set.push_back({L"DRAVENLO_ASKPASS", flag});
+    options.set.push_back({L"DRAVENLO_PASSWORD", L"never shown"});
+    options.captureOutput = true;
+    app program(options);
+    ASSERT_TRUE(program.started());
+    ASSERT_NE(program.waitForMainWindow(), nullptr);
+    EXPECT_EQ(program.close(), std::optional<DWORD>(0));
+    EXPECT_EQ(program.output(), "");
+  }
+}
+
+}  // namespace
+}  // namespace skarvell::gui

@@ -1,0 +1,186 @@
+// The output pipeline into real rich edit views, with a real message loop.
+#include "panes/output_view_win.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "desktop/main_window.hpp"
+#include "desktop/window_helpers.hpp"
+#include "panes/output_pipeline.hpp"
+#include "panes/terminal_tab.hpp"
+
+namespace skarvell {
+namespace {
+
+std::atomic<int> wakeUps{0};
+
+LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == outputReadyMessage) {
+    ++wakeUps;
+    flushOutput();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class OutputView : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    LoadLibraryW(L"Msftedit.dll");
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = hostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"SkarvellOutputTestHost";
+    RegisterClassExW(&wc);
+  }
+  void SetUp() override {
+    host = CreateWindowExW(0, L"SkarvellOutputTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                           900, 700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(host, nullptr);
+    mainWindow = host;
+    installOutputWindow(host);
+    drain();
+    wakeUps = 0;
+  }
+  void TearDown() override {
+    drain();
+    tabs.clear();
+    currentTab = -1;
+    DestroyWindow(host);
+    mainWindow = nullptr;
+  }
+
+  std::shared_ptr<terminalTab> pane(int y) {
+    HWND view = CreateWindowExW(0, L"RICHEDIT50W", L"",
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_READONLY |
+                                    ES_AUTOVSCROLL | ES_MULTILINE,
+                                0, y, 600, 200, host, nullptr, GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(view, nullptr);
+    auto tab = makeTerminalTab(nullptr, "pane", "Telnet");
+    tab->view = view;
+    tabs.push_back(tab);
+    return tab;
+  }
+
+  // Runs the message loop until the output queue is worked off (bounded).
+  void drain() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    MSG msg;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      if (!processOutput().pending() && processOutput().size() == 0) return;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    ADD_FAILURE() << "output was not worked off";
+  }
+
+  // The view's text with line ends as LF, whatever the control reports.
+  static std::string shown(const std::shared_ptr<terminalTab>& tab) {
+    const int n = GetWindowTextLengthW(static_cast<HWND>(tab->view));
+    std::wstring units(static_cast<std::size_t>(n) + 1, L'\0');
+    units.resize(static_cast<std::size_t>(GetWindowTextW(static_cast<HWND>(tab->view), units.data(), n + 1)));
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      if (units[i] == L'\r') {
+        out += '\n';
+        if (i + 1 < units.size() && units[i + 1] == L'\n') ++i;
+      } else {
+        out += narrow(std::wstring_view(&units[i], 1));
+      }
+    }
+    return out;
+  }
+
+  static int firstVisibleLine(const std::shared_ptr<terminalTab>& tab) {
+    return static_cast<int>(SendMessageW(static_cast<HWND>(tab->view), EM_GETFIRSTVISIBLELINE, 0, 0));
+  }
+
+  HWND host = nullptr;
+};
+
+TEST_F(OutputView, BurstFromAWorkerIsOneWakeUpAndLandsInOrder) {
+  auto tab = pane(0);
+  currentTab = 0;
+  std::thread writer([tab] {
+    queueOutput(tab, "hello\n");
+    queueOutput(tab, "\x1b[31mworld\x1b[0m\r\n");
+    queueOutput(tab, std::string("caf\xc3\xa9\0\x07!", 8));
+  });
+  writer.join();
+  drain();
+  EXPECT_EQ(wakeUps.load(), 1);
+  EXPECT_EQ(shown(tab), "hello\nworld\ncaf\u00e9!");
+  EXPECT_EQ(tab->buf, "hello\r\nworld\r\ncaf\xc3\xa9!");
+  EXPECT_NE(GetWindowLongW(static_cast<HWND>(tab->view), GWL_STYLE) & ES_READONLY, 0);
+}
+
+TEST_F(OutputView, AppendsAtTheEndWhereverTheCaretWas) {
+  auto tab = pane(0);
+  queueOutput(tab, "0123456789");
+  drain();
+  SendMessageW(static_cast<HWND>(tab->view), EM_SETSEL, 2, 5);  // as a user's selection
+  queueOutput(tab, "X");
+  drain();
+  EXPECT_EQ(shown(tab), "0123456789X");
+}
+
+TEST_F(OutputView, ClearEmptiesTheView) {
+  auto tab = pane(0);
+  queueOutput(tab, "old text\n");
+  drain();
+  queueOutput(tab, "abc\x1b[2Jdef");
+  drain();
+  EXPECT_EQ(shown(tab), "abcdef");
+}
+
+// Only the selected pane is sent EM_SCROLLCARET (the rich edit itself may
+// still keep its caret in view while text is replaced).
+TEST_F(OutputView, TheSelectedPaneFollowsItsOutput) {
+  auto selected = pane(0), other = pane(220);
+  currentTab = 0;
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line " + std::to_string(i) + "\n";
+  queueOutput(selected, lines);
+  queueOutput(other, lines);
+  drain();
+  EXPECT_GT(firstVisibleLine(selected), 100);
+  EXPECT_EQ(shown(other), shown(selected));
+}
+
+TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
+  auto tab = pane(0);
+  currentTab = 0;
+  std::string lines;
+  for (int i = 0; i < 10; ++i) lines += std::string(99, 'a') + "\n";  // 1010 bytes once cleaned
+  for (int i = 0; i < 170; ++i) queueOutput(tab, lines);
+  queueOutput(tab, "THE END");
+  drain();
+  EXPECT_LE(tab->buf.size(), 160000u);
+  EXPECT_GE(tab->buf.size(), 100000u);
+  EXPECT_EQ(tab->buf.substr(tab->buf.size() - 7), "THE END");
+  const std::string view = shown(tab);
+  EXPECT_EQ(view.substr(view.size() - 7), "THE END");
+  // The selected pane still shows its end after the whole text was replaced.
+  EXPECT_GT(firstVisibleLine(tab), 500);
+}
+
+TEST_F(OutputView, ClosedPaneGetsNothingWhileOthersDo) {
+  auto closing = pane(0), open = pane(220);
+  queueOutput(closing, "never shown");
+  queueOutput(open, "shown");
+  markClosed(*closing);
+  drain();
+  EXPECT_EQ(shown(closing), "");
+  EXPECT_EQ(shown(open), "shown");
+}
+
+}  // namespace
+}  // namespace skarvell

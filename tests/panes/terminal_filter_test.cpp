@@ -1,0 +1,93 @@
+#include "panes/terminal_filter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "panes/terminal_tab.hpp"
+
+namespace skarvell {
+namespace {
+
+struct FilterCase {
+  const char* name;
+  std::vector<std::string> chunks;  // fed in order with one carried state
+  std::string shown;
+  bool clear = false;  // any chunk reported a clear
+};
+
+class FilterTable : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterTable, CleansChunks) {
+  const FilterCase& c = GetParam();
+  terminalTab tab;
+  std::string shown;
+  bool clear = false;
+  for (const auto& chunk : c.chunks) {
+    sanitizedText out = sanitizeTerminal(tab, chunk);
+    shown += out.text;
+    clear = clear || out.clear;
+  }
+  EXPECT_EQ(shown, c.shown);
+  EXPECT_EQ(clear, c.clear);
+  EXPECT_GE(tab.ansi, 0);
+  EXPECT_LE(tab.ansi, 4);
+}
+
+const std::string ESC = "\x1b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sanitize, FilterTable,
+    ::testing::Values(
+        FilterCase{"CrLf", {"a\r\nb"}, "a\r\nb"},
+        FilterCase{"LoneLf", {"a\nb"}, "a\r\nb"},
+        FilterCase{"LoneCr", {"a\rb"}, "a\r\nb"},
+        FilterCase{"CrCrLf", {"a\r\r\nb"}, "a\r\n\r\nb"},
+        FilterCase{"LfCr", {"a\n\rb"}, "a\r\n\r\nb"},
+        FilterCase{"CrEndsChunkThenLf", {"a\r", "\nb"}, "a\r\n\r\nb"},
+        FilterCase{"SplitCsi", {ESC + "[3", "1mX"}, "X"},
+        FilterCase{"SplitAfterEsc", {"a" + ESC, "[0mb"}, "ab"},
+        FilterCase{"OscBel", {ESC + "]0;title\x07" "after"}, "after"},
+        FilterCase{"OscSt", {ESC + "]0;title" + ESC + "\\after"}, "after"},
+        FilterCase{"OscSplitInsideSt", {ESC + "]0;t" + ESC, "\\x"}, "x"},
+        FilterCase{"OscEscOtherStaysInOsc", {ESC + "]0;t" + ESC + "x still title\x07" "y"}, "y"},
+        FilterCase{"EscCharsetDesignation", {ESC + "(B"}, "B"},
+        FilterCase{"EscOtherDropsOneByte", {ESC + "7text"}, "text"},
+        FilterCase{"ControlBytesDropped", {std::string("a\x07" "b\x08" "c\0d\x0b\x0c\x0e\x1a\x1c\x1f" "e", 14)},
+                   "abcde"},
+        FilterCase{"TabAndDelKept", {"a\tb\x7f" "c"}, "a\tb\x7f" "c"},
+        FilterCase{"HighBytesKept", {"\xc3\xa9\xe2\x94\x80\xff\x80"}, "\xc3\xa9\xe2\x94\x80\xff\x80"},
+        FilterCase{"CsiParamsAndControlsDropped", {ESC + "[1;2\r\n\x07?mZ"}, "Z"},
+        FilterCase{"ClearPlain", {ESC + "[J"}, "", true},
+        FilterCase{"ClearWithParams", {"abc" + ESC + "[2Jdef"}, "abcdef", true},
+        FilterCase{"ClearThree", {ESC + "[3J"}, "", true},
+        FilterCase{"ClearSplit", {ESC + "[", "0", "J!"}, "!", true},
+        FilterCase{"OtherFinalNoClear", {ESC + "[2K" + ESC + "[H"}, "", false},
+        FilterCase{"JOutsideSequenceIsText", {"J" + ESC + "]J\x07"}, "J", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Sanitize, StateCarriedPerPane) {
+  terminalTab a, b;
+  sanitizeTerminal(a, ESC + "[3");
+  EXPECT_EQ(a.ansi, ansiCsi);
+  EXPECT_EQ(b.ansi, ansiPlain);
+  EXPECT_EQ(sanitizeTerminal(b, "1mX").text, "1mX");
+  EXPECT_EQ(sanitizeTerminal(a, "1mX").text, "X");
+  sanitizeTerminal(a, ESC + "]");
+  EXPECT_EQ(a.ansi, ansiOsc);
+  sanitizeTerminal(a, ESC);
+  EXPECT_EQ(a.ansi, ansiOscEscape);
+}
+
+TEST(Sanitize, EndlessSequenceSwallowsEverything) {
+  terminalTab tab;
+  const std::string open = ESC + "]";
+  EXPECT_EQ(sanitizeTerminal(tab, open).text, "");
+  const std::string junk(1 << 20, 'x');
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(sanitizeTerminal(tab, junk).text, "");
+  EXPECT_EQ(sanitizeTerminal(tab, "\x07ok").text, "ok");
+}
+
+}  // namespace
+}  // namespace skarvell
