@@ -1,31 +1,163 @@
-// Opening a pane starts with the checks that refuse it; creating, selecting,
-// closing and tiling panes land with the pane views.
+// Opening, selecting, closing and tiling panes. User-interface thread only.
 #include "panes/pane_lifecycle.hpp"
 
+#include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "common/task.hpp"
+#include "common/text.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/window_helpers.hpp"
+#include "engine/engine.hpp"
+#include "panes/output_pipeline.hpp"
+#include "panes/pane_grid.hpp"
+#include "panes/pane_headers_win.hpp"
+#include "panes/pane_title.hpp"
+#include "panes/pane_workers.hpp"
+#include "panes/terminal_keys_win.hpp"
 #include "panes/terminal_tab.hpp"
 
 namespace skarvell {
 
 namespace {
+
 constexpr std::size_t mostPanes = 10;
+constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_AUTOVSCROLL |
+                            ES_MULTILINE;  // 0x00A10844 with WS_CHILD | WS_VISIBLE
+constexpr COLORREF viewBackground = 0x001E140D;
+constexpr COLORREF viewText = 0x00EEE0CD;
+
+HWND windowOf(paneWindow w) { return static_cast<HWND>(w); }
+
+// An engine whose texts go to the pane's output. The engine holds the pane
+// weakly, so the pane and its engine do not keep each other alive.
+std::shared_ptr<terminalTab> makePane(const ConnConfig& settings, std::string title) {
+  auto slot = std::make_shared<std::weak_ptr<terminalTab>>();
+  auto engine = Engine::create([slot](std::string_view text) {
+    if (auto tab = slot->lock()) queueOutput(tab, text);
+  });
+  auto tab = makeTerminalTab(engine, std::move(title), settings.Protocol);
+  *slot = tab;  // set before any task of the engine starts
+  return tab;
 }
+
+void setUpView(HWND view, HWND header) {
+  SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(monoFont), TRUE);
+  SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), TRUE);
+  SendMessageW(view, EM_SETBKGNDCOLOR, 0, viewBackground);
+  CHARFORMATW format{};
+  format.cbSize = sizeof format;
+  format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;
+  format.dwEffects = 0;
+  format.yHeight = 210;
+  format.yOffset = 0;
+  format.crTextColor = viewText;
+  format.bCharSet = 0;
+  format.bPitchAndFamily = 0;
+  lstrcpynW(format.szFaceName, L"Consolas", LF_FACESIZE);
+  SendMessageW(view, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+}
+
+}  // namespace
 
 void startSession() {
   if (tabs.size() >= mostPanes) {
     showMsg("Maximum 10 concurrent terminal panes reached. Close a pane first.");
     return;
   }
-  const Result<ConnConfig> settings = configFromForm();
-  if (settings.err) {
-    showMsg(settings.err.text());
+  Result<ConnConfig> form = configFromForm();
+  if (form.err) {
+    showMsg(form.err.text());
     return;
   }
+  ConnConfig settings = form.value;
+  auto tab = makePane(settings, paneTitle(settings.Protocol, settings.Host, getText(aliasEdit)));
+  startPaneWorkers(tab);
+
+  const int n = static_cast<int>(tabs.size());
+  HWND header = createControl(L"BUTTON", tab->title, WS_TABSTOP, paneAreaLeft, paneAreaTop, 240, 25,
+                              paneHeaderIdBase + n);
+  HWND view = createControl(L"RICHEDIT50W", "", viewStyle, paneAreaLeft, paneAreaTop,
+                            std::max(clientWidth - 261, 200), std::max(clientHeight - 244, 100),
+                            paneViewIdBase + n);
+  if (view == nullptr) {
+    // Release what was made for the pane: its header, its workers, its engine.
+    if (header) DestroyWindow(header);
+    markClosed(*tab);
+    tab->engine.reset();
+    showMsg("Unable to initialize terminal control.");
+    return;
+  }
+  tab->header = header;
+  tab->view = view;
+  setUpView(view, header);
+  tab->prevWndProc = reinterpret_cast<paneWindowProc>(
+      SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&termProc)));
+
+  tabs.push_back(tab);
+  const int count = static_cast<int>(tabs.size());
+  const wideText title = utf(tab->title);
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<wchar_t*>(title.get());
+  SendMessageW(tabControl, TCM_INSERTITEMW, static_cast<WPARAM>(count - 1),
+               reinterpret_cast<LPARAM>(&item));
+
+  selectTab(count - 1);
+  tileSessions();
+  SendMessageW(tabControl, TCM_SETCURSEL, static_cast<WPARAM>(currentTab), 0);
+
+  queueOutput(tab, paneBanner(settings.Protocol, settings.Host, settings.Port));
+
+  const PaneSize size = paneCharacters(count, clientWidth, clientHeight);
+  settings.Cols = size.columns;
+  settings.Rows = size.rows;
+  tab->engine->connect(settings);
+
+  InvalidateRect(mainWindow, nullptr, FALSE);
 }
 
-void selectTab(int) {}
-void closeCurrentTab() {}
-void tileSessions() {}
+void selectTab(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= tabs.size()) return;
+  markSelectedHeader(index);
+  currentTab = index;
+  SendMessageW(tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SetFocus(windowOf(tabs[static_cast<std::size_t>(index)]->view));
+}
+
+void closeCurrentTab() {
+  if (currentTab == -1) return;
+  const int i = currentTab;
+  if (i < 0 || static_cast<std::size_t>(i) >= tabs.size()) return;
+  const std::shared_ptr<terminalTab> pane = tabs[static_cast<std::size_t>(i)];
+  markClosed(*pane);
+  if (auto engine = pane->engine) startTask([engine] { engine->disconnect(); });
+  DestroyWindow(windowOf(pane->view));
+  DestroyWindow(windowOf(pane->header));
+  SendMessageW(tabControl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
+  tabs.erase(tabs.begin() + i);
+  currentTab = -1;
+  if (!tabs.empty()) selectTab(std::min(i, static_cast<int>(tabs.size()) - 1));
+  tileSessions();
+  InvalidateRect(mainWindow, nullptr, FALSE);
+}
+
+void tileSessions() {
+  if (tabs.empty() || clientWidth < smallestTiledWidth || clientHeight < smallestTiledHeight) return;
+  const PaneGrid grid = paneGridFor(static_cast<int>(tabs.size()), clientWidth, clientHeight);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const auto& tab = tabs[i];
+    const PanePlacement at = panePlacement(grid, static_cast<int>(i));
+    move(windowOf(tab->header), at.x, at.headerY, at.width, at.headerHeight);
+    move(windowOf(tab->view), at.x, at.viewY, at.width, at.viewHeight);
+    ShowWindow(windowOf(tab->header), SW_SHOW);
+    ShowWindow(windowOf(tab->view), SW_SHOW);
+    if (!tab->closed.load()) tab->resize->pushNewest({grid.charColumns, grid.charRows});
+  }
+}
 
 }  // namespace skarvell

@@ -1,0 +1,33 @@
+#include "panes/pane_workers.hpp"
+
+#include "common/task.hpp"
+#include "common/text.hpp"
+#include "engine/engine.hpp"
+#include "panes/output_pipeline.hpp"
+
+namespace skarvell {
+
+void terminalInputWorker(std::shared_ptr<terminalTab> tab) {
+  // The queue keeps the done signal the pane had when the worker started.
+  const std::shared_ptr<inputQueue> input = tab->input;
+  const std::shared_ptr<Engine> engine = tab->engine;
+  while (auto text = input->pop()) {
+    const Error err = engine->send(*text);
+    if (err && !tab->closed.load()) queueOutput(tab, framed("[Input] " + err.text()));
+  }
+}
+
+void terminalResizeWorker(std::shared_ptr<terminalTab> tab) {
+  const std::shared_ptr<resizeQueue> resize = tab->resize;
+  const std::shared_ptr<Engine> engine = tab->engine;
+  while (auto size = resize->pop()) {
+    if (!tab->closed.load()) engine->resizeSSH(size->cols, size->rows);
+  }
+}
+
+void startPaneWorkers(const std::shared_ptr<terminalTab>& tab) {
+  startTask([tab] { terminalInputWorker(tab); });
+  startTask([tab] { terminalResizeWorker(tab); });
+}
+
+}  // namespace skarvell

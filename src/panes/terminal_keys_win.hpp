@@ -1,0 +1,15 @@
+#pragma once
+// The pane views' subclass procedure and the clipboard reader.
+#include <windows.h>
+
+#include <string>
+
+namespace skarvell {
+
+LRESULT CALLBACK termProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The clipboard's Unicode text as UTF-8 (at most 250000 UTF-16 units), or
+// empty text.
+std::string clipboardText();
+
+}  // namespace skarvell

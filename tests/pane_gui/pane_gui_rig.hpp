@@ -1,0 +1,46 @@
+#pragma once
+// Shared steps of the pane GUI tests: a program in a folder of its own, a
+// connection form filled and CONNECT clicked, pane views and their text.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui_driver.hpp"
+
+namespace skarvell::gui {
+
+inline constexpr int protocolIndexSsh = 0, protocolIndexTelnet = 1, protocolIndexFtp = 2,
+                     protocolIndexSerial = 3;
+
+launchOptions isolatedProgram();
+
+class paneRig {
+public:
+  explicit paneRig(launchOptions options = isolatedProgram());
+  ~paneRig();
+  app& program() { return *program_; }
+  bool ready() const { return ready_; }
+
+  // Fills the form and clicks CONNECT; true once a new pane view exists.
+  bool connect(int protocolIndex, const std::string& host, const std::string& port,
+               const std::string& user = "", const std::string& password = "");
+  std::vector<HWND> views() const;
+  HWND view(std::size_t index) const;
+  std::vector<HWND> headers() const;  // pane header buttons, in pane order
+  std::string paneText(std::size_t index) const;
+  // Waits until the pane's text contains `needle`.
+  bool waitForText(std::size_t index, const std::string& needle,
+                   std::chrono::milliseconds limit = 20s) const;
+  // Types text into a pane view as WM_CHAR messages (CR for Enter).
+  void type(std::size_t index, const std::string& text);
+  int selectedTab() const;
+  // The text of the message box a failed connect() met, if any.
+  const std::string& lastMessage() const { return lastMessage_; }
+
+private:
+  std::unique_ptr<app> program_;
+  bool ready_ = false;
+  std::string lastMessage_;
+};
+
+}  // namespace skarvell::gui

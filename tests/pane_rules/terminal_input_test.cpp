@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "common/task.hpp"
+#include "common/text.hpp"
+#include "engine/engine.hpp"
+#include "panes/output_pipeline.hpp"
+#include "panes/pane_workers.hpp"
+#include "panes/terminal_input.hpp"
+#include "support/collector.hpp"
+
+namespace skarvell {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A stream that takes writes until it is told to stall.
+class RecordingStream : public ByteStream {
+public:
+  IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
+  IoResult Write(std::string_view data) override {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return !stalled || closed; });
+    if (closed) return {0, Error("closed")};
+    writes.emplace_back(data);
+    return {data.size(), {}};
+  }
+  Error Close() override {
+    std::lock_guard lock(mu);
+    closed = true;
+    cv.notify_all();
+    return {};
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard lock(mu);
+    return writes;
+  }
+  std::mutex mu;
+  std::condition_variable cv;
+  bool stalled = false;
+  bool closed = false;
+  std::vector<std::string> writes;
+};
+
+std::vector<std::string> queuedFor(const std::shared_ptr<terminalTab>& tab) {
+  std::vector<std::string> texts;
+  for (;;) {
+    auto batch = processOutput().take();
+    for (auto& e : batch.events)
+      if (e.tab == tab) texts.push_back(e.text);
+    if (batch.events.empty()) break;
+  }
+  return texts;
+}
+
+struct PaneRig {
+  explicit PaneRig(const char* proto)
+      : out(std::make_shared<test::TextCollector>()),
+        engine(Engine::create([c = out](std::string_view t) { (*c)(t); })),
+        tab(makeTerminalTab(engine, "title", proto)) {
+    queuedFor(nullptr);  // start from an empty output queue
+  }
+  ~PaneRig() {
+    markClosed(*tab);
+    engine->disconnect();
+    EXPECT_TRUE(waitForTasks(10s));
+    queuedFor(nullptr);
+  }
+  std::shared_ptr<test::TextCollector> out;
+  std::shared_ptr<Engine> engine;
+  std::shared_ptr<terminalTab> tab;
+};
+
+TEST(TerminalInput, KeysAreSentInOrderByTheWorker) {
+  PaneRig rig("Telnet");
+  auto stream = std::make_shared<RecordingStream>();
+  ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream, nullptr));
+  startPaneWorkers(rig.tab);
+  for (const char* key : {"l", "s", "\r"}) onTerminalKeys(rig.tab, key);
+  for (int i = 0; i < 200 && stream->taken().size() < 3; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(stream->taken(), (std::vector<std::string>{"l", "s", "\r"}));
+}
+
+TEST(TerminalInput, FailedSendIsReportedUntilThePaneCloses) {
+  PaneRig rig("SSH");
+  startPaneWorkers(rig.tab);
+  onTerminalKeys(rig.tab, "x");
+  std::vector<std::string> texts;
+  for (int i = 0; i < 200 && texts.empty(); ++i) {
+    std::this_thread::sleep_for(10ms);
+    texts = queuedFor(rig.tab);
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{framed("[Input] not connected")});
+  markClosed(*rig.tab);
+  ASSERT_TRUE(waitForTasks(10s));  // both workers ended on done
+  onTerminalKeys(rig.tab, "y");   // queued, but no worker takes it any more
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(queuedFor(rig.tab).empty());
+}
+
+TEST(TerminalInput, StalledConnectionFillsTheQueueThenRefuses) {
+  PaneRig rig("Telnet");
+  auto stream = std::make_shared<RecordingStream>();
+  stream->stalled = true;
+  ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream, nullptr));
+  startPaneWorkers(rig.tab);
+  onTerminalKeys(rig.tab, "first");  // taken by the worker, which then blocks in send
+  for (int i = 0; i < 200 && rig.tab->input->size() != 0; ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 512; ++i) onTerminalKeys(rig.tab, "k");
+  EXPECT_TRUE(queuedFor(rig.tab).empty());
+  onTerminalKeys(rig.tab, "refused");
+  EXPECT_EQ(queuedFor(rig.tab), std::vector<std::string>{framed(inputQueueFullNotice)});
+  EXPECT_EQ(rig.tab->input->size(), 512u);
+}
+
+TEST(TerminalInput, FtpPaneEchoesAndRunsLines) {
+  PaneRig rig("FTP");
+  onTerminalKeys(rig.tab, "p");
+  onTerminalKeys(rig.tab, "w");
+  onTerminalKeys(rig.tab, "d");
+  onTerminalKeys(rig.tab, "\r");
+  EXPECT_EQ(queuedFor(rig.tab), (std::vector<std::string>{"p", "w", "d", "\r\n"}));
+  // Without an FTP connection the shell answers that it is not connected.
+  EXPECT_TRUE(rig.out->waitFor("[FTP] Not connected.", 5s)) << rig.out->text();
+  EXPECT_EQ(rig.tab->input->size(), 0u);  // nothing went to the input queue
+  EXPECT_EQ(rig.tab->ftpInput, "");
+}
+
+}  // namespace
+}  // namespace skarvell
