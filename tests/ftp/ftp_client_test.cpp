@@ -2,11 +2,11 @@
 // odd passive answers that a real server will not produce on demand.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 #include "ftp/ftp_client.hpp"
 #include "ftp/support/fake_ftp.hpp"
+#include "ftp/support/local_folder.hpp"
 #include "support/host_process.hpp"
 #include "support/loopback.hpp"
 
@@ -16,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::CommandLog;
 using test::FtpScript;
+using test::LocalFolder;
 using test::ScriptPeer;
 using test::ScriptServer;
 using Clock = std::chrono::steady_clock;
@@ -36,20 +37,6 @@ std::shared_ptr<ftpClient> dialOrFail(const ScriptServer& server, ftpLimits limi
   EXPECT_FALSE(dialed.err) << dialed.err.text();
   return dialed.value;
 }
-
-// A local folder for downloads, and what it holds.
-struct LocalFolder {
-  std::string host = test::makeHostTempDir("ftp-local");
-  ~LocalFolder() { test::runHostShell("rm -rf " + host); }
-  std::string path(const std::string& name) const { return test::localPath(host + "/" + name); }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(test::localPath(host)))
-      out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-};
 
 TEST(FtpDial, GreetingDecidesAndRefusalsCloseTheConnection) {
   struct Case {
@@ -110,7 +97,7 @@ TEST(FtpCommand, LineBreaksNeverReachTheWire) {
       EXPECT_EQ(client->command(bad, {200}).err.text(), "invalid FTP command") << bad;
     EXPECT_EQ(client->download("a\r\nDELE b", folder.path("f")).err.text(), "invalid remote path");
     EXPECT_EQ(client->download("a\nb", folder.path("f")).err.text(), "invalid remote path");
-    test::writeHostFile(folder.host + "/up", "data");
+    folder.write("up", "data");
     EXPECT_EQ(client->upload(folder.path("up"), "x\rDELE y").err.text(), "invalid remote path");
     EXPECT_EQ(folder.names(), Commands{"up"});  // no local file was touched
     // Other control characters, NUL included, pass.
@@ -356,14 +343,14 @@ TEST(FtpDownload, IncompleteTransferKeepsTheOldFile) {
       s.say("451 Local error in processing");
     });
   });
-  test::writeHostFile(folder.host + "/notes.txt", "old content");
+  folder.write("notes.txt", "old content");
   auto client = dialOrFail(server);
   ASSERT_TRUE(client);
   auto r = client->download("notes.txt", folder.path("notes.txt"));
   EXPECT_EQ(r.err.text(), "FTP transfer not completed");
   EXPECT_EQ(r.value, 12);
   EXPECT_EQ(folder.names(), Commands{"notes.txt"});  // no temporary file is left
-  EXPECT_EQ(test::readHostFile(folder.host + "/notes.txt"), "old content");
+  EXPECT_EQ(folder.read("notes.txt"), "old content");
   EXPECT_EQ(client->command("NOOP", {200}).value, "200 NOOP ok");
   client->close();
 }
@@ -381,14 +368,14 @@ TEST(FtpDownload, CompleteTransferReplacesTheOldFile) {
       s.say("250 Done");
     });
   });
-  test::writeHostFile(folder.host + "/notes.txt", "old content that is longer than nothing");
+  folder.write("notes.txt", "old content that is longer than nothing");
   auto client = dialOrFail(server);
   ASSERT_TRUE(client);
   auto r = client->download("dir/notes.txt", folder.path("notes.txt"));
   EXPECT_FALSE(r.err) << r.err.text();
   EXPECT_EQ(r.value, static_cast<std::int64_t>(content.size()));
   EXPECT_EQ(folder.names(), Commands{"notes.txt"});
-  EXPECT_EQ(test::readHostFile(folder.host + "/notes.txt"), content);
+  EXPECT_EQ(folder.read("notes.txt"), content);
   client->close();
   const Commands commands = log.all();
   ASSERT_GE(commands.size(), 2u);
@@ -451,7 +438,7 @@ TEST(FtpTransfer, EmptyListingAndUpload) {
   std::string stored;
   std::string content(300 * 1024, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 251);
-  test::writeHostFile(folder.host + "/up.bin", content);
+  folder.write("up.bin", content);
   {
     ScriptServer server([&](ScriptPeer& p) {
       FtpScript s(p, &log);

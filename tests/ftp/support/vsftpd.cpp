@@ -16,7 +16,6 @@ Vsftpd::Vsftpd() {
         "background=NO\n"
         "anonymous_enable=YES\n"
         "local_enable=NO\n"
-        "ftp_username=nobody\n"
         "anon_root=" + root_ + "\n"
         "write_enable=YES\n"
         "anon_upload_enable=YES\n"
