@@ -64,12 +64,13 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(server.ok()) << server.why();
     const std::string root = server.root();
-    ASSERT_TRUE(test::runHostShell(
-        "umask 022 && cd " + root + " && mkdir -p pub empty && printf 'hello\\n' > hello.txt" +
-            " && printf 'some notes\\n' > pub/notes.txt && head -c " + std::to_string(bigSize) +
-            " /dev/urandom > pub/big.bin",
-        60s));
-    ASSERT_EQ(test::readHostFile(root + "/hello.txt"), "hello\n");
+    ASSERT_TRUE(test::runHostShell("umask 022 && cd " + root + " && mkdir -p pub empty && head -c " +
+                                       std::to_string(bigSize) + " /dev/urandom > pub/big.bin",
+                                   60s));
+    ASSERT_TRUE(test::writeHostFile(root + "/hello.txt", "hello\n"));
+    ASSERT_TRUE(test::writeHostFile(root + "/pub/notes.txt", "some notes\n"));
+    // vsftpd serves anonymous users only files that everybody may read.
+    ASSERT_TRUE(test::runHostShell("chmod 644 " + root + "/hello.txt " + root + "/pub/notes.txt"));
   }
 
   std::string connected(FtpPane& pane, int port = 0) {
