@@ -13,7 +13,7 @@ namespace skarvell {
 namespace {
 
 // Bytes moved per read on a data connection.
-constexpr std::size_t copyChunk = 256 * 1024;
+constexpr std::size_t copyChunk = 1024 * 1024;
 
 bool hasLineBreak(std::string_view s) { return containsAny(s, "\r\n"); }
 

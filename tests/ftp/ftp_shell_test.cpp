@@ -212,6 +212,19 @@ TEST(FtpShell, BadRepliesAndAClosedServerGiveErrorsAndPrompts) {
   EXPECT_NE(pane.engine->client(), nullptr);  // still attached until quit or disconnect
 }
 
+TEST(FtpShell, HugeReplyLineIsRefused) {
+  ScriptServer server([&](ScriptPeer& p) {
+    FtpScript s(p);
+    login(s);
+    s.next();
+    s.raw("257 " + std::string(1 << 20, 'x'));  // a megabyte without a line end, then gone
+  });
+  FtpPane pane;
+  ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+  EXPECT_EQ(pane.run("pwd"), "Error: FTP response line too long\r\n" + prompt);
+  EXPECT_EQ(pane.run("pwd").rfind("Error: ", 0), 0u);
+}
+
 TEST(FtpShell, StalledReplyAndDisconnectUnderARunningLine) {
   ScriptServer server([&](ScriptPeer& p) {
     FtpScript s(p);

@@ -87,6 +87,7 @@ TEST_F(Vsftpd, BrowseAndManageFiles) {
   ASSERT_EQ(connected(pane), FtpPane::connectedText);
 
   EXPECT_EQ(pane.run("pwd"), "257 \"/\" is the current directory\r\n" + prompt);
+  EXPECT_EQ(pane.engine->send("pwd\r").text(), "use FTP command input");
   EXPECT_EQ(pane.run("ls empty"), prompt);
   const std::string listing = pane.run("LS");
   for (const char* name : {" empty\r\n", " hello.txt\r\n", " pub\r\n", " upload\r\n"})
