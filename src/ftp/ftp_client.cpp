@@ -1,9 +1,165 @@
 #include "ftp/ftp_client.hpp"
 
-namespace skarvell {
+#include <algorithm>
+#include <vector>
 
-void ftpClient::close() {
-  if (conn) conn->Close();
+#include "common/text.hpp"
+#include "ftp/ftp_passive.hpp"
+#include "ftp/local_file.hpp"
+#include "ftp/temporary_file.hpp"
+#include "net/address.hpp"
+
+namespace skarvell {
+namespace {
+
+// Bytes moved per read on a data connection.
+constexpr std::size_t copyChunk = 1024 * 1024;
+
+bool hasLineBreak(std::string_view s) { return containsAny(s, "\r\n"); }
+
+// The verb alone, never the argument (which may be a password).
+std::string_view verbOf(std::string_view cmd) { return cmd.substr(0, cmd.find(' ')); }
+
+// Collects a listing in memory.
+class textSink final : public ByteStream {
+public:
+  explicit textSink(std::string& out) : out_(out) {}
+  IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
+  IoResult Write(std::string_view data) override {
+    out_.append(data);
+    return {data.size(), {}};
+  }
+  Error Close() override { return {}; }
+
+private:
+  std::string& out_;
+};
+
+// Copies until from ends. The count is what reached to.
+Result<std::int64_t> copyStream(ByteStream& from, ByteStream& to) {
+  std::vector<char> buffer(copyChunk);
+  std::int64_t copied = 0;
+  for (;;) {
+    const IoResult r = from.Read(buffer);
+    if (r.count > 0) {
+      const IoResult w = to.Write(std::string_view(buffer.data(), r.count));
+      copied += static_cast<std::int64_t>(w.count);
+      if (w.err) return {copied, w.err};
+    }
+    if (r.err) return {copied, r.err.isEof() ? Error() : r.err};
+    if (r.count == 0) return {copied, {}};
+  }
 }
+
+}  // namespace
+
+ftpClient::ftpClient(std::shared_ptr<TcpConnection> connection, ftpLimits lim)
+    : limits(lim), conn(std::move(connection)), input(*conn) {}
+
+Result<std::shared_ptr<ftpClient>> ftpDial(std::string_view host, std::int64_t port,
+                                           ftpLimits limits) {
+  auto dialed = TcpConnection::dial(joinHostPort(host, port), limits.connect);
+  if (dialed.err) return {nullptr, dialed.err};
+  auto client = std::make_shared<ftpClient>(std::move(dialed.value), limits);
+  const Result<std::string> greeting = client->response();
+  if (greeting.err) {
+    client->close();
+    return {nullptr, greeting.err};
+  }
+  if (client->lastCode != 220) {
+    client->close();
+    return {nullptr, Error("server refused connection")};
+  }
+  return {client, {}};
+}
+
+Result<std::string> ftpClient::response() {
+  conn->setDeadline(TcpConnection::Clock::now() + limits.reply);
+  return readFtpReply(input, lastCode);
+}
+
+Result<std::string> ftpClient::command(std::string_view cmd, std::initializer_list<int> expected) {
+  if (hasLineBreak(cmd)) return {{}, Error("invalid FTP command")};
+  conn->setWriteDeadline(TcpConnection::Clock::now() + limits.write);
+  std::string line(cmd);
+  line += "\r\n";
+  if (Error e = conn->Write(line).err) return {{}, e};
+  Result<std::string> reply = response();
+  if (reply.err) return reply;
+  if (expected.size() == 0 || std::find(expected.begin(), expected.end(), lastCode) != expected.end())
+    return reply;
+  return {{}, Error(std::string(verbOf(cmd)) + " (FTP " + std::to_string(lastCode) + "): " +
+                    reply.value)};
+}
+
+Result<std::shared_ptr<TcpConnection>> ftpClient::passive() {
+  const std::string& peer = conn->remoteIp();
+  const Result<std::string> extended = command("EPSV", {229});
+  if (!extended.err) {
+    if (const int port = parseEpsvPort(extended.value))
+      return TcpConnection::dial(joinHostPort(peer, port), limits.connect);
+  }
+  const Result<std::string> classic = command("PASV", {227});
+  if (classic.err) return {nullptr, classic.err};
+  const Result<int> port = parsePasvPort(classic.value);
+  if (port.err) return {nullptr, port.err};
+  return TcpConnection::dial(joinHostPort(peer, port.value), limits.connect);
+}
+
+Result<std::int64_t> ftpClient::transfer(std::string_view cmd, ByteStream* sink,
+                                         ByteStream* source) {
+  auto data = passive();
+  if (data.err) return {0, data.err};
+  const std::shared_ptr<TcpConnection>& dataConn = data.value;
+  // Closing the data connection is what tells the server an upload has ended.
+  struct closer {
+    TcpConnection& c;
+    ~closer() { c.Close(); }
+  } closeOnExit{*dataConn};
+
+  if (Error e = command(cmd, {125, 150}).err) return {0, e};
+  dataConn->setDeadline(TcpConnection::Clock::now() + limits.copy);
+  const Result<std::int64_t> copied =
+      source ? copyStream(*source, *dataConn) : copyStream(*dataConn, *sink);
+  dataConn->Close();
+
+  if (copied.err) {
+    response();  // keeps the control connection in step; its outcome changes nothing
+    return copied;
+  }
+  if (Error e = response().err) return {copied.value, e};
+  if (lastCode != 226 && lastCode != 250) return {copied.value, Error("FTP transfer not completed")};
+  return copied;
+}
+
+Result<std::string> ftpClient::transferText(std::string_view cmd) {
+  std::string text;
+  textSink sink(text);
+  const Result<std::int64_t> r = transfer(cmd, &sink, nullptr);
+  return {std::move(text), r.err};
+}
+
+Result<std::int64_t> ftpClient::download(std::string_view remotePath, const std::string& localPath) {
+  if (hasLineBreak(remotePath)) return {0, Error("invalid remote path")};
+  // The file is received under a temporary name beside the destination and
+  // moved over it only once complete, so that a failed download leaves a file
+  // that was already there untouched.
+  if (isFolder(localPath)) return {0, Error("open " + localPath + ": is a directory")};
+  auto temp = createTemporaryBeside(localPath);
+  if (temp.err) return {0, temp.err};
+  temporaryFile& file = *temp.value;
+  Result<std::int64_t> r = transfer("RETR " + std::string(remotePath), &file.stream(), nullptr);
+  if (!r.err) r.err = file.commit();
+  return r;
+}
+
+Result<std::int64_t> ftpClient::upload(const std::string& localPath, std::string_view remotePath) {
+  if (hasLineBreak(remotePath)) return {0, Error("invalid remote path")};
+  auto file = localFile::openRead(localPath);
+  if (file.err) return {0, file.err};
+  return transfer("STOR " + std::string(remotePath), nullptr, file.value.get());
+}
+
+void ftpClient::close() { conn->Close(); }
 
 }  // namespace skarvell

@@ -1,0 +1,132 @@
+#include "ftp/ftp_shell.hpp"
+
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "engine/engine.hpp"
+#include "ftp/downloads_folder.hpp"
+#include "ftp/ftp_client.hpp"
+#include "ftp/ftp_paths.hpp"
+
+namespace skarvell {
+namespace {
+
+constexpr std::string_view helpText =
+    "Commands: pwd, ls [path], cd <path>, mkdir <path>, rmdir <path>, delete <file>, "
+    "get <remote> [local], put <local> [remote], rename <old> <new>, quit.\r\n"
+    "Files without a specified destination download to Downloads.";
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isSpace(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !isSpace(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// The line after its first word, trimmed; blanks inside stay.
+std::string_view restAfterFirstWord(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && isSpace(line[i])) ++i;
+  while (i < line.size() && !isSpace(line[i])) ++i;
+  return trimSpace(line.substr(i));
+}
+
+std::string joinWords(const std::vector<std::string_view>& words, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < words.size(); ++i) {
+    if (i > from) out += ' ';
+    out += words[i];
+  }
+  return out;
+}
+
+struct outcome {
+  std::string output;
+  Error err;
+  bool quit = false;
+};
+
+outcome fromReply(Result<std::string> r) { return {std::move(r.value), r.err}; }
+
+outcome usage(const char* text) { return {{}, Error(text)}; }
+
+outcome runCommand(Engine& engine, ftpClient& client, const std::string& verb,
+                   std::string_view rest, const std::vector<std::string_view>& words) {
+  const std::string arg(rest);
+  if (verb == "help" || verb == "?") return {std::string(helpText), {}};
+  if (verb == "pwd") return fromReply(client.command("PWD", {257}));
+  if (verb == "cd") return fromReply(client.command("CWD " + (arg.empty() ? "/" : arg), {250}));
+  if (verb == "ls" || verb == "dir") {
+    Result<std::string> listing = client.transferText("LIST " + arg);
+    return fromReply(std::move(listing));
+  }
+  if (verb == "mkdir") {
+    if (arg.empty()) return usage("usage: mkdir <path>");
+    return fromReply(client.command("MKD " + arg, {257}));
+  }
+  if (verb == "rmdir") {
+    if (arg.empty()) return usage("usage: rmdir <path>");
+    return fromReply(client.command("RMD " + arg, {250}));
+  }
+  if (verb == "delete" || verb == "rm") {
+    if (arg.empty()) return usage("usage: delete <file>");
+    return fromReply(client.command("DELE " + arg, {250}));
+  }
+  if (verb == "get") {
+    if (words.size() < 2) return usage("usage: get <remote> [local-path]");
+    const std::string_view remote = words[1];
+    const std::string local = words.size() == 2
+                                  ? joinPath(downloadsFolder(), lastPathElement(remote))
+                                  : joinWords(words, 2);
+    const Result<std::int64_t> r = client.download(remote, local);
+    if (r.err) return {{}, r.err};
+    return {"Saved " + local + " (" + std::to_string(r.value) + " bytes)", {}};
+  }
+  if (verb == "put") {
+    if (words.size() < 2) return usage("usage: put <local-path> [remote-filename]");
+    const std::string local(words[1]);
+    const std::string remote = words.size() >= 3 ? std::string(words[2]) : lastPathElement(local);
+    const Result<std::int64_t> r = client.upload(local, remote);
+    if (r.err) return {{}, r.err};
+    return {"Uploaded " + remote + " (" + std::to_string(r.value) + " bytes)", {}};
+  }
+  if (verb == "rename") {
+    if (words.size() != 3) return usage("usage: rename <old> <new>");
+    if (Error e = client.command("RNFR " + std::string(words[1]), {350}).err) return {{}, e};
+    return fromReply(client.command("RNTO " + std::string(words[2]), {250}));
+  }
+  if (verb == "quit" || verb == "exit") {
+    engine.disconnect();  // closes the control connection; takes no client lock
+    return {"FTP disconnected.", {}, true};
+  }
+  return {{}, Error("unknown command: " + verb + " (type help)")};
+}
+
+}  // namespace
+
+void runFtpLine(Engine& engine, ftpClient& client, std::string_view line) {
+  std::lock_guard lock(client.mu);
+  const std::vector<std::string_view> words = splitWords(line);
+  if (words.empty()) {
+    engine.emit(ftpPrompt);
+    return;
+  }
+  const std::string verb = toLowerAscii(words[0]);
+  const outcome result = runCommand(engine, client, verb, restAfterFirstWord(line), words);
+  // On an error any partial result, such as part of a listing, is dropped.
+  const std::string text = result.err ? "Error: " + result.err.text() : result.output;
+  if (!text.empty()) engine.emit(text + "\r\n");
+  if (!result.quit) engine.emit(ftpPrompt);
+}
+
+}  // namespace skarvell

@@ -1,0 +1,47 @@
+#pragma once
+// Local files for transfers: a file handle as a ByteStream (closed when
+// destroyed), and the few folder operations downloads need. Paths are UTF-8.
+#include <memory>
+#include <string>
+
+#include "common/byte_stream.hpp"
+#include "common/error.hpp"
+
+namespace skarvell {
+
+class localFile final : public ByteStream {
+public:
+  // Opens an existing file for reading only; a folder is refused.
+  static Result<std::unique_ptr<localFile>> openRead(const std::string& path);
+  // Creates a file that does not exist yet, for reading and writing, with
+  // permission bits 0666 before the platform's own restrictions. Errors name
+  // the file as shownAs (the path itself when empty).
+  static Result<std::unique_ptr<localFile>> createNew(const std::string& path,
+                                                      const std::string& shownAs = {});
+
+  ~localFile() override;
+  localFile(const localFile&) = delete;
+  localFile& operator=(const localFile&) = delete;
+
+  // At the end of the file Read returns 0 bytes and the end-of-stream error.
+  IoResult Read(std::span<char> buf) override;
+  IoResult Write(std::string_view data) override;
+  // Closes the handle; the error of the platform's close, if any.
+  Error Close() override;
+
+
+  struct Handle;
+
+private:
+  localFile(std::string path, std::unique_ptr<Handle> handle);
+  std::string path_;
+  std::unique_ptr<Handle> handle_;
+};
+
+Error removeFile(const std::string& path);
+// Renames from over to, replacing a file that exists under that name.
+Error replaceFile(const std::string& from, const std::string& to);
+bool pathExists(const std::string& path);
+bool isFolder(const std::string& path);
+
+}  // namespace skarvell

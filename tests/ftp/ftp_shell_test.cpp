@@ -1,0 +1,304 @@
+// The FTP connector and command shell through an engine, as a pane drives
+// them, against scripted servers: login variants, the exact commands on the
+// wire, and every kind of failure ending in "Error: " and a prompt.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "common/task.hpp"
+#include "engine/engine.hpp"
+#include "ftp/ftp_client.hpp"
+#include "ftp/support/fake_ftp.hpp"
+#include "ftp/support/ftp_pane.hpp"
+#include "ftp/support/local_folder.hpp"
+#include "support/loopback.hpp"
+
+namespace skarvell {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CommandLog;
+using test::FtpPane;
+using test::FtpScript;
+using test::LocalFolder;
+using test::ScriptPeer;
+using test::ScriptServer;
+using Commands = std::vector<std::string>;
+
+const std::string prompt = "ftp> ";
+
+ConnConfig ftpTo(int port, std::string user = "", std::string password = "") {
+  ConnConfig c;
+  c.Protocol = "FTP";
+  c.Host = "127.0.0.1";
+  c.Port = port;
+  c.User = std::move(user);
+  c.Password = std::move(password);
+  return c;
+}
+
+// Greeting and an anonymous login as most servers answer it.
+void login(FtpScript& s) {
+  s.say("220 ready");
+  s.next();
+  s.say("331 Please specify the password.");
+  s.next();
+  s.say("230 Login successful.");
+  s.next();
+  s.say("200 Switching to Binary mode.");
+}
+
+struct LoginCase {
+  std::string user, password;
+  std::vector<std::string> replies;  // to USER, PASS, TYPE I as far as they come
+  Commands sent;
+  std::string shown;
+};
+
+TEST(FtpLogin, DefaultsAndRefusals) {
+  const std::string connected(FtpPane::connectedText);
+  const LoginCase cases[] = {
+      {"", "", {"331 Password?", "230 In.", "200 Binary."},
+       {"USER anonymous", "PASS anonymous@example.com", "TYPE I"}, connected},
+      {"bob", "", {"331 Password?", "202 Not needed.", "200 Binary."},
+       {"USER bob", "PASS anonymous@example.com", "TYPE I"}, connected},
+      {"bob", "secret", {"230 Welcome without a password.", "200 Binary."},
+       {"USER bob", "TYPE I"}, connected},
+      {"bob", "secret", {"331 Password?", "530 Login incorrect."}, {"USER bob", "PASS secret"},
+       "\r\n[FTP] Login failed: PASS (FTP 530): 530 Login incorrect.\r\n"},
+      {"root", "", {"530 Not allowed."}, {"USER root"},
+       "\r\n[FTP] Login failed: USER (FTP 530): 530 Not allowed.\r\n"},
+      {"", "", {"230 In.", "504 Binary not supported."}, {"USER anonymous", "TYPE I"},
+       "\r\n[FTP] Login failed: TYPE (FTP 504): 504 Binary not supported.\r\n"},
+  };
+  for (const LoginCase& c : cases) {
+    CommandLog log;
+    std::atomic<bool> closed{false};
+    {
+      ScriptServer server([&](ScriptPeer& p) {
+        FtpScript s(p, &log);
+        s.say("220 ready");
+        for (const std::string& reply : c.replies) {
+          if (s.next().empty()) return;
+          s.say(reply);
+        }
+        closed = p.waitClosed(5s);
+      });
+      FtpPane pane;
+      EXPECT_EQ(pane.connect(ftpTo(server.port(), c.user, c.password)), c.shown);
+      const bool attached = pane.engine->client() != nullptr;
+      EXPECT_EQ(attached, c.shown == connected);
+      if (attached) pane.engine->disconnect();
+    }
+    EXPECT_EQ(log.all(), c.sent) << c.shown;
+    EXPECT_TRUE(closed) << "the control connection is closed: " << c.shown;
+  }
+}
+
+TEST(FtpLogin, DialFailuresAreShownInTheirOwnWords) {
+  {
+    ScriptServer server([&](ScriptPeer& p) {
+      p.send("120 Try again in 5 minutes\r\n");
+      p.waitClosed(5s);
+    });
+    FtpPane pane;
+    EXPECT_EQ(pane.connect(ftpTo(server.port())), "\r\n[FTP] server refused connection\r\n");
+  }
+  const int port = test::freeLoopbackPort();
+  FtpPane pane;
+  const std::string shown = pane.connect(ftpTo(port));
+  EXPECT_EQ(shown.rfind("\r\n[FTP] dial tcp 127.0.0.1:" + std::to_string(port) + ": ", 0), 0u)
+      << shown;
+  EXPECT_EQ(pane.run("pwd"), "\r\n[FTP] Not connected.\r\n");
+}
+
+// Lines whose words, case and blanks decide what reaches the server, and what
+// is refused before anything is sent.
+TEST(FtpShell, WireCommandsAndUsageErrors) {
+  CommandLog log;
+  {
+    ScriptServer server([&](ScriptPeer& p) {
+      FtpScript s(p, &log);
+      login(s);
+      for (int i = 0; i < 100; ++i) {
+        const std::string cmd = s.next();
+        if (cmd.empty()) return;
+        if (cmd == "EPSV") {
+          auto data = s.epsvData();
+          s.next();
+          s.say("150 Here comes the directory listing.");
+          if (data) data->send(log.all().back() == "LIST pub" ? "drw pub/a\r\n" : "");
+          s.say("226 Directory send OK.");
+        } else if (cmd == "PWD") {
+          s.say("257 \"/home\" is the current directory");
+        } else if (cmd.rfind("CWD", 0) == 0) {
+          s.say("250 Directory successfully changed.");
+        } else if (cmd.rfind("RNFR", 0) == 0) {
+          s.say("550 RNFR command failed.");
+        } else {
+          s.say("502 Unexpected " + cmd);
+        }
+      }
+    });
+    FtpPane pane;
+    ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+
+    struct Line {
+      const char* typed;
+      std::string shown;
+    };
+    const Line lines[] = {
+        {"", prompt},
+        {"    ", prompt},
+        {"pwd", "257 \"/home\" is the current directory\r\n" + prompt},
+        {"PWD extra words", "257 \"/home\" is the current directory\r\n" + prompt},
+        {"ls", prompt},  // an empty listing shows nothing but the prompt
+        {"  Ls pub  ", "drw pub/a\r\n\r\n" + prompt},
+        {"cd", "250 Directory successfully changed.\r\n" + prompt},
+        {"cd  my   folder ", "250 Directory successfully changed.\r\n" + prompt},
+        {"mkdir", "Error: usage: mkdir <path>\r\n" + prompt},
+        {"rmdir   ", "Error: usage: rmdir <path>\r\n" + prompt},
+        {"delete", "Error: usage: delete <file>\r\n" + prompt},
+        {"rm", "Error: usage: delete <file>\r\n" + prompt},
+        {"get", "Error: usage: get <remote> [local-path]\r\n" + prompt},
+        {"put", "Error: usage: put <local-path> [remote-filename]\r\n" + prompt},
+        {"rename a", "Error: usage: rename <old> <new>\r\n" + prompt},
+        {"rename a b c", "Error: usage: rename <old> <new>\r\n" + prompt},
+        {"rename old new", "Error: RNFR (FTP 550): 550 RNFR command failed.\r\n" + prompt},
+        {"MGET *.txt", "Error: unknown command: mget (type help)\r\n" + prompt},
+        {"cd a\rDELE x", "Error: invalid FTP command\r\n" + prompt},
+        {"?",
+         "Commands: pwd, ls [path], cd <path>, mkdir <path>, rmdir <path>, delete <file>, get "
+         "<remote> [local], put <local> [remote], rename <old> <new>, quit.\r\nFiles without a "
+         "specified destination download to Downloads.\r\n" + prompt},
+    };
+    for (const Line& l : lines) EXPECT_EQ(pane.run(l.typed), l.shown) << l.typed;
+    EXPECT_EQ(pane.run("help"), pane.run("?"));
+    EXPECT_EQ(pane.run("Quit"), "FTP disconnected.\r\n");
+    EXPECT_EQ(pane.run("pwd"), "\r\n[FTP] Not connected.\r\n");
+    EXPECT_EQ(pane.engine->send("x").text(), "not connected");
+  }
+  EXPECT_EQ(log.all(), (Commands{"USER anonymous", "PASS anonymous@example.com", "TYPE I", "PWD",
+                                 "PWD", "EPSV", "LIST ", "EPSV", "LIST pub", "CWD /",
+                                 "CWD my   folder", "RNFR old"}));
+}
+
+TEST(FtpShell, BadRepliesAndAClosedServerGiveErrorsAndPrompts) {
+  ScriptServer server([&](ScriptPeer& p) {
+    FtpScript s(p);
+    login(s);
+    s.next();
+    s.raw("xyz no code\r\n");
+    s.next();
+    s.raw("\r\n");
+    s.next();
+    s.raw("257-a reply that never closes\r\n");
+    for (int i = 0; i < 150; ++i) s.raw(" line " + std::to_string(i) + "\r\n");
+    s.next();
+    // and the server goes away
+  });
+  FtpPane pane;
+  ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+  EXPECT_EQ(pane.run("pwd"), "Error: parsing reply code \"xyz\": invalid syntax\r\n" + prompt);
+  EXPECT_EQ(pane.run("pwd"), "Error: bad FTP response\r\n" + prompt);
+  const std::string longReply = pane.run("pwd");
+  EXPECT_NE(longReply.find(" line 99\r\n" + prompt), std::string::npos) << longReply;
+  EXPECT_EQ(longReply.find(" line 100"), std::string::npos);
+  // The server is gone: every later line fails, each with its prompt.
+  EXPECT_EQ(pane.run("pwd").rfind("Error: ", 0), 0u);
+  const std::string listing = pane.run("ls");
+  EXPECT_EQ(listing.rfind("Error: ", 0), 0u);
+  EXPECT_EQ(listing.substr(listing.size() - prompt.size()), prompt);
+  EXPECT_NE(pane.engine->client(), nullptr);  // still attached until quit or disconnect
+}
+
+TEST(FtpShell, HugeReplyLineIsRefused) {
+  ScriptServer server([&](ScriptPeer& p) {
+    FtpScript s(p);
+    login(s);
+    s.next();
+    s.raw("257 " + std::string(1 << 20, 'x'));  // a megabyte without a line end, then gone
+  });
+  FtpPane pane;
+  ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+  EXPECT_EQ(pane.run("pwd"), "Error: FTP response line too long\r\n" + prompt);
+  EXPECT_EQ(pane.run("pwd").rfind("Error: ", 0), 0u);
+}
+
+TEST(FtpShell, StalledReplyAndDisconnectUnderARunningLine) {
+  ScriptServer server([&](ScriptPeer& p) {
+    FtpScript s(p);
+    login(s);
+    s.next();  // never answered
+    s.next();  // never answered
+    p.waitClosed(20s);
+  });
+  FtpPane pane;
+  ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+  auto client = pane.engine->client();
+  ASSERT_TRUE(client);
+  {
+    std::lock_guard lock(client->mu);
+    client->limits.reply = 300ms;
+  }
+  EXPECT_EQ(pane.run("pwd", 5s), "Error: i/o timeout\r\n" + prompt);
+  {
+    std::lock_guard lock(client->mu);
+    client->limits.reply = 35s;
+  }
+  // Disconnect from the window while a line waits for its reply.
+  const std::size_t from = pane.text->size();
+  pane.engine->ftpCommand("pwd");
+  std::this_thread::sleep_for(200ms);
+  pane.engine->disconnect();
+  EXPECT_EQ(pane.text->waitFrom(from, prompt, 5s),
+            "Error: use of closed network connection\r\n" + prompt);
+  EXPECT_EQ(pane.run("pwd"), "\r\n[FTP] Not connected.\r\n");
+}
+
+TEST(FtpShell, LinesTypedDuringATransferRunAfterItInTurn) {
+  CommandLog log;
+  LocalFolder folder;
+  std::atomic<bool> retrSeen{false};
+  std::string sent;
+  for (int i = 0; i < 20; ++i) sent += std::string(1000, static_cast<char>('a' + i));
+  {
+    ScriptServer server([&](ScriptPeer& p) {
+      FtpScript s(p, &log);
+      login(s);
+      s.next();
+      auto data = s.epsvData();
+      s.next();
+      retrSeen = true;
+      s.say("150 Opening BINARY mode data connection.");
+      for (int i = 0; i < 20 && data; ++i) {
+        data->send(sent.substr(static_cast<std::size_t>(i) * 1000, 1000));
+        std::this_thread::sleep_for(25ms);
+      }
+      if (data) data->close();
+      s.say("226 Transfer complete.");
+      for (int i = 0; i < 2 && !s.next().empty(); ++i) s.say("257 \"/\" line " + std::to_string(i));
+      p.waitClosed(10s);
+    });
+    FtpPane pane;
+    ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+    const std::size_t from = pane.text->size();
+    const std::string local = folder.path("copy of file.bin");
+    pane.engine->ftpCommand("get file.bin " + folder.path("copy") + "   of   file.bin");
+    for (int i = 0; i < 200 && !retrSeen; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(retrSeen);
+    pane.engine->ftpCommand("pwd");
+    pane.engine->ftpCommand("pwd");
+    const std::string expected = "Saved " + local + " (20000 bytes)\r\n" + prompt +
+                                 "257 \"/\" line 0\r\n" + prompt + "257 \"/\" line 1\r\n" + prompt;
+    EXPECT_EQ(pane.text->waitFrom(from, "line 1\r\n" + prompt, 10s), expected);
+    EXPECT_EQ(folder.read("copy of file.bin"), sent);
+  }
+  const Commands all = log.all();
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_EQ(all[4], "RETR file.bin");
+  EXPECT_EQ(all[5], "PWD");
+}
+
+}  // namespace
+}  // namespace skarvell

@@ -1,0 +1,71 @@
+#pragma once
+// Helpers for scripted FTP servers (on top of ScriptServer): reading command
+// lines, answering them, and passive data listeners on loopback.
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/script_server.hpp"
+
+namespace skarvell::test {
+
+// The commands a scripted server received, readable from the test's thread.
+class CommandLog {
+public:
+  void add(const std::string& c) {
+    std::lock_guard lock(mu_);
+    all_.push_back(c);
+  }
+  std::vector<std::string> all() const {
+    std::lock_guard lock(mu_);
+    return all_;
+  }
+
+private:
+  mutable std::mutex mu_;
+  std::vector<std::string> all_;
+};
+
+// A listener on 127.0.0.1 (or another loopback address) for one data connection.
+class DataListener {
+public:
+  explicit DataListener(const char* ip = "127.0.0.1");
+  int port() const { return port_; }
+  // The accepted connection, or null when none came within limit.
+  std::unique_ptr<ScriptPeer> accept(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+private:
+  net::SocketHandle listener_;
+  int port_ = 0;
+};
+
+// The control side of a scripted FTP session.
+class FtpScript {
+public:
+  FtpScript(ScriptPeer& peer, CommandLog* log = nullptr) : peer_(peer), log_(log) {}
+
+  // The next command line without its CR LF; empty at end of stream or time-out.
+  std::string next(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Sends text followed by CR LF.
+  void say(const std::string& text) { peer_.send(text + "\r\n"); }
+  // Sends bytes as they are.
+  void raw(const std::string& bytes) { peer_.send(bytes); }
+
+  // Answers an EPSV with a fresh listener's port and accepts the data connection.
+  std::unique_ptr<ScriptPeer> epsvData();
+  // Reads commands until EOF, answering each with reply; for the tail of a script.
+  void answerAll(const std::string& reply = "200 OK");
+
+  ScriptPeer& peer() { return peer_; }
+
+private:
+  ScriptPeer& peer_;
+  CommandLog* log_;
+};
+
+// Ends a connection with a reset instead of an orderly close.
+void resetConnection(ScriptPeer& peer);
+
+}  // namespace skarvell::test

@@ -1,0 +1,63 @@
+#pragma once
+// An engine with a text sink, driven the way an FTP pane drives it: connect,
+// then one command line at a time, each answered up to its prompt.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "common/conn_config.hpp"
+#include "engine/engine.hpp"
+
+namespace skarvell::test {
+
+class PaneText {
+public:
+  void add(std::string_view t) {
+    std::lock_guard lock(mu_);
+    all_.append(t);
+    cv_.notify_all();
+  }
+  std::string all() const {
+    std::lock_guard lock(mu_);
+    return all_;
+  }
+  std::size_t size() const {
+    std::lock_guard lock(mu_);
+    return all_.size();
+  }
+  // Waits until the text from offset from on contains needle; returns that
+  // text up to the end of needle, or everything from `from` on a time-out.
+  std::string waitFrom(std::size_t from, std::string_view needle, std::chrono::milliseconds limit,
+                       bool* found = nullptr);
+
+private:
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::string all_;
+};
+
+class FtpPane {
+public:
+  static constexpr std::string_view connectedText =
+      "\r\n[FTP] Connected. Type help for FTP commands.\r\nftp> ";
+
+  explicit FtpPane(EngineOptions options = {});
+  ~FtpPane();
+
+  // Connects and waits for the connected message or any "[FTP]" failure;
+  // returns all text shown so far.
+  std::string connect(const ConnConfig& settings,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Types one line and returns what it shows, up to and including its prompt
+  // (or up to "FTP disconnected.\r\n" for quit and exit).
+  std::string run(const std::string& line,
+                  std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+  std::shared_ptr<PaneText> text = std::make_shared<PaneText>();
+  std::shared_ptr<Engine> engine;
+};
+
+}  // namespace skarvell::test

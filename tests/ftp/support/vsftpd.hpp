@@ -1,0 +1,41 @@
+#pragma once
+// A real vsftpd on a free loopback port, with its own configuration and a
+// fresh root, started and stopped by the test (natively or from inside Wine).
+//
+// Anonymous login only. The root is readable and not writable; its folder
+// "upload" takes uploads, new folders, renames and deletions. The password
+// bannedPassword is refused (530 to PASS), which stands for a wrong password.
+// Passive data connections (EPSV and PASV) stay on 127.0.0.1.
+#include <string>
+
+#include "support/host_process.hpp"
+
+namespace skarvell::test {
+
+class Vsftpd {
+public:
+  static constexpr const char* bannedPassword = "wrong@example.com";
+
+  Vsftpd();
+  ~Vsftpd();
+  Vsftpd(const Vsftpd&) = delete;
+  Vsftpd& operator=(const Vsftpd&) = delete;
+
+  bool ok() const { return ok_; }
+  std::string why() const { return why_; }
+  int port() const { return port_; }
+  // Host paths: the anonymous root and its writable folder "upload".
+  const std::string& root() const { return root_; }
+  std::string uploadDir() const { return root_ + "/upload"; }
+
+private:
+  bool prepare();
+  HostDaemon daemon_;
+  std::string dir_;
+  std::string root_;
+  int port_ = 0;
+  bool ok_ = false;
+  std::string why_;
+};
+
+}  // namespace skarvell::test
