@@ -49,7 +49,7 @@ std::string userHomeFolder() {
 std::string downloadsFolder() {
   const std::string home = userHomeFolder();
   const std::string downloads = joinPath(home, "Downloads");
-  return pathExists(downloads) ? downloads : home;
+  return localPathExists(downloads) ? downloads : home;
 }
 
 }  // namespace skarvell

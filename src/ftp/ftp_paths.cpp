@@ -16,16 +16,5 @@ std::string lastPathElement(std::string_view path) {
   return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
 }
 
-std::string joinPath(std::string_view folder, std::string_view name) {
-#ifdef _WIN32
-  constexpr char separator = '\\';
-#else
-  constexpr char separator = '/';
-#endif
-  std::string out(folder);
-  if (!out.empty() && !isSeparator(out.back())) out += separator;
-  out += name;
-  return out;
-}
 
 }  // namespace skarvell

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/paths.hpp"
 // Path texts for get and put: local paths of this platform, remote paths of
 // the server, both split by "/" or "\".
 #include <string>
@@ -10,8 +11,5 @@ namespace skarvell {
 // separators and a drive prefix ("C:") ignored. Empty when nothing is left.
 std::string lastPathElement(std::string_view path);
 
-// folder and name joined by this platform's separator (none added when the
-// folder is empty or already ends in one).
-std::string joinPath(std::string_view folder, std::string_view name);
 
 }  // namespace skarvell

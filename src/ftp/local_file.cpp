@@ -147,7 +147,7 @@ Error removeFile(const std::string& path) {
   return {};
 }
 
-Error replaceFile(const std::string& from, const std::string& to) {
+Error moveOverLocalFile(const std::string& from, const std::string& to) {
 #ifdef _WIN32
   if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING))
     return fileError("rename", to, lastError());
@@ -157,7 +157,7 @@ Error replaceFile(const std::string& from, const std::string& to) {
   return {};
 }
 
-bool pathExists(const std::string& path) {
+bool localPathExists(const std::string& path) {
 #ifdef _WIN32
   return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else

@@ -40,8 +40,8 @@ private:
 
 Error removeFile(const std::string& path);
 // Renames from over to, replacing a file that exists under that name.
-Error replaceFile(const std::string& from, const std::string& to);
-bool pathExists(const std::string& path);
+Error moveOverLocalFile(const std::string& from, const std::string& to);
+bool localPathExists(const std::string& path);
 bool isFolder(const std::string& path);
 
 }  // namespace skarvell

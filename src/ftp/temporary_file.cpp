@@ -17,7 +17,7 @@ temporaryFile::~temporaryFile() {
 
 Error temporaryFile::commit() {
   Error e = file_->Close();
-  if (!e) e = replaceFile(tempPath_, target_);
+  if (!e) e = moveOverLocalFile(tempPath_, target_);
   if (!e) committed_ = true;
   return e;
 }
@@ -33,7 +33,7 @@ Result<std::unique_ptr<temporaryFile>> createTemporaryBeside(const std::string& 
     if (!file.err)
       return {std::make_unique<temporaryFile>(tempPath, target, std::move(file.value)), {}};
     last = file.err;
-    if (!pathExists(tempPath)) break;  // not a clash of names: give up
+    if (!localPathExists(tempPath)) break;  // not a clash of names: give up
   }
   return {nullptr, last};
 }

@@ -30,7 +30,6 @@ std::string environment(const wchar_t* name) {
   return {};
 }
 #else
-constexpr char separator = '/';
 
 std::string environment(const char* name) {
   const char* v = std::getenv(name);
@@ -55,12 +54,5 @@ std::optional<std::string> userConfigFolder() {
 #endif
 }
 
-std::string joinPath(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  const bool ends = !out.empty() && (out.back() == separator || out.back() == '/');
-  if (!out.empty() && !ends) out.push_back(separator);
-  out += name;
-  return out;
-}
 
 }  // namespace skarvell

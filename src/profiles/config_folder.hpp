@@ -1,4 +1,5 @@
 #pragma once
+#include "common/paths.hpp"
 // The user's per-user configuration folder and path joining.
 #include <optional>
 #include <string>
@@ -11,7 +12,5 @@ namespace skarvell {
 // Nothing when the environment names none.
 std::optional<std::string> userConfigFolder();
 
-// folder + the platform's separator + name (no doubled separator).
-std::string joinPath(std::string_view folder, std::string_view name);
 
 }  // namespace skarvell
