@@ -46,7 +46,14 @@ build="$out/win"
 . "$root/scripts/wine-env.sh"
 skarvell_wine_env
 trap skarvell_wine_stop EXIT
+rm -f "$out/win/screenshot.png"
 run_ctest windows "$out/win"
+if [ -f "$out/win/screenshot.png" ]; then
+  # The GUI test's picture of the main window is the README's picture.
+  mkdir -p "$root/docs"
+  cp "$out/win/screenshot.png" "$root/docs/screenshot.png"
+  echo "Screenshot of the main window: $out/win/screenshot.png (copied to docs/screenshot.png)"
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -323,7 +323,7 @@ std::optional<DWORD> app::close(std::chrono::milliseconds limit) {
 }
 
 bool screenshot(const std::string& hostPath) {
-  return skarvell::test::runHostShell("xwd -root -silent | convert xwd:- png:'" + hostPath + "'",
+  return skarvell::test::runHostShell("xwd -root -silent | convert xwd:- -strip png:'" + hostPath + "'",
                                       std::chrono::seconds(30));
 }
 

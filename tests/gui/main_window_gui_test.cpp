@@ -154,6 +154,16 @@ TEST_F(MainWindow, FormErrorsAreShownInOrder) {
   EXPECT_EQ(connectError(), "enter a valid port / baud rate");
 }
 
+TEST_F(MainWindow, PaneButtonsWithoutPanesDoNothing) {
+  ASSERT_TRUE(program->setText(102, "10.0.0.5"));
+  ASSERT_TRUE(program->click(110));  // Disconnect
+  ASSERT_TRUE(program->click(111));  // Close Tab
+  ASSERT_TRUE(program->sync());
+  EXPECT_FALSE(program->waitForMessageBox(1s));
+  EXPECT_EQ(program->text(102), "10.0.0.5");
+  EXPECT_TRUE(program->childrenOfClass(L"RICHEDIT50W").empty());
+}
+
 struct placed {
   int id;
   rect where;
