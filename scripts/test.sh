@@ -46,8 +46,13 @@ build="$out/win"
 . "$root/scripts/wine-env.sh"
 skarvell_wine_env
 trap skarvell_wine_stop EXIT
-rm -f "$out/win/screenshot.png"
+rm -f "$out/win/screenshot.png" "$out/win/screenshot-four-panes.png"
 run_ctest windows "$out/win"
+if [ -f "$out/win/screenshot-four-panes.png" ]; then
+  # Four live Telnet panes, as a GUI test saw them: the README's second picture.
+  mkdir -p "$root/docs"
+  cp "$out/win/screenshot-four-panes.png" "$root/docs/screenshot-panes.png"
+fi
 if [ -f "$out/win/screenshot.png" ]; then
   # The GUI test's picture of the main window is the README's picture.
   mkdir -p "$root/docs"

@@ -1,0 +1,31 @@
+// The picture of four live panes for the README, taken from the real program.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "pane_gui_rig.hpp"
+#include "support/telnetd.hpp"
+
+namespace skarvell::gui {
+namespace {
+
+TEST(FourPanes, Screenshot) {
+  test::Telnetd server;
+  ASSERT_TRUE(server.ok()) << server.why();
+  paneRig rig;
+  ASSERT_TRUE(rig.ready());
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port())))
+        << rig.lastMessage();
+    ASSERT_TRUE(rig.waitForText(i, "[Telnet] Connected (unencrypted)."));
+    rig.type(i, "echo pane " + std::to_string(i + 1) + "; uname -s\r");
+    ASSERT_TRUE(rig.waitForText(i, "Linux"));
+  }
+  ASSERT_TRUE(rig.program().sync());
+  std::this_thread::sleep_for(500ms);  // let the last paint land
+  ASSERT_TRUE(screenshot(SKARVELL_FOUR_PANES_SCREENSHOT));
+  EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace skarvell::gui
