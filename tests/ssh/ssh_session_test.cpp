@@ -143,6 +143,7 @@ TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
     ASSERT_NE(pid, 0u);
     if (flooding) {
       ASSERT_FALSE(pane.engine->send("opensesame\r"));
+      ASSERT_TRUE(pane.out->waitFor("PASSWORD-OK")) << pane.out->text();
       ASSERT_FALSE(pane.engine->send("spew\r"));
       ASSERT_TRUE(pane.out->waitFor("SPEW 200")) << pane.out->text().substr(0, 2000);
     }
