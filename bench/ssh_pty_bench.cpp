@@ -92,13 +92,17 @@ int main() {
   }
   SetEnvironmentVariableW(L"WINDIR", windir.c_str());
 
+  // Under Wine a console's first typed key waits for Wine's desktop process;
+  // start it before anything is measured.
+  GetDesktopWindow();
+
   auto sink = std::make_shared<Sink>();
   auto engine = skarvell::Engine::create([sink](std::string_view t) { (*sink)(t); });
   engine->connect({"SSH", "127.0.0.1", 22, "bench", "", 200, 50});
-  bool ready = sink->waitFor("password:", std::chrono::seconds(30));
+  bool ready = sink->waitFor("password:", std::chrono::seconds(60));
   if (ready) {
     engine->send("opensesame\r");
-    ready = sink->waitFor("PASSWORD-OK", std::chrono::seconds(30));
+    ready = sink->waitFor("PASSWORD-OK", std::chrono::seconds(60));
   }
   const std::size_t flood = 2u << 20;
   double best = 0;

@@ -46,7 +46,10 @@ ConnConfig sshTo(std::string host, std::string user, int cols = 200, int rows = 
 
 class SSHConnector : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(windows.ok()) << "stand-in not installed"; }
+  void SetUp() override {
+    ASSERT_TRUE(windows.ok()) << "stand-in not installed";
+    test::startWineDesktop();
+  }
   standinWindows windows;
   scopedEnv windir{L"WINDIR", windows.windir()};
 };

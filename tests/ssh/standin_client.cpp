@@ -133,6 +133,10 @@ std::wstring objectType(HANDLE h) {
 
 }  // namespace
 
+void startWineDesktop() {
+  if (underWine()) GetDesktopWindow();
+}
+
 unsigned long openHandles() {
   // Handle values are small multiples of 4, handed out from the bottom up; a
   // long run of unused values past the last used one ends the table.

@@ -53,6 +53,11 @@ std::wstring wide(const std::string& utf8);
 bool fileExists(const std::string& path);
 bool underWine();
 
+// Under Wine, a console turns the first typed bytes into key events only once
+// Wine's desktop process runs, and a fresh Wine session starts it then, which
+// takes seconds. Starting it here keeps that out of the tests' timed waits.
+void startWineDesktop();
+
 // The number of handles this process holds of the kinds a session uses: files
 // and pipes, processes, and threads of other processes. The handle table is
 // probed (Wine's GetProcessHandleCount reports 0); other kinds are left out,
