@@ -1,0 +1,82 @@
+// The SSH connector: runs the Windows OpenSSH client inside a pseudo console
+// and attaches the session as the engine's stream. The program never sees the
+// password; the client asks for it in the pane.
+#include <windows.h>
+
+#include <array>
+
+#include "common/task.hpp"
+#include "common/text.hpp"
+#include "connectors/ssh_command_line.hpp"
+#include "connectors/ssh_rules.hpp"
+#include "connectors/win_pty.hpp"
+#include "connectors/win_pty_text.hpp"
+#include "engine/engine.hpp"
+
+namespace skarvell {
+namespace {
+
+std::string environmentText(const wchar_t* name) {
+  const DWORD need = GetEnvironmentVariableW(name, nullptr, 0);
+  if (need == 0) return {};
+  std::wstring value(need, L'\0');
+  const DWORD got = GetEnvironmentVariableW(name, value.data(), need);
+  if (got == 0 || got >= need) return {};
+  value.resize(got);
+  return utf8FromUtf16(value);
+}
+
+bool fileExists(const std::string& path) {
+  const Result<std::wstring> wide = utf16ForCall(path);
+  return !wide.err && GetFileAttributesW(wide.value.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void sshReader(std::shared_ptr<winPTY> session, std::shared_ptr<Engine> engine, std::int64_t gen) {
+  std::array<char, 16384> buffer;
+  Error err;
+  for (;;) {
+    const IoResult r = session->Read(buffer);
+    if (r.count > 0 && engine->active(gen))
+      engine->emit(std::string_view(buffer.data(), r.count));
+    if (r.err) {
+      err = r.err;
+      break;
+    }
+  }
+  if (!err.isEof() && engine->active(gen)) engine->emit(framed("[SSH] Session ended."));
+}
+
+}  // namespace
+
+void Engine::connectSSH(std::int64_t gen, const ConnConfig& settings) {
+  if (!validSSHUser(settings.User)) {
+    emit(framed("[SSH] Enter a valid username."));
+    return;
+  }
+  const std::string client = sshClientPath(environmentText(L"WINDIR"));
+  if (!fileExists(client)) {
+    emit(framed("[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
+                "OpenSSH Client feature."));
+    return;
+  }
+  const consoleSize size = sshInitialSize(settings.Cols, settings.Rows);
+  auto opened = openWinPTY(client, sshArguments(settings.User, settings.Host, settings.Port),
+                           size.cols, size.rows);
+  if (opened.err) {
+    emit(framed("[SSH] " + opened.err.text()));
+    return;
+  }
+  // A refused session is closed by attach, which ends the client.
+  if (!attach(gen, opened.value, nullptr)) return;
+  emit(framed("[SSH] Secure session opening (interactive login in this pane)."));
+  startTask([session = opened.value, self = shared_from_this(), gen] {
+    sshReader(session, self, gen);
+  });
+}
+
+void Engine::resizeSSH(int cols, int rows) {
+  std::shared_ptr<ByteStream> current = stream();
+  if (auto session = std::dynamic_pointer_cast<winPTY>(current)) session->Resize(cols, rows);
+}
+
+}  // namespace skarvell

@@ -1,0 +1,64 @@
+#pragma once
+// A pseudo-console session: a console program (the OpenSSH client) running in
+// a Windows pseudo console whose input and output are two pipes held here.
+// The engine attaches it as its stream: Write types into the console, Read
+// returns the console's screen output, Resize resizes the console and Close
+// ends the program and the console.
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/byte_stream.hpp"
+#include "common/error.hpp"
+#include "connectors/pseudo_console_api.hpp"
+#include "connectors/ssh_rules.hpp"
+#include "connectors/win_pty_handles.hpp"
+#include "connectors/win_pty_pipe.hpp"
+
+namespace skarvell {
+
+class winPTY final : public ByteStream {
+public:
+  winPTY(ownedHandle output, ownedHandle input, ownedPseudoConsole pc, ownedHandle process,
+         int cols, int rows, const pseudoConsoleApi& api);
+  ~winPTY() override;
+  winPTY(const winPTY&) = delete;
+  winPTY& operator=(const winPTY&) = delete;
+
+  // Neither takes the session's lock; each uses its own pipe end.
+  IoResult Read(std::span<char> buf) override;
+  IoResult Write(std::string_view data) override;
+  // Ends the program and the console; always succeeds, and twice is harmless.
+  Error Close() override;
+  // Resizes the console within 20..300 columns and 5..100 rows; nothing to do
+  // (closed, or the size unchanged) is no error.
+  Error Resize(int cols, int rows);
+
+  consoleSize size();
+  DWORD processId();
+
+private:
+  std::mutex mu;  // guards closed, cols, rows and the closing of the handles
+  pipeFile reader;  // read end of the output pipe: "skarvell-ssh-output"
+  pipeFile writer;  // write end of the input pipe: "skarvell-ssh-input"
+  ownedPseudoConsole pc;
+  ownedHandle process;
+  bool closed = false;
+  int cols = 0;
+  int rows = 0;
+  const pseudoConsoleApi api;
+};
+
+// Starts the program at path with args (quoted into one command line) inside
+// a new pseudo console of cols x rows. On failure nothing it created is left.
+Result<std::shared_ptr<winPTY>> openWinPTY(const std::string& path,
+                                           const std::vector<std::string>& args, int cols,
+                                           int rows,
+                                           const pseudoConsoleApi& api = systemPseudoConsole());
+
+}  // namespace skarvell

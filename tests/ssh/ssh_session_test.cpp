@@ -1,0 +1,403 @@
+// SSH sessions against the OpenSSH client's stand-in: the engine's connector,
+// the pseudo-console session and its clean-up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "common/task.hpp"
+#include "connectors/pseudo_console_api.hpp"
+#include "connectors/ssh_command_line.hpp"
+#include "connectors/win_pty.hpp"
+#include "engine/engine.hpp"
+#include "standin_client.hpp"
+#include "support/collector.hpp"
+
+namespace skarvell {
+namespace {
+
+using namespace std::chrono_literals;
+using test::endsWithin;
+using test::numberAfter;
+using test::processEnded;
+using test::scopedEnv;
+using test::standinWindows;
+using test::TextCollector;
+
+const std::string opening = "\r\n[SSH] Secure session opening (interactive login in this pane).\r\n";
+const std::string ended = "[SSH] Session ended.";
+const std::string badUser = "\r\n[SSH] Enter a valid username.\r\n";
+
+struct Pane {
+  Pane() : out(std::make_shared<TextCollector>()),
+           engine(Engine::create([c = out](std::string_view t) { (*c)(t); })) {}
+  ~Pane() {
+    engine->disconnect();
+    EXPECT_TRUE(waitForTasks(20s));
+  }
+  std::shared_ptr<TextCollector> out;
+  std::shared_ptr<Engine> engine;
+};
+
+ConnConfig sshTo(std::string host, std::string user, int cols = 200, int rows = 40) {
+  return {"SSH", std::move(host), 2222, std::move(user), "", cols, rows};
+}
+
+class SSHConnector : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(windows.ok()) << "stand-in not installed";
+    test::startWineDesktop();
+  }
+  standinWindows windows;
+  scopedEnv windir{L"WINDIR", windows.windir()};
+};
+
+// With WINDIR C:\Windows the client is C:\Windows\System32\OpenSSH\ssh.exe and
+// receives exactly the documented command line. The stand-in is placed there
+// only under Wine, whose Windows folder belongs to the test prefix.
+TEST(SSHConnectorExample, ClientReceivesTheExactCommandLine) {
+  if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
+  const std::wstring client = L"C:\\Windows\\System32\\OpenSSH\\ssh.exe";
+  ASSERT_TRUE(test::installStandin(client));
+  struct Remove {
+    std::wstring path;
+    ~Remove() {
+      for (int i = 0; i < 50 && !DeleteFileW(path.c_str()); ++i) Sleep(20);
+      RemoveDirectoryW(path.substr(0, path.rfind(L'\\')).c_str());  // only if empty
+    }
+  } remove{client};
+  scopedEnv windir(L"WINDIR", "C:\\Windows");
+  {
+    Pane pane;
+    pane.engine->connect({"SSH", "10.1.2.3", 2222, "admin", "", 300, 40});
+    ASSERT_TRUE(pane.out->waitFor(
+        "CMDLINE[C:\\Windows\\System32\\OpenSSH\\ssh.exe -tt -o ConnectTimeout=15 "
+        "-o ServerAliveInterval=30 -p 2222 admin@10.1.2.3]"))
+        << pane.out->text();
+    ASSERT_TRUE(pane.out->waitFor("SIZE="));
+    const std::string text = pane.out->text();
+    EXPECT_EQ(text.rfind(opening, 0), 0u) << "the opening message comes first: " << text;
+    const char* args[] = {"ARGC=9",         "ARG1[-tt]", "ARG2[-o]",
+                          "ARG3[ConnectTimeout=15]", "ARG4[-o]",  "ARG5[ServerAliveInterval=30]",
+                          "ARG6[-p]",       "ARG7[2222]", "ARG8[admin@10.1.2.3]"};
+    for (const char* arg : args) EXPECT_NE(text.find(arg), std::string::npos) << arg;
+  }
+}
+
+TEST_F(SSHConnector, HostWithBlanksAndQuotesReachesTheClientAsOneArgument) {
+  Pane pane;
+  pane.engine->connect(sshTo(R"(h "x" -oProxyCommand=calc)", "admin", 300));
+  ASSERT_TRUE(pane.out->waitFor("SIZE=")) << pane.out->text();
+  const std::string text = pane.out->text();
+  EXPECT_NE(text.find("ARGC=9"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"(ARG8[admin@h "x" -oProxyCommand=calc])"), std::string::npos) << text;
+  // The client's folder holds a blank; the path is one quoted argument.
+  EXPECT_NE(text.find("CMDLINE[\"" + windows.client() + "\" -tt "), std::string::npos) << text;
+}
+
+TEST_F(SSHConnector, ConsoleStartsAtTheInitialSize) {
+  struct Case {
+    int cols, rows;
+    const char* seen;
+  };
+  for (const Case& c : {Case{15, 3, "SIZE=100x28"}, Case{400, 150, "SIZE=400x150"}}) {
+    Pane pane;
+    pane.engine->connect(sshTo("10.1.2.3", "root", c.cols, c.rows));
+    EXPECT_TRUE(pane.out->waitFor(c.seen)) << c.cols << "x" << c.rows << ": " << pane.out->text();
+  }
+}
+
+// The password travels through send to the client, which reads it with echo
+// off: it is accepted and appears nowhere in the pane's text.
+TEST_F(SSHConnector, PasswordTypedInThePaneIsAcceptedWithoutEcho) {
+  Pane pane;
+  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
+  ASSERT_FALSE(pane.engine->send("opensesame\r"));
+  ASSERT_TRUE(pane.out->waitFor("PASSWORD-OK")) << pane.out->text();
+  ASSERT_FALSE(pane.engine->send("hello there\r"));
+  ASSERT_TRUE(pane.out->waitFor("ECHO[hello there]")) << pane.out->text();
+  EXPECT_EQ(pane.out->text().find("opensesame"), std::string::npos) << pane.out->text();
+
+  // The client ends by itself: the session stays attached and quiet.
+  const unsigned long pid = numberAfter(pane.out->text(), "PID");
+  ASSERT_NE(pid, 0u);
+  ASSERT_FALSE(pane.engine->send("exit 0\r"));
+  ASSERT_TRUE(pane.out->waitFor("BYE")) << pane.out->text();
+  EXPECT_TRUE(processEnded(pid, 10s));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(pane.engine->stream(), nullptr);
+  pane.engine->disconnect();
+  EXPECT_TRUE(waitForTasks(10s));
+  EXPECT_EQ(pane.out->text().find(ended), std::string::npos) << pane.out->text();
+}
+
+// Disconnect ends the client at once, also while it floods the pane, and
+// while it waits for input; the reader ends without a message.
+TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
+  for (const bool flooding : {true, false}) {
+    const unsigned long before = test::openHandles();
+    Pane pane;
+    pane.engine->connect(sshTo("10.1.2.3", "root"));
+    ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
+    const unsigned long pid = numberAfter(pane.out->text(), "PID");
+    ASSERT_NE(pid, 0u);
+    if (flooding) {
+      ASSERT_FALSE(pane.engine->send("opensesame\r"));
+      ASSERT_TRUE(pane.out->waitFor("PASSWORD-OK")) << pane.out->text();
+      ASSERT_FALSE(pane.engine->send("spew\r"));
+      ASSERT_TRUE(pane.out->waitFor("SPEW 200")) << pane.out->text().substr(0, 2000);
+    }
+    EXPECT_TRUE(endsWithin(10s, [engine = pane.engine] { engine->disconnect(); }))
+        << "disconnect hangs (flooding " << flooding << ")";
+    EXPECT_TRUE(processEnded(pid, 10s)) << "flooding " << flooding;
+    EXPECT_TRUE(waitForTasks(10s)) << "the reader still runs (flooding " << flooding << ")";
+    EXPECT_EQ(pane.out->text().find(ended), std::string::npos);
+    EXPECT_EQ(pane.engine->send("x").text(), "not connected");
+    EXPECT_EQ(test::openHandles(), before) << "flooding " << flooding;
+  }
+}
+
+TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
+  const std::string mark = windows.file("started");
+  scopedEnv marker(L"SKARVELL_STANDIN_MARK", mark);
+  for (const char* user : {"john doe", "a;b", "", "-oProxyCommand=x"}) {
+    Pane pane;
+    pane.engine->connect(sshTo("10.1.2.3", user));
+    ASSERT_TRUE(waitForTasks(10s));
+    EXPECT_EQ(pane.out->text(), badUser) << user;
+    EXPECT_EQ(pane.engine->stream(), nullptr);
+    EXPECT_FALSE(test::fileExists(mark)) << user;
+  }
+  Pane pane;  // the marker does show a start
+  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
+  EXPECT_TRUE(test::fileExists(mark));
+}
+
+TEST(SSHConnectorNoClient, ReportsTheMissingClient) {
+  standinWindows empty(false);
+  ASSERT_TRUE(empty.ok());
+  scopedEnv windir(L"WINDIR", empty.windir());
+  Pane pane;
+  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  ASSERT_TRUE(waitForTasks(10s));
+  EXPECT_EQ(pane.out->text(),
+            "\r\n[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
+            "OpenSSH Client feature.\r\n");
+  EXPECT_EQ(pane.engine->stream(), nullptr);
+}
+
+// A pseudo-console table that forwards creation and closing to the system
+// and counts the calls; resizing is recorded and answered here (Wine has no
+// resizing of its own).
+struct countingConsole {
+  static inline std::atomic<int> creates{0}, resizes{0}, closes{0};
+  static inline std::atomic<int> lastCols{0}, lastRows{0};
+  static inline std::atomic<HRESULT> createResult{S_OK}, resizeResult{S_OK};
+
+  static HRESULT WINAPI create(COORD size, HANDLE in, HANDLE out, DWORD flags, HPCON* pc) {
+    ++creates;
+    if (createResult != S_OK) return createResult;
+    return systemPseudoConsole().create(size, in, out, flags, pc);
+  }
+  static HRESULT WINAPI resize(HPCON, COORD size) {
+    ++resizes;
+    lastCols = size.X;
+    lastRows = size.Y;
+    return resizeResult;
+  }
+  static void WINAPI close(HPCON pc) {
+    ++closes;
+    systemPseudoConsole().close(pc);
+  }
+  static pseudoConsoleApi table() {
+    creates = resizes = closes = 0;
+    lastCols = lastRows = 0;
+    createResult = resizeResult = S_OK;
+    pseudoConsoleApi api;
+    api.create = &create;
+    api.resize = &resize;
+    api.close = &close;
+    return api;
+  }
+};
+
+class PseudoConsoleSession : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(windows.ok()) << "stand-in not installed";
+    ASSERT_TRUE(systemPseudoConsole().complete()) << "the system has no pseudo console";
+  }
+  Result<std::shared_ptr<winPTY>> open(int cols, int rows, const pseudoConsoleApi& api) {
+    return openWinPTY(windows.client(), sshArguments("root", "10.1.2.3", 22), cols, rows, api);
+  }
+  // Reads the session's output until it holds needle. A read that waits too
+  // long is ended by closing the session.
+  static std::string readUntil(const std::shared_ptr<winPTY>& session, const std::string& needle) {
+    std::promise<void> finished;
+    std::thread watchdog([session, ended = finished.get_future()] {
+      if (ended.wait_for(20s) == std::future_status::timeout) session->Close();
+    });
+    std::string text;
+    char buf[4096];
+    for (int i = 0; i < 2000 && text.find(needle) == std::string::npos; ++i) {
+      const IoResult r = session->Read(buf);
+      text.append(buf, r.count);
+      if (r.err) break;
+    }
+    finished.set_value();
+    watchdog.join();
+    return text;
+  }
+  standinWindows windows;
+};
+
+TEST_F(PseudoConsoleSession, ResizeClampsAndCallsOncePerSize) {
+  const pseudoConsoleApi api = countingConsole::table();
+  auto opened = open(400, 150, api);
+  ASSERT_FALSE(opened.err) << opened.err.text();
+  winPTY& pty = *opened.value;
+  EXPECT_EQ(pty.size(), (consoleSize{400, 150}));
+
+  EXPECT_FALSE(pty.Resize(400, 150));  // clamped to 300 x 100: one call
+  EXPECT_EQ(countingConsole::resizes, 1);
+  EXPECT_EQ(countingConsole::lastCols, 300);
+  EXPECT_EQ(countingConsole::lastRows, 100);
+  EXPECT_FALSE(pty.Resize(400, 150));
+  EXPECT_EQ(countingConsole::resizes, 1);
+
+  EXPECT_FALSE(pty.Resize(80, 24));
+  EXPECT_FALSE(pty.Resize(80, 24));
+  EXPECT_EQ(countingConsole::resizes, 2);
+  EXPECT_FALSE(pty.Resize(10, 2));
+  EXPECT_EQ(countingConsole::resizes, 3);
+  EXPECT_EQ(pty.size(), (consoleSize{20, 5}));
+
+  // A failed resize keeps the old size, so the same size is tried again.
+  countingConsole::resizeResult = E_FAIL;
+  const Error failed = pty.Resize(90, 30);
+  EXPECT_EQ(failed.text().rfind("ConPTY resize: ", 0), 0u) << failed.text();
+  EXPECT_EQ(pty.size(), (consoleSize{20, 5}));
+  countingConsole::resizeResult = S_OK;
+  EXPECT_FALSE(pty.Resize(90, 30));
+  EXPECT_EQ(countingConsole::resizes, 5);
+  EXPECT_EQ(pty.size(), (consoleSize{90, 30}));
+
+  // The engine passes a pane's size to its attached session.
+  auto engine = Engine::create(nullptr);
+  ASSERT_TRUE(engine->attach(engine->currentGeneration(), opened.value, nullptr));
+  engine->resizeSSH(120, 40);
+  EXPECT_EQ(countingConsole::resizes, 6);
+  EXPECT_EQ(pty.size(), (consoleSize{120, 40}));
+
+  engine->disconnect();  // closes the session: resizing does nothing after it
+  EXPECT_FALSE(pty.Resize(100, 50));
+  EXPECT_EQ(countingConsole::resizes, 6);
+}
+
+TEST_F(PseudoConsoleSession, CloseTwiceAndTheNamedPipeEnds) {
+  const pseudoConsoleApi api = countingConsole::table();
+  auto opened = open(80, 24, api);
+  ASSERT_FALSE(opened.err) << opened.err.text();
+  winPTY& pty = *opened.value;
+  const unsigned long pid = numberAfter(readUntil(opened.value, "SIZE="), "PID");
+  ASSERT_NE(pid, 0u);
+  EXPECT_FALSE(pty.Close());
+  EXPECT_FALSE(pty.Close());
+  EXPECT_EQ(countingConsole::closes, 1);
+  EXPECT_TRUE(processEnded(pid, 10s));
+  char buf[16];
+  EXPECT_EQ(pty.Read(buf).err.text(), "read skarvell-ssh-output: file already closed");
+  EXPECT_EQ(pty.Write("x").err.text(), "write skarvell-ssh-input: file already closed");
+}
+
+TEST_F(PseudoConsoleSession, FailuresLeaveNoHandle) {
+  struct Case {
+    const char* name;
+    std::function<Error(pseudoConsoleApi&)> run;
+    std::string text;  // exact, or the beginning when it ends in ": "
+    int closes;        // consoles closed on the way out
+  };
+  const auto arguments = sshArguments("root", "10.1.2.3", 22);
+  const Case cases[] = {
+      {"no pseudo console",
+       [&](pseudoConsoleApi& api) {
+         api.create = nullptr;
+         return openWinPTY(windows.client(), arguments, 80, 24, api).err;
+       },
+       "Windows 10 version 1809+ is required for built-in SSH terminals", 0},
+      {"console refused",
+       [&](pseudoConsoleApi& api) {
+         countingConsole::createResult = E_FAIL;
+         return openWinPTY(windows.client(), arguments, 80, 24, api).err;
+       },
+       "CreatePseudoConsole failed (HRESULT 0x80004005)", 0},
+      {"client does not start",
+       [&](pseudoConsoleApi& api) {
+         return openWinPTY(windows.file("missing.exe"), arguments, 80, 24, api).err;
+       },
+       "Windows OpenSSH could not start: ", 1},
+      {"NUL in the command line",
+       [&](pseudoConsoleApi& api) {
+         return openWinPTY(windows.client(), {"-p", std::string("2\0" "2", 3)}, 80, 24, api).err;
+       },
+       "invalid argument: the text contains a NUL character", 1},
+  };
+  for (const Case& c : cases) {
+    pseudoConsoleApi api = countingConsole::table();
+    const unsigned long before = test::openHandles();
+    const Error err = c.run(api);
+    EXPECT_EQ(test::openHandles(), before) << c.name;
+    ASSERT_TRUE(err) << c.name;
+    if (c.text.ends_with(": ")) {
+      EXPECT_EQ(err.text().rfind(c.text, 0), 0u) << c.name << ": " << err.text();
+      EXPECT_GT(err.text().size(), c.text.size()) << c.name << ": the system's text is missing";
+    } else {
+      EXPECT_EQ(err.text(), c.text) << c.name;
+    }
+    EXPECT_EQ(countingConsole::closes, c.closes) << c.name;
+  }
+}
+
+TEST_F(PseudoConsoleSession, ClosedSessionLeavesNoHandle) {
+  const unsigned long before = test::openHandles();
+  {
+    auto opened = open(80, 24, systemPseudoConsole());
+    ASSERT_FALSE(opened.err) << opened.err.text();
+    const unsigned long pid = numberAfter(readUntil(opened.value, "SIZE="), "PID");
+    ASSERT_NE(pid, 0u);
+    EXPECT_NE(test::openHandles(), before);
+    opened.value->Close();
+    EXPECT_TRUE(processEnded(pid, 10s));
+  }
+  EXPECT_EQ(test::openHandles(), before);
+}
+
+// The user disconnected while the client was starting: attach refuses the
+// session and closes it under the engine's lock, with no reader draining the
+// client's output. Closing must still return at once and end the client.
+TEST_F(PseudoConsoleSession, RefusedAttachEndsAFloodingClientPromptly) {
+  scopedEnv spew(L"SKARVELL_STANDIN_SPEW", "1");
+  auto opened = open(80, 24, systemPseudoConsole());
+  ASSERT_FALSE(opened.err) << opened.err.text();
+  const unsigned long pid = numberAfter(readUntil(opened.value, "SPEW 1 "), "PID");
+  ASSERT_NE(pid, 0u);
+  std::this_thread::sleep_for(1s);  // nobody reads: the output pipe fills up
+
+  auto engine = Engine::create(nullptr);
+  const std::int64_t stale = engine->currentGeneration();
+  engine->disconnect();
+  std::atomic<bool> refused{false};
+  EXPECT_TRUE(endsWithin(10s, [&, session = opened.value] {
+    refused = !engine->attach(stale, session, nullptr);
+  })) << "closing the refused session hangs";
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(processEnded(pid, 10s));
+  EXPECT_EQ(engine->stream(), nullptr);
+}
+
+}  // namespace
+}  // namespace skarvell

@@ -1,0 +1,77 @@
+#pragma once
+// Test helpers for SSH sessions run against the OpenSSH client's stand-in
+// (tests/fixtures/ssh_standin) under Wine or Windows.
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace skarvell::test {
+
+// A temporary Windows folder laid out as WINDIR\System32\OpenSSH\ssh.exe with
+// the stand-in as ssh.exe (withClient false: the same folders, no client).
+// Its name holds a blank, so the client's path needs quoting. Removed when
+// destroyed.
+class standinWindows {
+public:
+  explicit standinWindows(bool withClient = true);
+  ~standinWindows();
+  standinWindows(const standinWindows&) = delete;
+  standinWindows& operator=(const standinWindows&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& windir() const { return windir_; }  // UTF-8
+  std::string client() const { return windir_ + "\\System32\\OpenSSH\\ssh.exe"; }
+  // A path inside the folder for marker files.
+  std::string file(const std::string& name) const { return windir_ + "\\" + name; }
+
+private:
+  std::string windir_;
+  bool ok_ = false;
+};
+
+// Copies the stand-in to path (a client location), creating the folders.
+bool installStandin(const std::wstring& path);
+
+// Sets an environment variable of this process (inherited by the processes it
+// starts) and restores the old value when destroyed.
+class scopedEnv {
+public:
+  scopedEnv(const wchar_t* name, const std::string& value);
+  ~scopedEnv();
+  scopedEnv(const scopedEnv&) = delete;
+  scopedEnv& operator=(const scopedEnv&) = delete;
+
+private:
+  std::wstring name_;
+  std::wstring old_;
+  bool had_ = false;
+};
+
+std::wstring wide(const std::string& utf8);
+bool fileExists(const std::string& path);
+bool underWine();
+
+// Under Wine, a console turns the first typed bytes into key events only once
+// Wine's desktop process runs, and a fresh Wine session starts it then, which
+// takes seconds. Starting it here keeps that out of the tests' timed waits.
+void startWineDesktop();
+
+// The number of handles this process holds of the kinds a session uses: files
+// and pipes, processes, and threads of other processes. The handle table is
+// probed (Wine's GetProcessHandleCount reports 0); other kinds are left out,
+// since the C++ runtime keeps events and semaphores of its own.
+unsigned long openHandles();
+
+// True once process pid has ended (or no longer exists), within limit.
+bool processEnded(unsigned long pid, std::chrono::milliseconds limit);
+
+// Runs work on a thread of its own; true when it ended within limit. A call
+// that does not end is left running.
+bool endsWithin(std::chrono::milliseconds limit, std::function<void()> work);
+
+// The number after "key=" in text (first occurrence), or 0.
+unsigned long numberAfter(const std::string& text, const std::string& key);
+
+}  // namespace skarvell::test
