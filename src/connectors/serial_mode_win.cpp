@@ -3,10 +3,10 @@
 
 #include "common/text.hpp"
 #include "connectors/serial_command_line.hpp"
-#include "connectors/serial_wide_text_win.hpp"
 #include "connectors/serial_platform.hpp"
 #include "connectors/serial_process_win.hpp"
 #include "connectors/serial_search_path.hpp"
+#include "connectors/serial_wide_text_win.hpp"
 
 namespace skarvell {
 namespace {

@@ -5,6 +5,7 @@
 // at once.
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 
 #include "connectors/serial_handle_win.hpp"
 #include "connectors/serial_wide_text_win.hpp"
@@ -63,6 +64,7 @@ private:
 
   Outcome transfer(HANDLE file, HANDLE done, bool reading, char* data, DWORD size);
   bool closing();
+  bool lineAbort(DWORD code);
   bool pauseUnlessClosed();  // false when Close came during the pause
   Error closedError(const char* op) const {
     return Error(std::string(op) + " " + path_ + ": file already closed", ErrorKind::closed);
@@ -115,14 +117,23 @@ bool SerialStream::closing() {
   return closing_;
 }
 
+// A port set to abort on line errors (framing, overrun, parity) ends the
+// read under way with this code; the next ClearCommError lets reads go on.
+// Aborts that Close caused are told apart by the closing flag.
+bool SerialStream::lineAbort(DWORD code) {
+  return code == ERROR_OPERATION_ABORTED && !closing();
+}
+
 bool SerialStream::pauseUnlessClosed() {
   return WaitForSingleObject(closed_.get(), idlePause) != WAIT_OBJECT_0;
 }
 
 Error SerialStream::failure(const char* op, DWORD code) {
   if (closing()) return closedError(op);
-  // The far end of the line went away (a vanished device, a closed pipe).
-  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return Error::endOfStream();
+  // A read learns this way that the line went away (a vanished device, a
+  // closed pipe).
+  const bool ended = code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF;
+  if (ended && std::string_view(op) == "read") return Error::endOfStream();
   return Error(std::string(op) + " " + path_ + ": " + platformErrorText(static_cast<int>(code)));
 }
 
@@ -140,8 +151,7 @@ IoResult SerialStream::Read(std::span<char> buf) {
     const DWORD waiting = queuedBytes(use.file());
     const DWORD want = waiting > 0 ? std::min(waiting, room) : 1;
     const Outcome got = transfer(use.file(), readDone_.get(), true, buf.data(), want);
-    const bool lineError = got.error == ERROR_OPERATION_ABORTED && !closing();
-    if (got.error && !lineError) return {got.bytes, failure("read", got.error)};
+    if (got.error && !lineAbort(got.error)) return {got.bytes, failure("read", got.error)};
     if (got.error || got.bytes == 0) {
       // A line error aborted the read, or a read time-out that the port's
       // settings left in place ran out: try again shortly.
@@ -155,7 +165,7 @@ IoResult SerialStream::Read(std::span<char> buf) {
         const Outcome rest =
             transfer(use.file(), readDone_.get(), true, buf.data() + 1, std::min(more, room - 1));
         total += rest.bytes;
-        if (rest.error) return {total, failure("read", rest.error)};
+        if (rest.error && !lineAbort(rest.error)) return {total, failure("read", rest.error)};
       }
     }
     return {total, {}};
