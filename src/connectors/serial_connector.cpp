@@ -1,11 +1,40 @@
-// Serial consoles are not built yet; the connector reports so in the pane.
+#include <array>
+
+#include "common/task.hpp"
 #include "common/text.hpp"
+#include "connectors/serial_port.hpp"
+#include "connectors/serial_settings.hpp"
 #include "engine/engine.hpp"
 
 namespace skarvell {
+namespace {
 
-void Engine::connectSerial(std::int64_t, const ConnConfig&) {
-  emit(framed("[Console] serial consoles are not available in this build"));
+void serialReader(std::shared_ptr<ByteStream> port, std::shared_ptr<Engine> engine,
+                  std::int64_t gen) {
+  std::array<char, 4096> buffer;
+  for (;;) {
+    const IoResult r = port->Read(buffer);
+    if (r.count > 0 && engine->active(gen)) engine->emit(std::string_view(buffer.data(), r.count));
+    if (r.err) break;
+  }
+  if (engine->active(gen)) engine->emit(framed("[Console] Closed."));
+  port->Close();
+}
+
+}  // namespace
+
+void Engine::connectSerial(std::int64_t gen, const ConnConfig& settings) {
+  auto opened = openSerialPort(settings.Host, settings.Port);
+  if (opened.err) {
+    emit(framed("[Console] " + opened.err.text()));
+    return;
+  }
+  if (!attach(gen, opened.value, nullptr)) return;
+  emit(framed("[Console] Connected to " + settings.Host + " at " +
+              std::to_string(effectiveBaudRate(settings.Port)) + " baud (8N1)."));
+  startTask([port = opened.value, self = shared_from_this(), gen] {
+    serialReader(port, self, gen);
+  });
 }
 
 }  // namespace skarvell

@@ -1,0 +1,17 @@
+#pragma once
+// The platform's half of opening a serial console, for settings that have
+// passed checkSerialSettings.
+#include <memory>
+
+#include "common/byte_stream.hpp"
+#include "connectors/serial_settings.hpp"
+
+namespace skarvell {
+
+// Applies the line settings with the system's mode command, run once.
+Error configureSerialPort(const SerialSettings& settings);
+
+// Opens the port's device file for reading and writing.
+Result<std::shared_ptr<ByteStream>> openSerialDevice(const SerialSettings& settings);
+
+}  // namespace skarvell

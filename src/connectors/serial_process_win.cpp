@@ -1,0 +1,130 @@
+#include "connectors/serial_process_win.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/text.hpp"
+#include "connectors/serial_handle_win.hpp"
+#include "connectors/serial_wide_text_win.hpp"
+
+namespace skarvell {
+namespace {
+
+constexpr std::size_t outputLimit = 64 * 1024;  // more is read but not kept
+constexpr DWORD exitPoll = 15;                  // ms between checks for the end of a silent program
+
+// A process-thread attribute list that names the only handles to inherit.
+class InheritList {
+public:
+  InheritList(HANDLE* handles, std::size_t count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    buffer_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    initialized_ = true;
+    if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                  count * sizeof(HANDLE), nullptr, nullptr))
+      list_ = list;
+  }
+  ~InheritList() {
+    if (initialized_)
+      DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data()));
+  }
+  InheritList(const InheritList&) = delete;
+  InheritList& operator=(const InheritList&) = delete;
+
+  // Null when the list could not be made; the standard handles are then
+  // inherited together with any other inheritable handle.
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+  std::vector<char> buffer_;
+  bool initialized_ = false;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+bool isUtf8(const std::string& bytes) { return encodeUtf8(decodeUtf8(bytes)) == bytes; }
+
+// Console programs write in the OEM code page; plain ASCII and UTF-8 output
+// is kept as it is.
+std::string consoleText(const std::string& bytes) {
+  if (isUtf8(bytes)) return bytes;
+  const int n = MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                    nullptr, 0);
+  if (n <= 0) return bytes;
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return narrowText(wide);
+}
+
+Error startError(const std::wstring& application) {
+  return Error("start " + narrowText(application) + ": " +
+               platformErrorText(static_cast<int>(GetLastError())));
+}
+
+}  // namespace
+
+Result<ProcessResult> runHiddenProcess(const std::wstring& application,
+                                       const std::wstring& commandLine) {
+  // Both pipe ends start non-inheritable; only the child's end is opened up.
+  HANDLE readRaw = nullptr, writeRaw = nullptr;
+  if (!CreatePipe(&readRaw, &writeRaw, nullptr, 0)) return {{}, startError(application)};
+  WinHandle readEnd(readRaw), writeEnd(writeRaw);
+  if (!SetHandleInformation(writeEnd.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+    return {{}, startError(application)};
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  WinHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                            OPEN_EXISTING, 0, nullptr));
+  if (!nul.valid()) return {{}, startError(application)};
+
+  HANDLE inherited[2] = {writeEnd.get(), nul.get()};
+  InheritList attributes(inherited, 2);
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.StartupInfo.wShowWindow = SW_HIDE;
+  si.StartupInfo.hStdInput = nul.get();
+  si.StartupInfo.hStdOutput = writeEnd.get();
+  si.StartupInfo.hStdError = writeEnd.get();
+  si.lpAttributeList = attributes.get();
+  DWORD flags = CREATE_NO_WINDOW;
+  if (si.lpAttributeList) flags |= EXTENDED_STARTUPINFO_PRESENT;
+
+  std::wstring line = commandLine;  // CreateProcessW may write into it
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                      nullptr, &si.StartupInfo, &pi))
+    return {{}, startError(application)};
+  WinHandle process(pi.hProcess);
+  CloseHandle(pi.hThread);
+  writeEnd.reset();  // the child holds the only write end now
+  nul.reset();
+
+  // Read until the child has ended and its output is drained. The end of the
+  // pipe is not awaited: a handle inherited elsewhere could keep it open.
+  std::string bytes;
+  char chunk[4096];
+  bool ended = false;
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(readEnd.get(), nullptr, 0, nullptr, &available, nullptr)) break;
+    if (available > 0) {
+      DWORD got = 0;
+      const DWORD want = std::min<DWORD>(available, sizeof chunk);
+      if (!ReadFile(readEnd.get(), chunk, want, &got, nullptr) || got == 0) break;
+      if (bytes.size() < outputLimit)
+        bytes.append(chunk, std::min<std::size_t>(got, outputLimit - bytes.size()));
+      continue;
+    }
+    if (ended) break;
+    ended = WaitForSingleObject(process.get(), exitPoll) == WAIT_OBJECT_0;
+  }
+  WaitForSingleObject(process.get(), INFINITE);
+  ProcessResult result;
+  GetExitCodeProcess(process.get(), &result.exitCode);
+  result.output = consoleText(bytes);
+  return {std::move(result), {}};
+}
+
+}  // namespace skarvell
