@@ -1,0 +1,48 @@
+// A serial console pane in the real program, on a real serial line (a socat
+// pseudo-terminal pair mapped to a COM port of the Wine prefix), with the
+// mode command's stand-in on the program's search path.
+#include <gtest/gtest.h>
+
+#include "pane_gui_rig.hpp"
+#include "serial/serial_line.hpp"
+
+namespace skarvell::gui {
+namespace {
+
+TEST(SerialPane, ChoosingSerialThenConnectingOpensTheConsole) {
+  test::SerialLine line;
+  ASSERT_TRUE(line.ok()) << line.why();
+  test::ModeStandIn mode;
+  ASSERT_TRUE(mode.ok());
+  launchOptions options = isolatedProgram();
+  options.set.push_back({L"PATH", wide(mode.folder())});
+  options.set.push_back({L"MODE_STANDIN_LOG", wide(mode.logPath())});
+  paneRig rig(options);
+  ASSERT_TRUE(rig.ready());
+  app& program = rig.program();
+
+  // Choosing Serial shows COM3 and 9600.
+  ASSERT_TRUE(program.chooseComboItem(101, protocolIndexSerial));
+  ASSERT_TRUE(waitUntil([&] { return program.text(103) == "9600"; }, 5s));
+  EXPECT_EQ(program.text(102), "COM3");
+
+  ASSERT_TRUE(rig.connect(protocolIndexSerial, line.port(), "9600")) << rig.lastMessage();
+  const std::string connected =
+      "\r\n[Console] Connected to " + line.port() + " at 9600 baud (8N1).\r\n";
+  ASSERT_TRUE(rig.waitForText(0, connected)) << rig.paneText(0);
+  ASSERT_EQ(mode.runs().size(), 1u);
+  EXPECT_EQ(mode.runs()[0].args,
+            (std::vector<std::string>{line.port(), "BAUD=9600", "PARITY=N", "DATA=8", "STOP=1"}));
+
+  rig.type(0, "show version\r");
+  EXPECT_TRUE(line.waitFarReceived("show version\r")) << line.farReceived();
+  ASSERT_TRUE(line.farSend("Router> "));
+  EXPECT_TRUE(rig.waitForText(0, "Router> ")) << rig.paneText(0);
+
+  line.dropLine();
+  EXPECT_TRUE(rig.waitForText(0, "\r\n[Console] Closed.\r\n")) << rig.paneText(0);
+  EXPECT_EQ(program.close(), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace skarvell::gui

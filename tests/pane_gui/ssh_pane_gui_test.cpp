@@ -1,0 +1,49 @@
+// An SSH pane in the real program, with the OpenSSH client's stand-in in the
+// place of the system's client: the login happens in the pane.
+#include <gtest/gtest.h>
+
+#include "pane_gui_rig.hpp"
+#include "ssh/standin_client.hpp"
+
+namespace skarvell::gui {
+namespace {
+
+TEST(SshPane, LoginInThePaneAndDisconnectEndsTheClient) {
+  test::startWineDesktop();
+  test::standinWindows windows;
+  ASSERT_TRUE(windows.ok());
+  launchOptions options = isolatedProgram();
+  options.set.push_back({L"WINDIR", wide(windows.windir())});
+  paneRig rig(options);
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.program().resizeClient(1280, 800));
+  ASSERT_TRUE(rig.connect(protocolIndexSsh, "10.1.2.3", "2222", "admin")) << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "\r\n[SSH] Secure session opening (interactive login in this pane).\r\n"))
+      << rig.paneText(0);
+  ASSERT_TRUE(rig.waitForText(0, "password:")) << "pane text: " << rig.paneText(0);
+  std::string text = rig.paneText(0);
+  // The client's arguments, one by one as it received them.
+  EXPECT_NE(text.find("ARGC=9"), std::string::npos) << text;
+  EXPECT_NE(text.find("ARG1[-tt]"), std::string::npos) << text;
+  EXPECT_NE(text.find("ARG7[2222]"), std::string::npos) << text;
+  EXPECT_NE(text.find("ARG8[admin@10.1.2.3]"), std::string::npos) << text;
+  // One pane in a 1280 x 800 client area is 111 by 30 characters.
+  EXPECT_NE(text.find("SIZE=111x30"), std::string::npos) << text;
+  const unsigned long pid = test::numberAfter(text, "PID");
+  ASSERT_NE(pid, 0u);
+
+  rig.type(0, "opensesame\r");
+  ASSERT_TRUE(rig.waitForText(0, "PASSWORD-OK")) << rig.paneText(0);
+  EXPECT_EQ(rig.paneText(0).find("opensesame"), std::string::npos) << "the password was echoed";
+  rig.type(0, "hello\r");
+  ASSERT_TRUE(rig.waitForText(0, "ECHO[hello]")) << rig.paneText(0);
+
+  ASSERT_TRUE(rig.program().click(110));
+  ASSERT_TRUE(rig.waitForText(0, "[Disconnect requested]"));
+  EXPECT_TRUE(test::processEnded(pid, 10s)) << "the client still runs after Disconnect";
+  EXPECT_EQ(rig.paneText(0).find("[SSH] Session ended."), std::string::npos);
+  EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace skarvell::gui
