@@ -67,6 +67,19 @@ private:
   bool ok_ = false;
 };
 
+// A fresh empty host folder, removed at the end of the scope.
+class ScopedHostDir {
+public:
+  explicit ScopedHostDir(const std::string& tag) : dir_(makeHostTempDir(tag)) {}
+  ~ScopedHostDir() { runHostShell("rm -rf '" + dir_ + "'"); }
+  ScopedHostDir(const ScopedHostDir&) = delete;
+  ScopedHostDir& operator=(const ScopedHostDir&) = delete;
+  std::string local() const { return localPath(dir_); }
+
+private:
+  std::string dir_;
+};
+
 // Sets an environment variable for a scope (empty value: removed).
 class ScopedEnv {
 public:

@@ -108,8 +108,8 @@ TEST_F(SerialStandIn, RejectingModeShowsItsOutputAndExitStatus) {
 }
 
 TEST_F(SerialStandIn, MissingModeCommandIsAConfigurationFailure) {
-  const std::string empty = test::localPath(test::makeHostTempDir("no-mode"));
-  ScopedEnv path("PATH", empty);
+  const test::ScopedHostDir empty("no-mode");
+  ScopedEnv path("PATH", empty.local());
   Pane pane;
   pane.connect("COM3", 9600);
   ASSERT_TRUE(waitForTasks(20s));
@@ -129,9 +129,9 @@ TEST_F(SerialStandIn, ModeInTheCurrentFolderNeverRuns) {
   const std::string plantedFolder = planted.folder();
   const std::wstring here(plantedFolder.begin(), plantedFolder.end());
   ASSERT_TRUE(SetCurrentDirectoryW(here.c_str()));
-  const std::string empty = test::localPath(test::makeHostTempDir("no-mode"));
+  const test::ScopedHostDir empty("no-mode");
   {
-    ScopedEnv path("PATH", ".;;.\\;\"\";relative;" + empty);
+    ScopedEnv path("PATH", ".;;.\\;\"\";relative;" + empty.local());
     Pane pane;
     pane.connect("COM3", 9600);
     ASSERT_TRUE(waitForTasks(20s));
