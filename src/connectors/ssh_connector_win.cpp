@@ -9,6 +9,7 @@
 #include "common/text.hpp"
 #include "connectors/ssh_command_line.hpp"
 #include "connectors/ssh_rules.hpp"
+#include "common/environment.hpp"
 #include "connectors/win_pty.hpp"
 #include "connectors/win_pty_text.hpp"
 #include "engine/engine.hpp"
@@ -16,15 +17,6 @@
 namespace skarvell {
 namespace {
 
-std::string environmentText(const wchar_t* name) {
-  const DWORD need = GetEnvironmentVariableW(name, nullptr, 0);
-  if (need == 0) return {};
-  std::wstring value(need, L'\0');
-  const DWORD got = GetEnvironmentVariableW(name, value.data(), need);
-  if (got == 0 || got >= need) return {};
-  value.resize(got);
-  return utf8FromUtf16(value);
-}
 
 bool fileExists(const std::string& path) {
   const Result<std::wstring> wide = utf16ForCall(path);
@@ -53,7 +45,7 @@ void Engine::connectSSH(std::int64_t gen, const ConnConfig& settings) {
     emit(framed("[SSH] Enter a valid username."));
     return;
   }
-  const std::string client = sshClientPath(environmentText(L"WINDIR"));
+  const std::string client = sshClientPath(environmentText("WINDIR"));
   if (!fileExists(client)) {
     emit(framed("[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
                 "OpenSSH Client feature."));

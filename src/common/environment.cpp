@@ -1,0 +1,39 @@
+#include "common/environment.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
+
+namespace skarvell {
+
+std::optional<std::string> environmentVariable(const char* name) {
+#ifdef _WIN32
+  std::wstring wideName;
+  for (const char* p = name; *p; ++p) wideName.push_back(static_cast<wchar_t>(*p));  // ASCII names
+  SetLastError(0);
+  const DWORD need = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (need == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring value(need, L'\0');
+  const DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), need);
+  if (got >= need) return std::string();
+  value.resize(got);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), out.data(), n,
+                        nullptr, nullptr);
+  return out;
+#else
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+#endif
+}
+
+}  // namespace skarvell
