@@ -21,6 +21,12 @@ run_ctest() {  # name dir
   local line
   line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1 || true)"
   summary+=("$name: ${line:-no result}")
+  # Name the failures in the summary too, so the last lines of a long run say
+  # which tests they were.
+  local f
+  while IFS= read -r f; do
+    summary+=("  $name failed: $f")
+  done < <(sed -n '/The following tests FAILED:/,/^$/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' | sed -E 's/^[[:space:]]+//' || true)
   if [ "$rc" -ne 0 ]; then failed=1; fi
 }
 

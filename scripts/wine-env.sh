@@ -26,7 +26,13 @@ skarvell_wine_env() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
   fi
-  wineserver -p || true
+  # A crashing test program ends at once with its exception code instead of
+  # waiting on the crash debugger (which can hang a run until its time-out).
+  if grep -q '^"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f >/dev/null 2>&1 || true
+  fi
+  # The persistent server writes its own diagnostics to a log of its own.
+  wineserver -p >"$build/wineserver.log" 2>&1 </dev/null || true
   # Start the prefix's services and desktop process now, detached from every
   # pipe: Wine keeps them for the life of the persistent server, and one that
   # inherited a test runner's output pipe would keep that runner waiting.

@@ -2,7 +2,8 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+
+#include "common/detached_thread.hpp"
 
 namespace skarvell {
 namespace {
@@ -27,13 +28,21 @@ void startTask(std::function<void()> work) {
     std::lock_guard lock(c.mu);
     ++c.running;
   }
-  std::thread([work = std::move(work)]() mutable {
-    work();
-    work = nullptr;  // release captured state before the task counts as ended
+  auto finished = [] {
     TaskCounter& tc = counter();
     std::lock_guard lock(tc.mu);
     if (--tc.running == 0) tc.idle.notify_all();
-  }).detach();
+  };
+  try {
+    runDetached([work = std::move(work), finished]() mutable {
+      work();
+      work = nullptr;  // release captured state before the task counts as ended
+      finished();
+    });
+  } catch (...) {
+    finished();  // it never started
+    throw;
+  }
 }
 
 int runningTasks() {

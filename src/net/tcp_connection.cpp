@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "common/detached_thread.hpp"
 #include "net/address.hpp"
 #include "net/socket_platform.hpp"
 
@@ -62,7 +62,7 @@ struct Lookup {
 Result<std::vector<Endpoint>> resolve(const std::string& host, const std::string& port,
                                       TcpConnection::Clock::time_point deadline) {
   auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host, port] {
+  runDetached([lookup, host, port] {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -94,7 +94,7 @@ Result<std::vector<Endpoint>> resolve(const std::string& host, const std::string
     lookup->error = std::move(error);
     lookup->done = true;
     lookup->cv.notify_all();
-  }).detach();
+  });
 
   std::unique_lock lock(lookup->mu);
   if (!lookup->cv.wait_until(lock, deadline, [&] { return lookup->done; }))

@@ -59,7 +59,8 @@ TEST(EngineConcurrency, StormLeavesNothingOpen) {
   engine->connect({"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(out->waitFor("welcome"));
   engine->disconnect();
-  ASSERT_TRUE(waitForTasks(30s));
+  ASSERT_TRUE(waitForTasks(30s)) << runningTasks() << " tasks still running; " << total
+                                 << " connections accepted, " << open << " open";
   for (int i = 0; i < 200 && open > 0; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(open, 0) << "connections left open out of " << total;
   EXPECT_EQ(engine->stream(), nullptr);

@@ -1,5 +1,6 @@
 #include "gui_driver.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <map>
@@ -11,14 +12,6 @@ namespace skarvell::gui {
 namespace {
 
 constexpr UINT sendLimitMs = 5000;
-
-LRESULT sendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* ok = nullptr) {
-  DWORD_PTR result = 0;
-  const LRESULT sent = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
-                                           sendLimitMs, &result);
-  if (ok) *ok = sent != 0;
-  return static_cast<LRESULT>(result);
-}
 
 std::wstring upper(std::wstring s) {
   for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));
@@ -82,6 +75,14 @@ BOOL CALLBACK collectChild(HWND window, LPARAM param) {
 
 }  // namespace
 
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* ok) {
+  DWORD_PTR result = 0;
+  const LRESULT sent = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
+                                           sendLimitMs, &result);
+  if (ok) *ok = sent != 0;
+  return static_cast<LRESULT>(result);
+}
+
 std::wstring programPath() {
   const std::string local = skarvell::test::localPath(SKARVELL_PROGRAM_PATH);
   return wide(local);
@@ -127,10 +128,10 @@ std::string className(HWND window) {
 
 std::string windowText(HWND window) {
   if (window == nullptr) return {};
-  const auto length = static_cast<std::size_t>(sendTo(window, WM_GETTEXTLENGTH, 0, 0));
+  const auto length = static_cast<std::size_t>(sendMessage(window, WM_GETTEXTLENGTH, 0, 0));
   std::wstring buffer(length + 1, L'\0');
   const auto got = static_cast<std::size_t>(
-      sendTo(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data())));
+      sendMessage(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data())));
   buffer.resize(got < length ? got : length);
   return narrowText(buffer);
 }
@@ -183,12 +184,26 @@ std::optional<DWORD> app::waitForExit(std::chrono::milliseconds limit) {
   return code;
 }
 
-std::string app::output() {
+std::string app::output(std::chrono::milliseconds limit) {
   std::string out;
   if (!outputRead_) return out;
+  // Only what is already in the pipe is read, so that a writer that never
+  // closes its end cannot hold the test.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(outputRead_, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(outputRead_, nullptr, 0, nullptr, &available, nullptr)) break;  // closed, drained
+    if (available == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    DWORD got = 0;
+    if (!ReadFile(outputRead_, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) || got == 0)
+      break;
+    out.append(buffer, got);
+  }
   return out;
 }
 
@@ -218,16 +233,16 @@ std::vector<HWND> app::childrenOfClass(std::wstring_view windowClass) const {
 bool app::setText(int id, std::string_view text) {
   const std::wstring units = wide(text);
   bool ok = false;
-  sendTo(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(units.c_str()), &ok);
+  sendMessage(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(units.c_str()), &ok);
   return ok;
 }
 
 bool app::chooseComboItem(int id, int index) {
   HWND combo = control(id);
   bool ok = false;
-  sendTo(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, &ok);
+  sendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, &ok);
   if (!ok) return false;
-  sendTo(main_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo), &ok);
+  sendMessage(main_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo), &ok);
   return ok;
 }
 
@@ -241,7 +256,7 @@ bool app::postKeyDown(HWND window, UINT virtualKey) {
 
 bool app::sync() {
   bool ok = false;
-  sendTo(main_, WM_NULL, 0, 0, &ok);
+  sendMessage(main_, WM_NULL, 0, 0, &ok);
   return ok;
 }
 

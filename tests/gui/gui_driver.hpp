@@ -43,6 +43,11 @@ struct messageBox {
 // Polls `done` every 20 ms until it holds or the limit passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s);
 
+// Sends a message to a window of the program and waits at most five seconds
+// for the answer, so that a program that stopped answering fails a test
+// instead of hanging it. ok (if given) tells whether the answer came.
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, bool* ok = nullptr);
+
 // A window's class name and text (text through WM_GETTEXT, any length).
 std::string className(HWND window);
 std::string windowText(HWND window);
@@ -63,8 +68,9 @@ public:
 
   // Waits for the program to end; its exit code, or nothing on time-out.
   std::optional<DWORD> waitForExit(std::chrono::milliseconds limit = 20s);
-  // Standard output, once the program has ended (captureOutput only).
-  std::string output();
+  // Standard output, once the program has ended (captureOutput only); reads
+  // for at most the limit.
+  std::string output(std::chrono::milliseconds limit = 10s);
 
   // The main window (class "SkarvellNetworkTerminalClass") of this process.
   HWND waitForMainWindow(std::chrono::milliseconds limit = 30s);

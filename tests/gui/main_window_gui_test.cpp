@@ -100,16 +100,16 @@ TEST_F(MainWindow, IsMaximizedWithTheFourteenControlsInOrder) {
   }
 
   HWND combo = program->control(101);
-  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
-  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(sendMessage(combo, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(sendMessage(combo, CB_GETCURSEL, 0, 0), 0);
   const char* items[] = {"SSH", "Telnet", "FTP", "Serial"};
   for (int i = 0; i < 4; ++i) {
     wchar_t item[64] = {};
-    ASSERT_LT(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0), 63);
-    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    ASSERT_LT(sendMessage(combo, CB_GETLBTEXTLEN, i, 0), 63);
+    sendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
     EXPECT_EQ(narrowText(item), items[i]);
   }
-  EXPECT_EQ(SendMessageW(program->control(108), LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(sendMessage(program->control(108), LB_GETCOUNT, 0, 0), 0);
 }
 
 TEST_F(MainWindow, ProtocolChoiceSwapsHostAndPort) {
@@ -236,7 +236,7 @@ TEST(PasswordHelper, WritesThePasswordAndNoWindow) {
     else options.unset.push_back(L"DRAVENLO_PASSWORD");
     app helper(options);
     ASSERT_TRUE(helper.started());
-    EXPECT_EQ(helper.waitForExit(), std::optional<DWORD>(0));
+    ASSERT_EQ(helper.waitForExit(60s), std::optional<DWORD>(0));
     EXPECT_EQ(helper.output(), c.output);
   }
 }

@@ -94,7 +94,7 @@ void paneRig::type(std::size_t index, const std::string& text) {
 }
 
 int paneRig::selectedTab() const {
-  return static_cast<int>(SendMessageW(program_->control(112), TCM_GETCURSEL, 0, 0));
+  return static_cast<int>(sendMessage(program_->control(112), TCM_GETCURSEL, 0, 0));
 }
 
 }  // namespace skarvell::gui

@@ -90,8 +90,8 @@ TEST(TelnetPane, KeysArriveAsTheirBytes) {
   auto plain = plainKeys.get_future();
   ASSERT_EQ(plain.wait_for(20s), std::future_status::ready);
   EXPECT_EQ(plain.get(), "\x1b[A\x1b[F\x1b[5~\t\b\r");
-  withModifiers(program, false, [&] { SendMessageW(view, WM_KEYDOWN, 'C', 1); });
-  withModifiers(program, true, [&] { SendMessageW(view, WM_KEYDOWN, 'C', 1); });  // copy only
+  withModifiers(program, false, [&] { sendMessage(view, WM_KEYDOWN, 'C', 1); });
+  withModifiers(program, true, [&] { sendMessage(view, WM_KEYDOWN, 'C', 1); });  // copy only
   rig.type(0, "\u00e9END");
   auto got = ctrlKeys.get_future();
   ASSERT_EQ(got.wait_for(20s), std::future_status::ready);
@@ -121,7 +121,7 @@ TEST(TelnetPane, TenPanesTiledAndTheEleventhRefused) {
   EXPECT_EQ(box->text, "Maximum 10 concurrent terminal panes reached. Close a pane first.");
   rig.program().pressOk(*box);
   EXPECT_EQ(rig.views().size(), 10u);
-  EXPECT_EQ(SendMessageW(rig.program().control(112), TCM_GETITEMCOUNT, 0, 0), 10);
+  EXPECT_EQ(sendMessage(rig.program().control(112), TCM_GETITEMCOUNT, 0, 0), 10);
 
   // 3 columns by 4 rows of 335 x 134 cells.
   const auto views = rig.views();
@@ -159,7 +159,7 @@ TEST(TelnetPane, ClosingAndSelectingPanes) {
 
   // Select the middle pane through its header, then close it: the pane that
   // took its place is selected.
-  SendMessageW(rig.headers()[1], BM_CLICK, 0, 0);
+  sendMessage(rig.headers()[1], BM_CLICK, 0, 0);
   rig.program().sync();
   ASSERT_EQ(rig.selectedTab(), 1);
   HWND third = rig.view(2);
@@ -174,7 +174,7 @@ TEST(TelnetPane, ClosingAndSelectingPanes) {
   EXPECT_EQ(rig.selectedTab(), 0);
   ASSERT_TRUE(rig.program().click(111));
   ASSERT_TRUE(waitUntil([&] { return rig.views().empty(); }, 5s));
-  EXPECT_EQ(SendMessageW(rig.program().control(112), TCM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_EQ(sendMessage(rig.program().control(112), TCM_GETITEMCOUNT, 0, 0), 0);
 }
 
 TEST(TelnetPane, ClosingTheWindowWithLivePanesEndsPromptly) {
@@ -219,14 +219,20 @@ TEST(TelnetPane, StalledConnectionKeepsTheWindowResponsive) {
 
   const std::string notice = "[Input queue full; remote terminal is not reading]";
   long long worstMs = 0;
-  for (int round = 0; round < 700 && rig.paneText(0).find(notice) == std::string::npos; ++round) {
+  // A paste can be lost to a busy clipboard on a loaded machine, so the bound
+  // leaves room well beyond the 512 queued texts and the socket buffers.
+  int rounds = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + 150s;
+  for (; rounds < 3000 && std::chrono::steady_clock::now() < giveUp &&
+         rig.paneText(0).find(notice) == std::string::npos;
+       ++rounds) {
     withModifiers(program, false, [&] { PostMessageW(view, WM_KEYDOWN, 'V', 1); });
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(program.sync());
     worstMs = std::max<long long>(worstMs, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::steady_clock::now() - t0).count());
   }
-  EXPECT_TRUE(rig.waitForText(0, "\r\n" + notice + "\r\n", 5s));
+  EXPECT_TRUE(rig.waitForText(0, "\r\n" + notice + "\r\n", 5s)) << "after " << rounds << " pastes";
   std::printf("longest message round trip while stalled: %lld ms\n", worstMs);
   EXPECT_LT(worstMs, 2000);
   release.set_value();

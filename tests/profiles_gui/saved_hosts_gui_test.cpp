@@ -106,12 +106,12 @@ protected:
   std::vector<std::string> rows() const {
     HWND list = program->control(listId);
     std::vector<std::string> out;
-    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    const LRESULT count = sendMessage(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-      const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+      const LRESULT length = sendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
       if (length < 0) break;
       std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+      sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
       text.resize(static_cast<std::size_t>(length));
       out.push_back(narrowText(text));
     }
@@ -119,7 +119,7 @@ protected:
   }
 
   int selectedRow() const {
-    return static_cast<int>(SendMessageW(program->control(listId), LB_GETCURSEL, 0, 0));
+    return static_cast<int>(sendMessage(program->control(listId), LB_GETCURSEL, 0, 0));
   }
 
   // Types a search text; the edit reports the change and the list follows.
@@ -132,7 +132,7 @@ protected:
   // notification to the main window (LBN_SELCHANGE or LBN_DBLCLK).
   void selectRow(int row, WORD code = LBN_SELCHANGE) {
     HWND list = program->control(listId);
-    ASSERT_NE(SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0), LB_ERR);
+    ASSERT_NE(sendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0), LB_ERR);
     ASSERT_TRUE(PostMessageW(program->mainWindow(), WM_COMMAND, MAKEWPARAM(listId, code),
                              reinterpret_cast<LPARAM>(list)));
     // Posted messages are handled in order: once this one is, so is the click.
@@ -142,7 +142,7 @@ protected:
   std::string hostsFile() const { return test::readHostFile(home.hostsFile()); }
 
   int protocolChoice() const {
-    return static_cast<int>(SendMessageW(program->control(protocolId), CB_GETCURSEL, 0, 0));
+    return static_cast<int>(sendMessage(program->control(protocolId), CB_GETCURSEL, 0, 0));
   }
 
   std::vector<HWND> paneViews() const {

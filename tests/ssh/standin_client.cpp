@@ -3,8 +3,9 @@
 #include <atomic>
 #include <future>
 #include <memory>
-#include <thread>
 #include <vector>
+
+#include "common/detached_thread.hpp"
 
 namespace skarvell::test {
 
@@ -169,10 +170,10 @@ bool processEnded(unsigned long pid, std::chrono::milliseconds limit) {
 bool endsWithin(std::chrono::milliseconds limit, std::function<void()> work) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> ended = done->get_future();
-  std::thread([done, work = std::move(work)] {
+  runDetached([done, work = std::move(work)] {
     work();
     done->set_value();
-  }).detach();
+  });
   return ended.wait_for(limit) == std::future_status::ready;
 }
 

@@ -99,7 +99,7 @@ ScriptServer::ScriptServer(Script script, int maxConnections) : script_(std::mov
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(0x7f000001);
   ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(listener_.get(), 16);
+  ::listen(listener_.get(), SOMAXCONN);
   socklen_t len = sizeof a;
   getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &len);
   port_ = ntohs(a.sin_port);

@@ -1,0 +1,16 @@
+#pragma once
+// Runs work on a thread of its own that nobody joins.
+//
+// On Windows the thread is a native one: the pthread layer that std::thread
+// sits on with the MinGW posix thread model can hand a thread that is detached
+// before it has started a dangling start argument, so the new thread would
+// run freed memory (seen as crashes and as work that never ran under load).
+// Elsewhere std::thread is detached as usual.
+#include <functional>
+
+namespace skarvell {
+
+// Throws std::system_error when no thread can be created, as std::thread does.
+void runDetached(std::function<void()> work);
+
+}  // namespace skarvell
