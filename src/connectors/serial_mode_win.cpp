@@ -6,7 +6,7 @@
 #include "connectors/serial_platform.hpp"
 #include "connectors/serial_process_win.hpp"
 #include "connectors/serial_search_path.hpp"
-#include "connectors/serial_wide_text_win.hpp"
+#include "common/wide_text_win.hpp"
 
 namespace skarvell {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "common/text.hpp"
 #include "connectors/serial_handle_win.hpp"
-#include "connectors/serial_wide_text_win.hpp"
+#include "common/wide_text_win.hpp"
 
 namespace skarvell {
 namespace {

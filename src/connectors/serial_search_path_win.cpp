@@ -1,6 +1,6 @@
 #include "connectors/serial_search_path.hpp"
 
-#include "connectors/serial_wide_text_win.hpp"
+#include "common/wide_text_win.hpp"
 
 namespace skarvell {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "connectors/serial_handle_win.hpp"
-#include "connectors/serial_wide_text_win.hpp"
+#include "common/wide_text_win.hpp"
 #include "connectors/serial_platform.hpp"
 
 namespace skarvell {

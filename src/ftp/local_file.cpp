@@ -1,5 +1,9 @@
 #include "ftp/local_file.hpp"
 
+#ifdef _WIN32
+#include "common/wide_text_win.hpp"
+#endif
+
 #include <algorithm>
 
 #ifdef _WIN32
@@ -19,13 +23,6 @@ using nativeHandle = HANDLE;
 const nativeHandle noHandle = INVALID_HANDLE_VALUE;
 int lastError() { return static_cast<int>(GetLastError()); }
 
-std::wstring wide(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
 #else
 using nativeHandle = int;
 const nativeHandle noHandle = -1;
@@ -61,7 +58,7 @@ localFile::~localFile() = default;
 Result<std::unique_ptr<localFile>> localFile::openRead(const std::string& path) {
   auto handle = std::make_unique<Handle>();
 #ifdef _WIN32
-  handle->h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  handle->h = CreateFileW(widenText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 #else
   do handle->h = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -81,7 +78,7 @@ Result<std::unique_ptr<localFile>> localFile::createNew(const std::string& path,
   const std::string& name = shownAs.empty() ? path : shownAs;
   auto handle = std::make_unique<Handle>();
 #ifdef _WIN32
-  handle->h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+  handle->h = CreateFileW(widenText(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 #else
   do handle->h = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -140,7 +137,7 @@ Error localFile::Close() {
 
 Error removeFile(const std::string& path) {
 #ifdef _WIN32
-  if (!DeleteFileW(wide(path).c_str())) return fileError("remove", path, lastError());
+  if (!DeleteFileW(widenText(path).c_str())) return fileError("remove", path, lastError());
 #else
   if (::unlink(path.c_str()) != 0) return fileError("remove", path, errno);
 #endif
@@ -149,7 +146,7 @@ Error removeFile(const std::string& path) {
 
 Error moveOverLocalFile(const std::string& from, const std::string& to) {
 #ifdef _WIN32
-  if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (!MoveFileExW(widenText(from).c_str(), widenText(to).c_str(), MOVEFILE_REPLACE_EXISTING))
     return fileError("rename", to, lastError());
 #else
   if (::rename(from.c_str(), to.c_str()) != 0) return fileError("rename", to, errno);
@@ -159,7 +156,7 @@ Error moveOverLocalFile(const std::string& from, const std::string& to) {
 
 bool localPathExists(const std::string& path) {
 #ifdef _WIN32
-  return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(widenText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -168,7 +165,7 @@ bool localPathExists(const std::string& path) {
 
 bool isFolder(const std::string& path) {
 #ifdef _WIN32
-  const DWORD a = GetFileAttributesW(wide(path).c_str());
+  const DWORD a = GetFileAttributesW(widenText(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 #else
   struct stat st {};

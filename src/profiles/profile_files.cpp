@@ -1,6 +1,10 @@
 #include "profiles/profile_files.hpp"
 
 #ifdef _WIN32
+#include "common/wide_text_win.hpp"
+#endif
+
+#ifdef _WIN32
 #include <windows.h>
 #else
 #include <cerrno>
@@ -14,14 +18,6 @@ namespace {
 
 #ifdef _WIN32
 
-std::wstring widen(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
 
 Error lastError(const char* op, const std::string& path) {
   const DWORD code = GetLastError();
@@ -97,7 +93,7 @@ std::string parentFolder(const std::string& path) {
 #ifdef _WIN32
 
 Result<std::string> readWholeFile(const std::string& path) {
-  fileHandle f(CreateFileW(widen(path).c_str(), GENERIC_READ,
+  fileHandle f(CreateFileW(widenText(path).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) return {{}, lastError("open", path)};
@@ -113,11 +109,11 @@ Result<std::string> readWholeFile(const std::string& path) {
 }
 
 bool pathExists(const std::string& path) {
-  return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(widenText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 Error makeFolders(const std::string& path) {
-  const std::wstring wide = widen(path);
+  const std::wstring wide = widenText(path);
   const DWORD attrs = GetFileAttributesW(wide.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return {};
   const std::string parent = parentFolder(path);
@@ -133,7 +129,7 @@ Error makeFolders(const std::string& path) {
 }
 
 Error writeFileSynced(const std::string& path, std::string_view bytes, fileCreation how) {
-  const std::wstring wide = widen(path);
+  const std::wstring wide = widenText(path);
   fileHandle f(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
                            how == fileCreation::mustBeNew ? CREATE_NEW : CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -155,7 +151,7 @@ Error writeFileSynced(const std::string& path, std::string_view bytes, fileCreat
 }
 
 Error replaceFile(const std::string& from, const std::string& to) {
-  if (MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+  if (MoveFileExW(widenText(from).c_str(), widenText(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return {};
   const DWORD code = GetLastError();

@@ -1,5 +1,5 @@
 #pragma once
-// Text conversions where the serial console meets the system: UTF-8 inside
+// Text conversions where the program meets the system: UTF-8 inside
 // the program, UTF-16 for the system's calls.
 #include <windows.h>
 
