@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 <-> UTF-16 at the boundary of the process and file calls.
+// UTF-16 for the process calls of the pseudo console.
 #include <string>
 #include <string_view>
 
@@ -10,7 +10,5 @@ namespace skarvell {
 // UTF-16 for a call that takes a NUL-terminated text: a NUL inside the text
 // cannot be passed on and is an error. Invalid UTF-8 becomes U+FFFD.
 Result<std::wstring> utf16ForCall(std::string_view text);
-
-std::string utf8FromUtf16(std::wstring_view text);
 
 }  // namespace skarvell

@@ -145,7 +145,10 @@ app::app(launchOptions options) {
   HANDLE outputWrite = nullptr;
   if (options.captureOutput) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    if (!CreatePipe(&outputRead_, &outputWrite, &sa, 0)) return;
+    if (!CreatePipe(&outputRead_, &outputWrite, &sa, 0)) {
+      startError_ = GetLastError();
+      return;
+    }
     SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = outputWrite;
@@ -153,11 +156,19 @@ app::app(launchOptions options) {
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   }
   PROCESS_INFORMATION pi{};
-  if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, options.captureOutput,
-                     CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si, &pi)) {
-    process_ = pi.hProcess;
-    pid_ = pi.dwProcessId;
-    CloseHandle(pi.hThread);
+  // Under Wine a process start has been seen to fail once on a loaded machine
+  // and work a moment later; a start that fails three times is reported.
+  for (int attempt = 0; attempt < 3 && process_ == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(250ms);
+    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, options.captureOutput,
+                       CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si, &pi)) {
+      process_ = pi.hProcess;
+      pid_ = pi.dwProcessId;
+      CloseHandle(pi.hThread);
+    } else {
+      startError_ = GetLastError();
+      std::fprintf(stderr, "starting %s failed (error %lu)\n", narrowText(path).c_str(), startError_);
+    }
   }
   if (outputWrite) CloseHandle(outputWrite);
 }

@@ -64,6 +64,8 @@ public:
   app& operator=(const app&) = delete;
 
   bool started() const { return process_ != nullptr; }
+  // Why the program could not be started: the last error of the failed call.
+  DWORD startError() const { return startError_; }
   DWORD pid() const { return pid_; }
 
   // Waits for the program to end; its exit code, or nothing on time-out.
@@ -112,6 +114,7 @@ private:
   HANDLE process_ = nullptr;
   HANDLE outputRead_ = nullptr;
   DWORD pid_ = 0;
+  DWORD startError_ = 0;
   HWND main_ = nullptr;
 };
 

@@ -26,7 +26,7 @@ class MainWindow : public ::testing::Test {
 protected:
   void SetUp() override {
     program = std::make_unique<app>(isolated());
-    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(program->started()) << "error " << program->startError();
     ASSERT_NE(program->waitForMainWindow(), nullptr) << "no main window appeared";
   }
   void TearDown() override {
@@ -235,7 +235,7 @@ TEST(PasswordHelper, WritesThePasswordAndNoWindow) {
     if (c.password) options.set.push_back({L"DRAVENLO_PASSWORD", c.password});
     else options.unset.push_back(L"DRAVENLO_PASSWORD");
     app helper(options);
-    ASSERT_TRUE(helper.started());
+    ASSERT_TRUE(helper.started()) << "error " << helper.startError();
     ASSERT_EQ(helper.waitForExit(60s), std::optional<DWORD>(0));
     EXPECT_EQ(helper.output(), c.output);
   }
@@ -249,7 +249,7 @@ TEST(PasswordHelper, OtherFlagValuesStartTheWindow) {
     options.set.push_back({L"DRAVENLO_PASSWORD", L"never shown"});
     options.captureOutput = true;
     app program(options);
-    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.started()) << "error " << program.startError();
     ASSERT_NE(program.waitForMainWindow(), nullptr);
     EXPECT_EQ(program.close(), std::optional<DWORD>(0));
     EXPECT_EQ(program.output(), "");

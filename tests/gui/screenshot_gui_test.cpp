@@ -15,7 +15,7 @@ TEST(Screenshot, MainWindowShowsTheDashboard) {
   options.set.push_back({L"APPDATA", wide(skarvell::test::localPath(skarvell::test::makeHostTempDir("shot")))});
   options.unset = {L"DRAVENLO_ASKPASS"};
   app program(options);
-  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.started()) << "error " << program.startError();
   ASSERT_NE(program.waitForMainWindow(), nullptr);
   ASSERT_TRUE(waitUntil([&] { return IsZoomed(program.mainWindow()) != 0; }, 10s));
   // Let the first paint of every control settle.
