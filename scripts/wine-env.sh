@@ -28,9 +28,8 @@ skarvell_wine_env() {
   fi
   # A crashing test program ends at once with its exception code instead of
   # waiting on the crash debugger (which can hang a run until its time-out).
-  if grep -q '^"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f >/dev/null 2>&1 || true
-  fi
+  # (Set on every start: a new prefix writes its registry files late.)
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f >/dev/null 2>&1 || true
   # The persistent server writes its own diagnostics to a log of its own.
   wineserver -p >"$build/wineserver.log" 2>&1 </dev/null || true
   # Start the prefix's services and desktop process now, detached from every

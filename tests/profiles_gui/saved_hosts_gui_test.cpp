@@ -107,13 +107,17 @@ protected:
     HWND list = program->control(listId);
     std::vector<std::string> out;
     const LRESULT count = sendMessage(list, LB_GETCOUNT, 0, 0);
+    // The program may rebuild the list between two messages, so a row is
+    // read into a buffer far larger than any row of these tests rather than
+    // one sized by an earlier LB_GETTEXTLEN (LB_GETTEXT takes no size).
+    std::wstring text(4096, L'\0');
     for (LRESULT i = 0; i < count; ++i) {
       const LRESULT length = sendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-      if (length < 0) break;
-      std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-      sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-      text.resize(static_cast<std::size_t>(length));
-      out.push_back(narrowText(text));
+      if (length < 0 || length >= static_cast<LRESULT>(text.size())) break;
+      const LRESULT got =
+          sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+      if (got < 0 || got >= static_cast<LRESULT>(text.size())) break;
+      out.push_back(narrowText(std::wstring_view(text.data(), static_cast<std::size_t>(got))));
     }
     return out;
   }
