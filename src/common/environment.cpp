@@ -1,7 +1,7 @@
 #include "common/environment.hpp"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "common/wide_text_win.hpp"
 #else
 #include <cstdlib>
 #endif
@@ -22,13 +22,7 @@ std::optional<std::string> environmentVariable(const char* name) {
   const DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), need);
   if (got >= need) return std::string();
   value.resize(got);
-  const int n = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()),
-                                    nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), out.data(), n,
-                        nullptr, nullptr);
-  return out;
+  return narrowText(value);
 #else
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "connectors/serial_handle_win.hpp"
 #include "common/wide_text_win.hpp"
+#include "connectors/serial_handle_win.hpp"
 
 namespace skarvell {
 namespace {

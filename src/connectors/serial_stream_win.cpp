@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "connectors/serial_handle_win.hpp"
 #include "common/wide_text_win.hpp"
+#include "connectors/serial_handle_win.hpp"
 #include "connectors/serial_platform.hpp"
 
 namespace skarvell {

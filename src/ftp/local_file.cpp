@@ -1,13 +1,9 @@
 #include "ftp/local_file.hpp"
 
-#ifdef _WIN32
-#include "common/wide_text_win.hpp"
-#endif
-
 #include <algorithm>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "common/wide_text_win.hpp"
 #else
 #include <cerrno>
 #include <fcntl.h>

@@ -2,10 +2,6 @@
 
 #ifdef _WIN32
 #include "common/wide_text_win.hpp"
-#endif
-
-#ifdef _WIN32
-#include <windows.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -17,7 +13,6 @@ namespace skarvell {
 namespace {
 
 #ifdef _WIN32
-
 
 Error lastError(const char* op, const std::string& path) {
   const DWORD code = GetLastError();

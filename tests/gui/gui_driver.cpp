@@ -85,7 +85,7 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, boo
 
 std::wstring programPath() {
   const std::string local = skarvell::test::localPath(SKARVELL_PROGRAM_PATH);
-  return wide(local);
+  return widenText(local);
 }
 
 std::string describe(const rect& r) {
@@ -100,24 +100,6 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(20ms);
   }
-}
-
-std::wstring wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string narrowText(std::wstring_view units) {
-  if (units.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(units.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(units.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
 }
 
 std::string className(HWND window) {
@@ -198,8 +180,9 @@ std::optional<DWORD> app::waitForExit(std::chrono::milliseconds limit) {
 std::string app::output(std::chrono::milliseconds limit) {
   std::string out;
   if (!outputRead_) return out;
-  // Only what is already in the pipe is read, so that a writer that never
-  // closes its end cannot hold the test.
+  // Reads until the pipe is closed and drained or the limit passes, without
+  // ever blocking in ReadFile, so that a writer that never closes its end
+  // cannot hold the test.
   const auto deadline = std::chrono::steady_clock::now() + limit;
   char buffer[4096];
   for (;;) {
@@ -237,12 +220,12 @@ std::vector<HWND> app::childrenOfClass(std::wstring_view windowClass) const {
   std::vector<HWND> all, out;
   EnumChildWindows(main_, collectChild, reinterpret_cast<LPARAM>(&all));
   for (HWND w : all)
-    if (wide(className(w)) == windowClass) out.push_back(w);
+    if (widenText(className(w)) == windowClass) out.push_back(w);
   return out;
 }
 
 bool app::setText(int id, std::string_view text) {
-  const std::wstring units = wide(text);
+  const std::wstring units = widenText(text);
   bool ok = false;
   sendMessage(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(units.c_str()), &ok);
   return ok;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/wide_text_win.hpp"
+
 namespace skarvell::gui {
 
 using namespace std::chrono_literals;
@@ -51,10 +53,6 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam 
 // A window's class name and text (text through WM_GETTEXT, any length).
 std::string className(HWND window);
 std::string windowText(HWND window);
-
-// UTF-8 <-> UTF-16 for test texts.
-std::wstring wide(std::string_view utf8);
-std::string narrowText(std::wstring_view units);
 
 class app {
 public:

@@ -17,7 +17,7 @@ launchOptions isolated() {
   launchOptions options;
   // Saved hosts of the run under test stay in a folder of their own.
   const std::string home = skarvell::test::makeHostTempDir("gui-appdata");
-  options.set.push_back({L"APPDATA", wide(skarvell::test::localPath(home))});
+  options.set.push_back({L"APPDATA", widenText(skarvell::test::localPath(home))});
   options.unset = {L"DRAVENLO_ASKPASS", L"DRAVENLO_PASSWORD"};
   return options;
 }

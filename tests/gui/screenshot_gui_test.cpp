@@ -12,7 +12,7 @@ namespace {
 
 TEST(Screenshot, MainWindowShowsTheDashboard) {
   launchOptions options;
-  options.set.push_back({L"APPDATA", wide(skarvell::test::localPath(skarvell::test::makeHostTempDir("shot")))});
+  options.set.push_back({L"APPDATA", widenText(skarvell::test::localPath(skarvell::test::makeHostTempDir("shot")))});
   options.unset = {L"DRAVENLO_ASKPASS"};
   app program(options);
   ASSERT_TRUE(program.started()) << "error " << program.startError();

@@ -12,7 +12,7 @@ namespace skarvell::gui {
 launchOptions isolatedProgram() {
   launchOptions options;
   const std::string home = skarvell::test::makeHostTempDir("pane-gui-appdata");
-  options.set.push_back({L"APPDATA", wide(skarvell::test::localPath(home))});
+  options.set.push_back({L"APPDATA", widenText(skarvell::test::localPath(home))});
   options.unset = {L"DRAVENLO_ASKPASS", L"DRAVENLO_PASSWORD"};
   return options;
 }
@@ -88,7 +88,7 @@ bool paneRig::waitForText(std::size_t index, const std::string& needle,
 }
 
 void paneRig::type(std::size_t index, const std::string& text) {
-  const std::wstring units = wide(text);
+  const std::wstring units = widenText(text);
   for (wchar_t c : units) program_->postChar(view(index), c);
   program_->sync();
 }

@@ -15,8 +15,8 @@ TEST(SerialPane, ChoosingSerialThenConnectingOpensTheConsole) {
   test::ModeStandIn mode;
   ASSERT_TRUE(mode.ok());
   launchOptions options = isolatedProgram();
-  options.set.push_back({L"PATH", wide(mode.folder())});
-  options.set.push_back({L"MODE_STANDIN_LOG", wide(mode.logPath())});
+  options.set.push_back({L"PATH", widenText(mode.folder())});
+  options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
   paneRig rig(options);
   ASSERT_TRUE(rig.ready());
   app& program = rig.program();

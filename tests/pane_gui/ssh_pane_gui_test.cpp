@@ -13,7 +13,7 @@ TEST(SshPane, LoginInThePaneAndDisconnectEndsTheClient) {
   test::standinWindows windows;
   ASSERT_TRUE(windows.ok());
   launchOptions options = isolatedProgram();
-  options.set.push_back({L"WINDIR", wide(windows.windir())});
+  options.set.push_back({L"WINDIR", widenText(windows.windir())});
   paneRig rig(options);
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.program().resizeClient(1280, 800));

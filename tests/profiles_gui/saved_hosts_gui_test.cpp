@@ -35,7 +35,7 @@ public:
   std::string hostsFile() const { return dir_ + "/Skarvell/hosts.json"; }
   launchOptions options() const {
     launchOptions o;
-    o.set.push_back({L"APPDATA", wide(test::localPath(dir_))});
+    o.set.push_back({L"APPDATA", widenText(test::localPath(dir_))});
     o.unset = {L"DRAVENLO_ASKPASS", L"DRAVENLO_PASSWORD"};
     return o;
   }

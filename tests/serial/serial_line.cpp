@@ -5,24 +5,10 @@
 #include <sstream>
 #include <thread>
 
+#include "common/wide_text_win.hpp"
+
 namespace skarvell::test {
 namespace {
-
-std::wstring wide(const std::string& s) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const std::wstring& s) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
 
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -124,18 +110,18 @@ std::vector<ModeStandIn::Run> ModeStandIn::runs() const {
 
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
   wchar_t buffer[32768];
-  const DWORD n = GetEnvironmentVariableW(wide(name_).c_str(), buffer, 32768);
+  const DWORD n = GetEnvironmentVariableW(widenText(name_).c_str(), buffer, 32768);
   had_ = n > 0 && n < 32768;
-  if (had_) old_ = narrow(std::wstring(buffer, n));
-  SetEnvironmentVariableW(wide(name_).c_str(), value.empty() ? nullptr : wide(value).c_str());
+  if (had_) old_ = narrowText(std::wstring(buffer, n));
+  SetEnvironmentVariableW(widenText(name_).c_str(), value.empty() ? nullptr : widenText(value).c_str());
 }
 
 ScopedEnv::~ScopedEnv() {
-  SetEnvironmentVariableW(wide(name_).c_str(), had_ ? wide(old_).c_str() : nullptr);
+  SetEnvironmentVariableW(widenText(name_).c_str(), had_ ? widenText(old_).c_str() : nullptr);
 }
 
 bool copyLocalFile(const std::string& from, const std::string& to) {
-  return CopyFileW(wide(from).c_str(), wide(to).c_str(), FALSE) != 0;
+  return CopyFileW(widenText(from).c_str(), widenText(to).c_str(), FALSE) != 0;
 }
 
 }  // namespace skarvell::test

@@ -6,36 +6,18 @@
 #include <vector>
 
 #include "common/detached_thread.hpp"
+#include "common/wide_text_win.hpp"
 
 namespace skarvell::test {
 
-std::wstring wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 namespace {
-
-std::string narrow(const std::wstring& w) {
-  if (w.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
 
 std::wstring standinBinary() {
   const std::string built = SKARVELL_SSH_STANDIN;  // a host path under Wine
   std::string path = built.rfind('/', 0) == 0 ? "Z:" + built : built;
   for (char& c : path)
     if (c == '/') c = '\\';
-  return wide(path);
+  return widenText(path);
 }
 
 void removeTree(const std::wstring& dir) {
@@ -73,7 +55,7 @@ standinWindows::standinWindows(bool withClient) {
                            std::to_wstring(counter++);
   removeTree(dir);
   if (!CreateDirectoryW(dir.c_str(), nullptr)) return;
-  windir_ = narrow(dir);
+  windir_ = narrowText(dir);
   const std::wstring folder = dir + L"\\System32\\OpenSSH";
   CreateDirectoryW((dir + L"\\System32").c_str(), nullptr);
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -83,7 +65,7 @@ standinWindows::standinWindows(bool withClient) {
 standinWindows::~standinWindows() {
   if (windir_.empty()) return;
   // A stand-in that was just terminated may still hold its file for a moment.
-  const std::wstring dir = wide(windir_);
+  const std::wstring dir = widenText(windir_);
   for (int i = 0; i < 50 && GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) {
     removeTree(dir);
     if (GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(20);
@@ -99,13 +81,13 @@ scopedEnv::scopedEnv(const wchar_t* name, const std::string& value) : name_(name
     old_ = old;
     had_ = true;
   }
-  SetEnvironmentVariableW(name, wide(value).c_str());
+  SetEnvironmentVariableW(name, widenText(value).c_str());
 }
 
 scopedEnv::~scopedEnv() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
 
 bool fileExists(const std::string& path) {
-  return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(widenText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool underWine() {

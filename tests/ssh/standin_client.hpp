@@ -49,7 +49,6 @@ private:
   bool had_ = false;
 };
 
-std::wstring wide(const std::string& utf8);
 bool fileExists(const std::string& path);
 bool underWine();
 
