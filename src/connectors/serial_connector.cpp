@@ -14,7 +14,7 @@ void serialReader(std::shared_ptr<ByteStream> port, std::shared_ptr<Engine> engi
   std::array<char, 4096> buffer;
   for (;;) {
     const IoResult r = port->Read(buffer);
-    if (r.count > 0 && engine->active(gen)) engine->emit(std::string_view(buffer.data(), r.count));
+    if (r.count > 0 && engine->active(gen)) engine->emitReceived(std::string_view(buffer.data(), r.count));
     if (r.err) break;
   }
   if (engine->active(gen)) engine->emit(framed("[Console] Closed."));

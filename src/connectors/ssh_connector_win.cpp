@@ -29,7 +29,7 @@ void sshReader(std::shared_ptr<winPTY> session, std::shared_ptr<Engine> engine, 
   for (;;) {
     const IoResult r = session->Read(buffer);
     if (r.count > 0 && engine->active(gen))
-      engine->emit(std::string_view(buffer.data(), r.count));
+      engine->emitReceived(std::string_view(buffer.data(), r.count));
     if (r.err) {
       err = r.err;
       break;

@@ -20,7 +20,7 @@ void telnetReader(std::shared_ptr<TcpConnection> conn, std::shared_ptr<Engine> e
     // Bytes of a stale generation are neither parsed nor answered.
     if (r.count > 0 && engine->active(gen)) {
       const std::string data = filter.parse(std::string_view(buffer.data(), r.count));
-      if (!data.empty()) engine->emit(data);
+      if (!data.empty()) engine->emitReceived(data);
     }
     if (r.err) break;
   }

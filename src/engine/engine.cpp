@@ -7,14 +7,23 @@
 namespace skarvell {
 
 std::shared_ptr<Engine> Engine::create(Callback cb, EngineOptions options) {
-  return std::shared_ptr<Engine>(new Engine(std::move(cb), options));
+  return create(std::move(cb), nullptr, options);
 }
 
-Engine::Engine(Callback cb, EngineOptions options)
-    : callback(std::move(cb)), options_(options) {}
+std::shared_ptr<Engine> Engine::create(Callback cb, Callback received, EngineOptions options) {
+  return std::shared_ptr<Engine>(new Engine(std::move(cb), std::move(received), options));
+}
+
+Engine::Engine(Callback cb, Callback peer, EngineOptions options)
+    : callback(std::move(cb)), received(std::move(peer)), options_(options) {}
 
 void Engine::emit(std::string_view text) {
   if (callback) callback(text);
+}
+
+void Engine::emitReceived(std::string_view text) {
+  if (received) received(text);
+  else emit(text);
 }
 
 void Engine::connect(ConnConfig settings) {

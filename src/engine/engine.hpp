@@ -2,7 +2,9 @@
 // The session engine: one per pane. It owns the pane's single connection (a
 // byte stream or an FTP client), checks and dispatches connection requests by
 // protocol, drops whatever belongs to an outdated attempt by its generation,
-// and hands every text for the pane to one callback.
+// and hands every text for the pane to its callbacks: the program's own texts
+// to one, the bytes a peer sent to the other (which defaults to the first), so
+// the pane can keep a peer's half-finished sequence from hiding its own lines.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,8 +30,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
 public:
   using Callback = std::function<void(std::string_view)>;
 
-  // The callback is fixed for the engine's life; it may be empty.
+  // The callbacks are fixed for the engine's life; they may be empty.
   static std::shared_ptr<Engine> create(Callback callback, EngineOptions options = {});
+  static std::shared_ptr<Engine> create(Callback callback, Callback received,
+                                        EngineOptions options = {});
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -39,7 +43,10 @@ public:
   bool attach(std::int64_t gen, std::shared_ptr<ByteStream> stream,
               std::shared_ptr<ftpClient> client);
   bool active(std::int64_t gen);
+  // The program's own text for the pane.
   void emit(std::string_view text);
+  // Bytes as the peer sent them (after protocol decoding).
+  void emitReceived(std::string_view text);
   Error send(std::string_view text);
   void resizeSSH(int cols, int rows);
   void ftpCommand(std::string line);
@@ -59,7 +66,7 @@ public:
   ConnConfig settings();
 
 private:
-  Engine(Callback callback, EngineOptions options);
+  Engine(Callback callback, Callback received, EngineOptions options);
   void runConnection(std::int64_t gen, const ConnConfig& settings);
 
   std::mutex mu;  // guards connection, ftp, generation and cfg
@@ -68,6 +75,7 @@ private:
   std::int64_t generation = 0;
   ConnConfig cfg;
   const Callback callback;
+  const Callback received;
   const EngineOptions options_;
 };
 

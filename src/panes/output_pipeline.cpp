@@ -9,19 +9,56 @@
 
 namespace skarvell {
 
-bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_view text) {
-  if (!tab || text.empty()) return false;
+std::size_t utf8PieceLength(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return text.size();
+  // A UTF-8 sequence has at most three continuation bytes after its lead.
+  for (std::size_t back = 0; back <= 3 && back < most; ++back) {
+    if ((static_cast<unsigned char>(text[most - back]) & 0xC0) != 0x80) return most - back;
+  }
+  return most;
+}
+
+std::size_t& outputQueue::countOf(const terminalTab* tab) {
+  for (auto& [pane, count] : perPane)
+    if (pane == tab) return count;
+  return perPane.emplace_back(tab, 0).second;
+}
+
+void outputQueue::dropOldestOf(const std::shared_ptr<terminalTab>& tab,
+                               std::deque<outputEvent>& into) {
+  std::size_t dropped = 0;
+  auto kept = events.begin();
+  for (auto it = events.begin(); it != events.end(); ++it) {
+    if (dropped < outputOverflowDrop && it->tab == tab) {
+      into.push_back(std::move(*it));
+      ++dropped;
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  events.erase(kept, events.end());
+  countOf(tab.get()) -= dropped;
+}
+
+bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_view text,
+                         outputOrigin origin) {
+  if (!tab || text.empty() || tab->closed.load()) return false;
   std::deque<outputEvent> discarded;  // freed after the lock is released
   bool wasPending = false;
   {
     std::lock_guard lock(outputLock);
-    if (events.size() >= outputOverflowAt) {
-      auto end = events.begin() + static_cast<std::ptrdiff_t>(outputOverflowDrop);
-      discarded.assign(std::make_move_iterator(events.begin()), std::make_move_iterator(end));
-      events.erase(events.begin(), end);
-      events.push_back({tab, framed(throttleNotice)});
+    while (!text.empty()) {
+      const std::size_t piece = utf8PieceLength(text, outputBatchBytes);
+      if (countOf(tab.get()) >= outputOverflowAt) {
+        dropOldestOf(tab, discarded);
+        events.push_back({tab, framed(throttleNotice), outputOrigin::program});
+        ++countOf(tab.get());
+      }
+      events.push_back({tab, std::string(text.substr(0, piece)), origin});
+      ++countOf(tab.get());
+      text.remove_prefix(piece);
     }
-    events.push_back({tab, std::string(text)});
     wasPending = outputPending;
     outputPending = true;
   }
@@ -37,7 +74,11 @@ outputQueue::batch outputQueue::take() {
     ++taken;
   }
   out.events.reserve(taken);
-  for (std::size_t i = 0; i < taken; ++i) out.events.push_back(std::move(events[i]));
+  for (std::size_t i = 0; i < taken; ++i) {
+    std::size_t& count = countOf(events[i].tab.get());
+    if (--count == 0) std::erase_if(perPane, [](const auto& p) { return p.second == 0; });
+    out.events.push_back(std::move(events[i]));
+  }
   events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(taken));
   out.remaining = !events.empty();
   if (events.empty()) outputPending = false;
@@ -78,8 +119,9 @@ void wakeOutput() {
   if (auto w = waker.load()) w();
 }
 
-void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text) {
-  if (processOutput().append(tab, text)) wakeOutput();
+void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
+                 outputOrigin origin) {
+  if (processOutput().append(tab, text, origin)) wakeOutput();
 }
 
 bool flushOutputTo(outputQueue& queue, paneViewOps& ops) {
@@ -94,6 +136,9 @@ bool flushOutputTo(outputQueue& queue, paneViewOps& ops) {
     for (auto& u : updates)
       if (u.first == tab) { update = &u.second; break; }
     if (update == nullptr) update = &updates.emplace_back(tab, screenUpdate{}).second;
+    // The program's own lines start from plain text, whatever sequence a
+    // peer left unfinished.
+    if (e.origin == outputOrigin::program) tab->ansi = ansiPlain;
     sanitizedText clean = sanitizeTerminal(*tab, e.text);
     if (clean.clear) {
       update->clear = true;

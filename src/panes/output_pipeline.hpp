@@ -15,8 +15,8 @@
 
 namespace skarvell {
 
-inline constexpr std::size_t outputOverflowAt = 1200;   // queue length that triggers a discard
-inline constexpr std::size_t outputOverflowDrop = 400;  // oldest events discarded then
+inline constexpr std::size_t outputOverflowAt = 1200;   // one pane's queued events that trigger a discard
+inline constexpr std::size_t outputOverflowDrop = 400;  // that pane's oldest events discarded then
 inline constexpr std::size_t outputBatchEvents = 50;    // events taken per flush at most
 inline constexpr std::size_t outputBatchBytes = 48000;  // taken while the sum is below this
 inline constexpr std::size_t paneBufLimit = 160000;     // largest buf still appended to
@@ -24,10 +24,16 @@ inline constexpr std::size_t paneBufKeep = 100000;      // code points kept by a
 
 inline constexpr std::string_view throttleNotice = "[Output throttled to keep the app responsive]";
 
-// One queued chunk for a pane, not yet cleaned; never empty.
+// Where a text comes from. A peer's bytes may leave the pane's filter inside
+// an unfinished sequence; the program's own lines must show regardless.
+enum class outputOrigin { program, peer };
+
+// One queued chunk for a pane, not yet cleaned; never empty and never larger
+// than outputBatchBytes.
 struct outputEvent {
   std::shared_ptr<terminalTab> tab;
   std::string text;
+  outputOrigin origin = outputOrigin::program;
 };
 
 // What one batch gathered for one pane.
@@ -38,10 +44,13 @@ struct screenUpdate {
 
 class outputQueue {
 public:
-  // Appends a chunk (applying the overflow rule). True when this call starts
-  // a burst, so the caller must post the wake-up (after this returns, outside
-  // the lock). Empty texts and missing panes are ignored (false).
-  bool append(const std::shared_ptr<terminalTab>& tab, std::string_view text);
+  // Appends a text, split into pieces of at most outputBatchBytes on UTF-8
+  // boundaries, applying the overflow rule to the pane. True when this call
+  // starts a burst, so the caller must post the wake-up (after this returns,
+  // outside the lock). Empty texts and missing or closed panes are ignored
+  // (false).
+  bool append(const std::shared_ptr<terminalTab>& tab, std::string_view text,
+              outputOrigin origin = outputOrigin::program);
 
   struct batch {
     std::vector<outputEvent> events;
@@ -57,8 +66,13 @@ public:
   std::vector<std::string> texts() const;
 
 private:
+  // Queued events per pane, so a flood in one pane is cut in that pane only.
+  std::size_t& countOf(const terminalTab* tab);
+  void dropOldestOf(const std::shared_ptr<terminalTab>& tab, std::deque<outputEvent>& into);
+
   mutable std::mutex outputLock;
   std::deque<outputEvent> events;
+  std::vector<std::pair<const terminalTab*, std::size_t>> perPane;  // only panes with events
   bool outputPending = false;
 };
 
@@ -73,7 +87,13 @@ void wakeOutput();
 
 // Queues a text for a pane. Safe on any thread; never waits for the
 // user-interface thread.
-void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text);
+void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
+                 outputOrigin origin = outputOrigin::program);
+
+// The length of the longest prefix of `text` of at most `most` bytes that
+// does not end inside a UTF-8 sequence (a cut through invalid bytes is taken
+// at `most`).
+std::size_t utf8PieceLength(std::string_view text, std::size_t most);
 
 // The window operations a flush needs, so the pipeline can be driven without
 // a window system.

@@ -37,9 +37,13 @@ HWND windowOf(paneWindow w) { return static_cast<HWND>(w); }
 // weakly, so the pane and its engine do not keep each other alive.
 std::shared_ptr<terminalTab> makePane(const ConnConfig& settings, std::string title) {
   auto slot = std::make_shared<std::weak_ptr<terminalTab>>();
-  auto engine = Engine::create([slot](std::string_view text) {
-    if (auto tab = slot->lock()) queueOutput(tab, text);
-  });
+  auto engine = Engine::create(
+      [slot](std::string_view text) {
+        if (auto tab = slot->lock()) queueOutput(tab, text, outputOrigin::program);
+      },
+      [slot](std::string_view text) {
+        if (auto tab = slot->lock()) queueOutput(tab, text, outputOrigin::peer);
+      });
   auto tab = makeTerminalTab(engine, std::move(title), settings.Protocol);
   *slot = tab;  // set before any task of the engine starts
   return tab;

@@ -98,6 +98,22 @@ TEST(TelnetPane, KeysArriveAsTheirBytes) {
   EXPECT_EQ(got.get(), "\x03\u00e9END");  // Ctrl+C once; Ctrl+Shift+C sends nothing
 }
 
+// A peer that leaves an ESC ] sequence open and hangs up: the program's own
+// line still shows.
+TEST(TelnetPane, DisconnectShowsAfterAnUnterminatedSequence) {
+  ScriptServer server([](ScriptPeer& peer) {
+    peer.send("before\x1b]0;never ends");
+    std::this_thread::sleep_for(300ms);
+  });
+  paneRig rig;
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "[Telnet] Disconnected.", 15s)) << rig.paneText(0);
+  const std::string text = rig.paneText(0);
+  EXPECT_NE(text.find("before\r\n[Telnet] Disconnected.\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("never ends"), std::string::npos) << text;
+}
+
 TEST(TelnetPane, KeysBeforeTheConnectionExistsAreReported) {
   test::BlackHole hole;
   ASSERT_TRUE(hole.ready());

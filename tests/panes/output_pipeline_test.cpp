@@ -76,19 +76,80 @@ TEST_F(Pipeline, EmptyFlushClearsPending) {
   EXPECT_TRUE(views.calls.empty());
 }
 
-TEST_F(Pipeline, OverflowKeepsNewest800ThenNoticeThenText) {
+// A flood in one pane cuts that pane's own oldest events only: the other
+// pane's queued prompt and its last line survive, and the notice goes to the
+// flooding pane.
+TEST_F(Pipeline, OverflowCutsOnlyTheFloodingPane) {
   auto a = paneWithView(1), b = paneWithView(2);
-  for (int i = 0; i < 1200; ++i) queue.append(a, "old" + std::to_string(i));
-  queue.append(b, "new");
+  queue.append(b, "prompt ");
+  for (int i = 0; i < 1200; ++i) queue.append(a, "old" + std::to_string(i) + " ");
+  queue.append(b, "ended");  // b is not flooding: nothing is discarded
+  EXPECT_EQ(queue.size(), 1202u);
+  queue.append(a, "new");
   const auto texts = queue.texts();
-  ASSERT_EQ(texts.size(), 802u);
-  EXPECT_EQ(texts[0], "old400");
-  EXPECT_EQ(texts[799], "old1199");
-  EXPECT_EQ(texts[800], "\r\n[Output throttled to keep the app responsive]\r\n");
-  EXPECT_EQ(texts[801], "new");
-  // The notice belongs to the pane whose text arrived at the overflow.
+  ASSERT_EQ(texts.size(), 804u);
+  EXPECT_EQ(texts[0], "prompt ");
+  EXPECT_EQ(texts[1], "old400 ");
+  EXPECT_EQ(texts[800], "old1199 ");
+  EXPECT_EQ(texts[801], "ended");
+  EXPECT_EQ(texts[802], "\r\n[Output throttled to keep the app responsive]\r\n");
+  EXPECT_EQ(texts[803], "new");
   for (int i = 0; i < 100 && flushOutputTo(queue, views); ++i) {}
-  EXPECT_EQ(views.text[b->view], "\r\n[Output throttled to keep the app responsive]\r\nnew");
+  EXPECT_EQ(views.text[b->view], "prompt ended");
+  const std::string& shown = views.text[a->view];
+  EXPECT_EQ(shown.rfind("old400 ", 0), 0u);
+  EXPECT_NE(shown.find("old1199 \r\n[Output throttled to keep the app responsive]\r\nnew"),
+            std::string::npos);
+
+  // The count starts again once the pane's events are worked off.
+  for (int i = 0; i < 1199; ++i) queue.append(a, "x");
+  EXPECT_EQ(queue.size(), 1199u);
+}
+
+// Texts larger than a batch are queued in pieces that end on UTF-8 boundaries.
+TEST_F(Pipeline, LargeTextsAreSplitOnCharacterBoundaries) {
+  const std::string euro = "\xe2\x82\xac";
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> pieces;
+  };
+  const Case cases[] = {
+      {std::string(outputBatchBytes, 'a'), {outputBatchBytes}},
+      {std::string(2 * outputBatchBytes + 5, 'a'), {outputBatchBytes, outputBatchBytes, 5}},
+      {std::string(outputBatchBytes - 1, 'a') + euro, {outputBatchBytes - 1, 3}},
+      {std::string(outputBatchBytes - 2, 'a') + euro + "b", {outputBatchBytes - 2, 4}},
+      {std::string(outputBatchBytes - 3, 'a') + euro + "b", {outputBatchBytes, 1}},
+      // Continuation bytes without a lead: cut where the batch ends.
+      {std::string(outputBatchBytes + 2, '\x80'), {outputBatchBytes, 2}},
+  };
+  for (const Case& c : cases) {
+    outputQueue q;
+    auto tab = paneWithView(1);
+    q.append(tab, c.text, outputOrigin::peer);
+    const auto texts = q.texts();
+    std::vector<std::size_t> sizes;
+    std::string joined;
+    for (const auto& t : texts) {
+      sizes.push_back(t.size());
+      joined += t;
+    }
+    EXPECT_EQ(sizes, c.pieces) << c.text.size();
+    EXPECT_EQ(joined, c.text);
+  }
+}
+
+// A peer that opens ESC ] and never ends it hides its own later bytes, never
+// the program's lines; each origin is cleaned in its own flush or together.
+TEST_F(Pipeline, ProgramLinesShowAfterAnUnterminatedSequence) {
+  for (const bool oneFlush : {true, false}) {
+    auto tab = paneWithView(oneFlush ? 1 : 2);
+    queue.append(tab, "before\x1b]0;title never ends", outputOrigin::peer);
+    if (!oneFlush) flushOutputTo(queue, views);
+    queue.append(tab, framed("[Telnet] Disconnected."));
+    queue.append(tab, "ftp> ");
+    flushOutputTo(queue, views);
+    EXPECT_EQ(views.text[tab->view], "before\r\n[Telnet] Disconnected.\r\nftp> ") << oneFlush;
+  }
 }
 
 TEST_F(Pipeline, BatchesOfFiftyEvents) {
