@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "common/task.hpp"
@@ -160,6 +162,19 @@ TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
   }
 }
 
+// A client that ends at once, as one that cannot reach its host does: its
+// output shows, the reader ends without a message, and the session stays
+// attached until the user disconnects.
+TEST_F(SSHConnector, ClientThatEndsAtOnceEndsTheReaderQuietly) {
+  scopedEnv exit(L"SKARVELL_STANDIN_EXIT", "255");
+  Pane pane;
+  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  ASSERT_TRUE(pane.out->waitFor("BYE")) << pane.out->text();
+  EXPECT_TRUE(waitForTasks(10s)) << "the reader still waits";
+  EXPECT_NE(pane.engine->stream(), nullptr);
+  EXPECT_EQ(pane.out->text().find(ended), std::string::npos) << pane.out->text();
+}
+
 TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
   const std::string mark = windows.file("started");
   scopedEnv marker(L"SKARVELL_STANDIN_MARK", mark);
@@ -225,6 +240,49 @@ struct countingConsole {
   }
 };
 
+// A pseudo console whose output pipe stays open after the program in it has
+// ended, until the console is closed, as on Windows. (Wine's console host
+// closes the pipe as soon as the program ends.) Creation and closing go to
+// the system; a copy of the console's output end is kept here until closing.
+struct keptOpenConsole {
+  static inline std::mutex mu;
+  static inline std::map<HPCON, HANDLE> kept;
+  static inline std::atomic<int> closes{0};
+
+  static HRESULT WINAPI create(COORD size, HANDLE in, HANDLE out, DWORD flags, HPCON* pc) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), out, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+      return E_FAIL;
+    const HRESULT hr = systemPseudoConsole().create(size, in, out, flags, pc);
+    if (hr != S_OK) {
+      CloseHandle(copy);
+      return hr;
+    }
+    std::lock_guard lock(mu);
+    kept[*pc] = copy;
+    return hr;
+  }
+  static HRESULT WINAPI resize(HPCON, COORD) { return S_OK; }
+  static void WINAPI close(HPCON pc) {
+    ++closes;
+    systemPseudoConsole().close(pc);
+    std::lock_guard lock(mu);
+    if (auto it = kept.find(pc); it != kept.end()) {
+      CloseHandle(it->second);
+      kept.erase(it);
+    }
+  }
+  static pseudoConsoleApi table() {
+    closes = 0;
+    pseudoConsoleApi api;
+    api.create = &create;
+    api.resize = &resize;
+    api.close = &close;
+    return api;
+  }
+};
+
 class PseudoConsoleSession : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -234,23 +292,36 @@ protected:
   Result<std::shared_ptr<winPTY>> open(int cols, int rows, const pseudoConsoleApi& api) {
     return openWinPTY(windows.client(), sshArguments("root", "10.1.2.3", 22), cols, rows, api);
   }
-  // Reads the session's output until it holds needle. A read that waits too
-  // long is ended by closing the session.
-  static std::string readUntil(const std::shared_ptr<winPTY>& session, const std::string& needle) {
-    std::promise<void> finished;
-    std::thread watchdog([session, ended = finished.get_future()] {
-      if (ended.wait_for(20s) == std::future_status::timeout) session->Close();
-    });
+  struct Reading {
     std::string text;
+    Error err;  // the read error that ended it, if any
+  };
+  // Reads the session's output until it holds needle (an empty needle: until
+  // a read fails). A read that waits longer than limit is ended by closing
+  // the session.
+  static Reading readFor(const std::shared_ptr<winPTY>& session, const std::string& needle,
+                         std::chrono::milliseconds limit) {
+    std::promise<void> finished;
+    std::thread watchdog([session, limit, ended = finished.get_future()] {
+      if (ended.wait_for(limit) == std::future_status::timeout) session->Close();
+    });
+    Reading reading;
     char buf[4096];
-    for (int i = 0; i < 2000 && text.find(needle) == std::string::npos; ++i) {
+    for (int i = 0; i < 2000; ++i) {
+      if (!needle.empty() && reading.text.find(needle) != std::string::npos) break;
       const IoResult r = session->Read(buf);
-      text.append(buf, r.count);
-      if (r.err) break;
+      reading.text.append(buf, r.count);
+      if (r.err) {
+        reading.err = r.err;
+        break;
+      }
     }
     finished.set_value();
     watchdog.join();
-    return text;
+    return reading;
+  }
+  static std::string readUntil(const std::shared_ptr<winPTY>& session, const std::string& needle) {
+    return readFor(session, needle, 20s).text;
   }
   standinWindows windows;
 };
@@ -312,6 +383,39 @@ TEST_F(PseudoConsoleSession, CloseTwiceAndTheNamedPipeEnds) {
   char buf[16];
   EXPECT_EQ(pty.Read(buf).err.text(), "read skarvell-ssh-output: file already closed");
   EXPECT_EQ(pty.Write("x").err.text(), "write skarvell-ssh-input: file already closed");
+}
+
+// A client that ends, at once or after a session, closes its console: the
+// output it wrote last arrives, then the output pipe ends, although the
+// console would keep it open. Closing the session afterwards closes nothing
+// twice and leaves no handle.
+TEST_F(PseudoConsoleSession, EndedClientClosesTheConsoleAndEndsTheOutput) {
+  for (const bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "exits at once" : "exits after a login");
+    const unsigned long before = test::openHandles();
+    scopedEnv exit(L"SKARVELL_STANDIN_EXIT", atOnce ? "7" : "");
+    const pseudoConsoleApi api = keptOpenConsole::table();
+    auto opened = open(80, 24, api);
+    ASSERT_FALSE(opened.err) << opened.err.text();
+    std::string text;
+    if (!atOnce) {
+      text = readUntil(opened.value, "password:");
+      ASSERT_FALSE(opened.value->Write("opensesame\r").err);
+      text += readUntil(opened.value, "PASSWORD-OK");
+      ASSERT_FALSE(opened.value->Write("exit 0\r").err);
+    }
+    const Reading rest = readFor(opened.value, "", 10s);
+    text += rest.text;
+    EXPECT_TRUE(rest.err.isEof()) << "the output did not end: " << rest.err.text();
+    EXPECT_NE(text.find("BYE"), std::string::npos) << "the last output was lost: " << text;
+    EXPECT_EQ(keptOpenConsole::closes, 1);
+    EXPECT_TRUE(processEnded(numberAfter(text, "PID"), 10s));
+    EXPECT_FALSE(opened.value->Close());
+    EXPECT_EQ(keptOpenConsole::closes, 1);
+    opened.value.reset();
+    EXPECT_TRUE(waitForTasks(10s));
+    EXPECT_EQ(test::openHandles(), before);
+  }
 }
 
 TEST_F(PseudoConsoleSession, FailuresLeaveNoHandle) {
