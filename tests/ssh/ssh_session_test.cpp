@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/task.hpp"
+#include "common/wide_text_win.hpp"
 #include "connectors/pseudo_console_api.hpp"
 #include "connectors/ssh_command_line.hpp"
 #include "connectors/win_pty.hpp"
@@ -31,9 +32,19 @@ const std::string opening = "\r\n[SSH] Secure session opening (interactive login
 const std::string ended = "[SSH] Session ended.";
 const std::string badUser = "\r\n[SSH] Enter a valid username.\r\n";
 
+EngineOptions withWindowsFolder(std::string folder) {
+  EngineOptions options;
+  options.windowsFolder = std::move(folder);
+  return options;
+}
+
+// windowsFolder: where the engine looks for the client (empty: the system's
+// Windows folder).
 struct Pane {
-  Pane() : out(std::make_shared<TextCollector>()),
-           engine(Engine::create([c = out](std::string_view t) { (*c)(t); })) {}
+  explicit Pane(std::string windowsFolder = "")
+      : out(std::make_shared<TextCollector>()),
+        engine(Engine::create([c = out](std::string_view t) { (*c)(t); },
+                              withWindowsFolder(std::move(windowsFolder)))) {}
   ~Pane() {
     engine->disconnect();
     EXPECT_TRUE(waitForTasks(20s));
@@ -53,26 +64,18 @@ protected:
     test::startWineDesktop();
   }
   standinWindows windows;
-  scopedEnv windir{L"WINDIR", windows.windir()};
 };
 
-// With WINDIR C:\Windows the client is C:\Windows\System32\OpenSSH\ssh.exe and
-// receives exactly the documented command line. The stand-in is placed there
-// only under Wine, whose Windows folder belongs to the test prefix.
+// With the Windows folder C:\Windows the client is
+// C:\Windows\System32\OpenSSH\ssh.exe and receives exactly the documented
+// command line. The stand-in is placed there only under Wine, whose Windows
+// folder belongs to the test prefix.
 TEST(SSHConnectorExample, ClientReceivesTheExactCommandLine) {
   if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
-  const std::wstring client = L"C:\\Windows\\System32\\OpenSSH\\ssh.exe";
-  ASSERT_TRUE(test::installStandin(client));
-  struct Remove {
-    std::wstring path;
-    ~Remove() {
-      for (int i = 0; i < 50 && !DeleteFileW(path.c_str()); ++i) Sleep(20);
-      RemoveDirectoryW(path.substr(0, path.rfind(L'\\')).c_str());  // only if empty
-    }
-  } remove{client};
-  scopedEnv windir(L"WINDIR", "C:\\Windows");
+  test::systemClientStandin client(L"C:\\Windows\\System32\\OpenSSH\\ssh.exe");
+  ASSERT_TRUE(client.ok());
   {
-    Pane pane;
+    Pane pane("C:\\Windows");
     pane.engine->connect({"SSH", "10.1.2.3", 2222, "admin", "", 300, 40});
     ASSERT_TRUE(pane.out->waitFor(
         "CMDLINE[C:\\Windows\\System32\\OpenSSH\\ssh.exe -tt -o ConnectTimeout=15 "
@@ -89,7 +92,7 @@ TEST(SSHConnectorExample, ClientReceivesTheExactCommandLine) {
 }
 
 TEST_F(SSHConnector, HostWithBlanksAndQuotesReachesTheClientAsOneArgument) {
-  Pane pane;
+  Pane pane(windows.windir());
   pane.engine->connect(sshTo(R"(h "x" -oProxyCommand=calc)", "admin", 300));
   ASSERT_TRUE(pane.out->waitFor("SIZE=")) << pane.out->text();
   const std::string text = pane.out->text();
@@ -105,7 +108,7 @@ TEST_F(SSHConnector, ConsoleStartsAtTheInitialSize) {
     const char* seen;
   };
   for (const Case& c : {Case{15, 3, "SIZE=100x28"}, Case{400, 150, "SIZE=400x150"}}) {
-    Pane pane;
+    Pane pane(windows.windir());
     pane.engine->connect(sshTo("10.1.2.3", "root", c.cols, c.rows));
     EXPECT_TRUE(pane.out->waitFor(c.seen)) << c.cols << "x" << c.rows << ": " << pane.out->text();
   }
@@ -114,7 +117,7 @@ TEST_F(SSHConnector, ConsoleStartsAtTheInitialSize) {
 // The password travels through send to the client, which reads it with echo
 // off: it is accepted and appears nowhere in the pane's text.
 TEST_F(SSHConnector, PasswordTypedInThePaneIsAcceptedWithoutEcho) {
-  Pane pane;
+  Pane pane(windows.windir());
   pane.engine->connect(sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
   ASSERT_FALSE(pane.engine->send("opensesame\r"));
@@ -141,7 +144,7 @@ TEST_F(SSHConnector, PasswordTypedInThePaneIsAcceptedWithoutEcho) {
 TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
   for (const bool flooding : {true, false}) {
     const unsigned long before = test::openHandles();
-    Pane pane;
+    Pane pane(windows.windir());
     pane.engine->connect(sshTo("10.1.2.3", "root"));
     ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
     const unsigned long pid = numberAfter(pane.out->text(), "PID");
@@ -167,7 +170,7 @@ TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
 // attached until the user disconnects.
 TEST_F(SSHConnector, ClientThatEndsAtOnceEndsTheReaderQuietly) {
   scopedEnv exit(L"SKARVELL_STANDIN_EXIT", "255");
-  Pane pane;
+  Pane pane(windows.windir());
   pane.engine->connect(sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("BYE")) << pane.out->text();
   EXPECT_TRUE(waitForTasks(10s)) << "the reader still waits";
@@ -179,14 +182,14 @@ TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
   const std::string mark = windows.file("started");
   scopedEnv marker(L"SKARVELL_STANDIN_MARK", mark);
   for (const char* user : {"john doe", "a;b", "", "-oProxyCommand=x"}) {
-    Pane pane;
+    Pane pane(windows.windir());
     pane.engine->connect(sshTo("10.1.2.3", user));
     ASSERT_TRUE(waitForTasks(10s));
     EXPECT_EQ(pane.out->text(), badUser) << user;
     EXPECT_EQ(pane.engine->stream(), nullptr);
     EXPECT_FALSE(test::fileExists(mark)) << user;
   }
-  Pane pane;  // the marker does show a start
+  Pane pane(windows.windir());  // the marker does show a start
   pane.engine->connect(sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
   EXPECT_TRUE(test::fileExists(mark));
@@ -195,14 +198,46 @@ TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
 TEST(SSHConnectorNoClient, ReportsTheMissingClient) {
   standinWindows empty(false);
   ASSERT_TRUE(empty.ok());
-  scopedEnv windir(L"WINDIR", empty.windir());
-  Pane pane;
+  Pane pane(empty.windir());
   pane.engine->connect(sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(waitForTasks(10s));
   EXPECT_EQ(pane.out->text(),
             "\r\n[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
             "OpenSSH Client feature.\r\n");
   EXPECT_EQ(pane.engine->stream(), nullptr);
+}
+
+// The client is the system's own, whatever WINDIR says: unset, empty, or
+// naming another folder that holds a client. A client planted where an empty
+// or unset WINDIR used to lead, System32\OpenSSH\ssh.exe under the current
+// folder, never runs.
+TEST(SSHConnectorSystemFolder, ClientComesFromTheWindowsFolderWhateverWindirSays) {
+  if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
+  test::startWineDesktop();
+  standinWindows planted;
+  ASSERT_TRUE(planted.ok());
+  const std::wstring system = test::systemClientPath();
+  ASSERT_FALSE(system.empty());
+  test::systemClientStandin client(system);
+  ASSERT_TRUE(client.ok());
+  wchar_t previous[MAX_PATH + 1];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH + 1, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(widenText(planted.windir()).c_str()));
+  struct Back {
+    const wchar_t* folder;
+    ~Back() { SetCurrentDirectoryW(folder); }
+  } back{previous};
+
+  const std::string expected = "CMDLINE[" + narrowText(system) + " -tt ";
+  for (const char* how : {"unset", "empty", "elsewhere"}) {
+    SCOPED_TRACE(how);
+    scopedEnv windir(L"WINDIR", std::string(how) == "elsewhere" ? planted.windir() : "");
+    if (std::string(how) == "unset") SetEnvironmentVariableW(L"WINDIR", nullptr);
+    Pane pane;
+    pane.engine->connect(sshTo("10.1.2.3", "root"));
+    ASSERT_TRUE(pane.out->waitFor("SIZE=")) << pane.out->text();
+    EXPECT_NE(pane.out->text().find(expected), std::string::npos) << pane.out->text();
+  }
 }
 
 // A pseudo-console table that forwards creation and closing to the system
