@@ -99,7 +99,11 @@ void CALLBACK winPTY::clientEnded(void* context, BOOLEAN) {
   // Runs on a pool thread that Close waits for: only a weak pointer is
   // handed on, so the session is never destroyed (and Close never called) here.
   std::weak_ptr<winPTY> self = static_cast<winPTY*>(context)->self_;
-  startTask([self = std::move(self)] { drainThenCloseConsole(self); });
+  try {
+    startTask([self = std::move(self)] { drainThenCloseConsole(self); });
+  } catch (...) {
+    // No thread for the task: the session stays open until the user ends it.
+  }
 }
 
 void winPTY::drainThenCloseConsole(std::weak_ptr<winPTY> weak) {
