@@ -24,8 +24,12 @@ void serialReader(std::shared_ptr<ByteStream> port, std::shared_ptr<Engine> engi
 }  // namespace
 
 void Engine::connectSerial(std::int64_t gen, const ConnConfig& settings) {
-  auto opened = openSerialPort(settings.Host, settings.Port);
+  // Disconnect and Close Tab end a mode command still running at once.
+  ModeRun run{options().systemFolder, {options().modeLimit, [this, gen] { return active(gen); }}};
+  auto opened = openSerialPort(settings.Host, settings.Port, run);
   if (opened.err) {
+    // An attempt given up by the user ends without a word.
+    if (opened.err.kind() == ErrorKind::closed && !active(gen)) return;
     emit(framed("[Console] " + opened.err.text()));
     return;
   }

@@ -1,6 +1,7 @@
 #include "connectors/serial_process_win.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "common/text.hpp"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::size_t outputLimit = 64 * 1024;  // more is read but not kept
 constexpr DWORD exitPoll = 15;                  // ms between checks for the end of a silent program
+constexpr DWORD terminateWait = 2000;           // ms for a terminated program to go
 
 // A process-thread attribute list that names the only handles to inherit.
 class InheritList {
@@ -58,6 +60,17 @@ std::string consoleText(const std::string& bytes) {
   return narrowText(wide);
 }
 
+std::string fileName(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return narrowText(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+// "15 s" for whole seconds, else "250 ms".
+std::string durationText(std::chrono::milliseconds d) {
+  if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
+  return std::to_string(d.count()) + " ms";
+}
+
 Error startError(const std::wstring& application) {
   return Error("start " + narrowText(application) + ": " +
                platformErrorText(static_cast<int>(GetLastError())));
@@ -66,7 +79,8 @@ Error startError(const std::wstring& application) {
 }  // namespace
 
 Result<ProcessResult> runHiddenProcess(const std::wstring& application,
-                                       const std::wstring& commandLine) {
+                                       const std::wstring& commandLine,
+                                       const ProcessWait& wait) {
   // Both pipe ends start non-inheritable; only the child's end is opened up.
   HANDLE readRaw = nullptr, writeRaw = nullptr;
   if (!CreatePipe(&readRaw, &writeRaw, nullptr, 0)) return {{}, startError(application)};
@@ -102,25 +116,48 @@ Result<ProcessResult> runHiddenProcess(const std::wstring& application,
   nul.reset();
 
   // Read until the child has ended and its output is drained. The end of the
-  // pipe is not awaited: a handle inherited elsewhere could keep it open.
+  // pipe is not awaited: a handle inherited elsewhere could keep it open, and
+  // a child may close its output and go on running.
+  const auto deadline = std::chrono::steady_clock::now() + wait.limit;
   std::string bytes;
   char chunk[4096];
   bool ended = false;
+  bool pipeOpen = true;
+  Error stopped;
   for (;;) {
     DWORD available = 0;
-    if (!PeekNamedPipe(readEnd.get(), nullptr, 0, nullptr, &available, nullptr)) break;
-    if (available > 0) {
+    if (pipeOpen && !PeekNamedPipe(readEnd.get(), nullptr, 0, nullptr, &available, nullptr))
+      pipeOpen = false;
+    if (pipeOpen && available > 0) {
       DWORD got = 0;
       const DWORD want = std::min<DWORD>(available, sizeof chunk);
-      if (!ReadFile(readEnd.get(), chunk, want, &got, nullptr) || got == 0) break;
-      if (bytes.size() < outputLimit)
+      if (!ReadFile(readEnd.get(), chunk, want, &got, nullptr) || got == 0) pipeOpen = false;
+      else if (bytes.size() < outputLimit)
         bytes.append(chunk, std::min<std::size_t>(got, outputLimit - bytes.size()));
-      continue;
+    } else if (ended) {
+      break;
+    } else {
+      ended = WaitForSingleObject(process.get(), exitPoll) == WAIT_OBJECT_0;
     }
-    if (ended) break;
-    ended = WaitForSingleObject(process.get(), exitPoll) == WAIT_OBJECT_0;
+    // Checked on every round, so that neither silence nor a flood of output
+    // keeps the caller waiting. An ended child's output is only cut short.
+    const bool late = std::chrono::steady_clock::now() >= deadline;
+    if (ended) {
+      if (late) break;
+    } else if (wait.wanted && !wait.wanted()) {
+      stopped = Error("cancelled", ErrorKind::closed);
+      break;
+    } else if (late) {
+      stopped = Error(fileName(application) + " did not end within " + durationText(wait.limit),
+                      ErrorKind::timeout);
+      break;
+    }
   }
-  WaitForSingleObject(process.get(), INFINITE);
+  if (stopped) {
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), terminateWait);
+    return {{consoleText(bytes), 0}, stopped};
+  }
   ProcessResult result;
   GetExitCodeProcess(process.get(), &result.exitCode);
   result.output = consoleText(bytes);

@@ -36,4 +36,14 @@ Result<std::wstring> findOnSearchPath(std::wstring_view fileName) {
   return {{}, Error(narrowText(fileName) + " was not found in any absolute folder of PATH")};
 }
 
+Result<std::wstring> findSystemCommand(std::wstring_view fileName, const std::string& systemFolder) {
+  if (isAbsoluteWindowsPath(std::string_view(systemFolder))) {
+    std::wstring candidate = widenText(systemFolder);
+    if (candidate.back() != L'\\' && candidate.back() != L'/') candidate.push_back(L'\\');
+    candidate += fileName;
+    if (isRegularFile(candidate)) return {std::move(candidate), {}};
+  }
+  return findOnSearchPath(fileName);
+}
+
 }  // namespace skarvell

@@ -5,7 +5,7 @@
 
 namespace skarvell {
 
-Error configureSerialPort(const SerialSettings&) {
+Error configureSerialPort(const SerialSettings&, const ModeRun&) {
   return Error("serial ports are not available on this system");
 }
 

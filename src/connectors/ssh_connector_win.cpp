@@ -9,7 +9,7 @@
 #include "common/text.hpp"
 #include "connectors/ssh_command_line.hpp"
 #include "connectors/ssh_rules.hpp"
-#include "common/environment.hpp"
+#include "connectors/system_folders.hpp"
 #include "connectors/win_pty.hpp"
 #include "connectors/win_pty_text.hpp"
 #include "engine/engine.hpp"
@@ -45,8 +45,12 @@ void Engine::connectSSH(std::int64_t gen, const ConnConfig& settings) {
     emit(framed("[SSH] Enter a valid username."));
     return;
   }
-  const std::string client = sshClientPath(environmentText("WINDIR"));
-  if (!fileExists(client)) {
+  // The client is the system's own, found from the Windows folder as the
+  // system reports it; without that folder there is no client to run.
+  const std::string windows =
+      options().windowsFolder.empty() ? windowsFolder() : options().windowsFolder;
+  const std::string client = windows.empty() ? std::string() : sshClientPath(windows);
+  if (client.empty() || !fileExists(client)) {
     emit(framed("[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
                 "OpenSSH Client feature."));
     return;

@@ -4,8 +4,13 @@
 // The engine attaches it as its stream: Write types into the console, Read
 // returns the console's screen output, Resize resizes the console and Close
 // ends the program and the console.
+//
+// When the program ends by itself the console is closed soon after (see
+// watchClient), so that the output pipe reaches its end and the reader stops.
 #include <windows.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -42,7 +47,18 @@ public:
   consoleSize size();
   DWORD processId();
 
+  // Watches the program: once it has ended and its last output has been read
+  // (no read brought anything for a moment), the console is closed. Windows
+  // keeps the console's output pipe open after the program ends, until the
+  // console is closed, so without this a reader would wait forever. Called
+  // once, by openWinPTY, with the session's own pointer.
+  void watchClient(const std::weak_ptr<winPTY>& self);
+
 private:
+  static void CALLBACK clientEnded(void* context, BOOLEAN timedOut);
+  static void drainThenCloseConsole(std::weak_ptr<winPTY> self);
+  void closeConsoleAfterClient();
+
   std::mutex mu;  // guards closed, cols, rows and the closing of the handles
   pipeFile reader;  // read end of the output pipe: "skarvell-ssh-output"
   pipeFile writer;  // write end of the input pipe: "skarvell-ssh-input"
@@ -52,6 +68,11 @@ private:
   int cols = 0;
   int rows = 0;
   const pseudoConsoleApi api;
+  std::weak_ptr<winPTY> self_;       // set once, before the wait is registered
+  HANDLE clientWait = nullptr;       // the thread-pool wait on process (guarded by mu)
+  bool closingConsole = false;       // the watcher is inside ClosePseudoConsole (mu)
+  std::condition_variable consoleClosed;
+  std::atomic<unsigned long> reads{0};  // reads that brought bytes
 };
 
 // Starts the program at path with args (quoted into one command line) inside

@@ -1,7 +1,10 @@
 #include "connectors/win_pty.hpp"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "common/task.hpp"
 #include "connectors/ssh_command_line.hpp"
 #include "connectors/win_pty_text.hpp"
 
@@ -11,6 +14,11 @@ namespace {
 static_assert(sizeof(STARTUPINFOEXW) == 112);
 static_assert(PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE == 0x00020016);
 static_assert(EXTENDED_STARTUPINFO_PRESENT == 0x00080000);
+
+// After the program ends, its last output is given this long per round to
+// arrive, for at most this many rounds, before the console is closed.
+constexpr auto drainQuiet = std::chrono::milliseconds(100);
+constexpr int drainRounds = 20;
 
 Error lastError() { return Error(platformErrorText(static_cast<int>(GetLastError()))); }
 
@@ -40,14 +48,24 @@ winPTY::winPTY(ownedHandle output, ownedHandle input, ownedPseudoConsole console
 
 winPTY::~winPTY() { Close(); }
 
-IoResult winPTY::Read(std::span<char> buf) { return reader.Read(buf); }
+IoResult winPTY::Read(std::span<char> buf) {
+  IoResult r = reader.Read(buf);
+  if (r.count > 0) ++reads;
+  return r;
+}
 
 IoResult winPTY::Write(std::string_view data) { return writer.Write(data); }
 
 Error winPTY::Close() {
-  std::lock_guard lock(mu);
+  std::unique_lock lock(mu);
   if (closed) return {};
   closed = true;
+  // The wait goes before the process handle it waits on. A callback in
+  // progress only starts a task, so waiting for it here cannot deadlock.
+  if (clientWait) {
+    UnregisterWaitEx(clientWait, INVALID_HANDLE_VALUE);
+    clientWait = nullptr;
+  }
   if (process) {
     TerminateProcess(process.get(), 1);
     process.reset();
@@ -59,7 +77,70 @@ Error winPTY::Close() {
   writer.Close();
   reader.Close();
   pc.reset();
+  // The watcher may be closing the console right now (the program had ended
+  // by itself); the console is gone only when that returns. With both pipe
+  // ends closed the console's last writes fail, so it returns promptly; the
+  // limit only keeps a broken console from hanging the caller.
+  consoleClosed.wait_for(lock, std::chrono::seconds(10), [this] { return !closingConsole; });
   return {};
+}
+
+void winPTY::watchClient(const std::weak_ptr<winPTY>& self) {
+  std::lock_guard lock(mu);
+  if (closed || !process || clientWait) return;
+  self_ = self;
+  // A wait failure leaves the session as it was: ended by the user only.
+  if (!RegisterWaitForSingleObject(&clientWait, process.get(), &winPTY::clientEnded, this,
+                                   INFINITE, WT_EXECUTEONLYONCE))
+    clientWait = nullptr;
+}
+
+void CALLBACK winPTY::clientEnded(void* context, BOOLEAN) {
+  // Runs on a pool thread that Close waits for: only a weak pointer is
+  // handed on, so the session is never destroyed (and Close never called) here.
+  std::weak_ptr<winPTY> self = static_cast<winPTY*>(context)->self_;
+  try {
+    startTask([self = std::move(self)] { drainThenCloseConsole(self); });
+  } catch (...) {
+    // No thread for the task: the session stays open until the user ends it.
+  }
+}
+
+void winPTY::drainThenCloseConsole(std::weak_ptr<winPTY> weak) {
+  unsigned long seen = 0;
+  for (int round = 0; round < drainRounds; ++round) {
+    {
+      const std::shared_ptr<winPTY> self = weak.lock();
+      if (!self) return;
+      const unsigned long now = self->reads.load();
+      if (round > 0 && now == seen) break;
+      seen = now;
+      std::lock_guard lock(self->mu);
+      if (self->closed) return;
+    }
+    std::this_thread::sleep_for(drainQuiet);
+  }
+  if (const std::shared_ptr<winPTY> self = weak.lock()) self->closeConsoleAfterClient();
+}
+
+void winPTY::closeConsoleAfterClient() {
+  ownedPseudoConsole console;
+  {
+    std::lock_guard lock(mu);
+    if (closed || !pc) return;
+    console = std::move(pc);
+    closingConsole = true;
+  }
+  // Outside the lock: closing waits for the console's host, which may still
+  // be writing its last output for the reader; Close and Resize stay free.
+  // The host then closes its end of the output pipe, and the reader gets the
+  // end of the stream.
+  console.reset();
+  {
+    std::lock_guard lock(mu);
+    closingConsole = false;
+  }
+  consoleClosed.notify_all();
 }
 
 Error winPTY::Resize(int c, int r) {
@@ -136,6 +217,7 @@ Result<std::shared_ptr<winPTY>> openWinPTY(const std::string& path,
 
   auto session = std::make_shared<winPTY>(std::move(outRead), std::move(inWrite), std::move(pc),
                                           std::move(process), cols, rows, api);
+  session->watchClient(session);
   return R{std::move(session), {}};
 }
 

@@ -24,6 +24,11 @@ class ftpClient;
 struct EngineOptions {
   // Time limit for dialling a network connection (name resolution included).
   std::chrono::milliseconds dialLimit{12000};
+  // Time limit for the mode command that sets up a serial line.
+  std::chrono::milliseconds modeLimit{15000};
+  // The system's folders, for tests only; empty: as the system reports them.
+  std::string windowsFolder;  // the OpenSSH client lies under it
+  std::string systemFolder;   // the mode command is looked for there first
 };
 
 class Engine : public std::enable_shared_from_this<Engine> {

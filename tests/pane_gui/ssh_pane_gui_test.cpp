@@ -9,12 +9,13 @@ namespace skarvell::gui {
 namespace {
 
 TEST(SshPane, LoginInThePaneAndDisconnectEndsTheClient) {
+  // The program takes the client from the system's Windows folder; under Wine
+  // that folder belongs to the test prefix and the stand-in takes its place.
+  if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
   test::startWineDesktop();
-  test::standinWindows windows;
-  ASSERT_TRUE(windows.ok());
-  launchOptions options = isolatedProgram();
-  options.set.push_back({L"WINDIR", widenText(windows.windir())});
-  paneRig rig(options);
+  test::systemClientStandin client(test::systemClientPath());
+  ASSERT_TRUE(client.ok());
+  paneRig rig(isolatedProgram());
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.program().resizeClient(1280, 800));
   ASSERT_TRUE(rig.connect(protocolIndexSsh, "10.1.2.3", "2222", "admin")) << rig.lastMessage();

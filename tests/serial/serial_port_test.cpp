@@ -23,9 +23,9 @@ using test::SerialLine;
 using test::TextCollector;
 
 struct Pane {
-  Pane()
+  explicit Pane(EngineOptions options = {})
       : out(std::make_shared<TextCollector>()),
-        engine(Engine::create([c = out](std::string_view t) { (*c)(t); })) {}
+        engine(Engine::create([c = out](std::string_view t) { (*c)(t); }, std::move(options))) {}
   ~Pane() {
     engine->disconnect();
     EXPECT_TRUE(waitForTasks(20s));
@@ -151,6 +151,78 @@ TEST_F(SerialStandIn, ModeInTheCurrentFolderNeverRuns) {
   }
   SetCurrentDirectoryW(previous);
   EXPECT_TRUE(planted.runs().empty());
+}
+
+// The mode command is the system folder's; PATH is searched only when the
+// system folder has none (as under Wine), and a PATH folder placed ahead of
+// the system folder cannot put another one in its place.
+TEST_F(SerialStandIn, ModeComesFromTheSystemFolderFirst) {
+  ModeStandIn system;
+  ASSERT_TRUE(system.ok());
+  ScopedEnv noPort("MODE_STANDIN_NO_PORT", "1");
+  const test::ScopedHostDir empty("no-mode");
+  struct Case {
+    std::string systemFolder;
+    std::string runs;  // the folder whose mode.com runs
+  };
+  for (const Case& c : {Case{system.folder(), system.folder()}, Case{empty.local(), mode.folder()}}) {
+    SCOPED_TRACE(c.systemFolder);
+    ModeStandIn log;  // one log for whichever copy runs
+    ASSERT_TRUE(log.ok());
+    ScopedEnv logTo("MODE_STANDIN_LOG", log.logPath());
+    EngineOptions options;
+    options.systemFolder = c.systemFolder;
+    Pane pane(options);
+    pane.connect("COM3", 9600);
+    ASSERT_TRUE(waitForTasks(20s));
+    ASSERT_EQ(log.runs().size(), 1u) << pane.out->text();
+    EXPECT_EQ(log.runs()[0].program, c.runs + "\\mode.com");
+  }
+}
+
+// The process id that the hanging stand-in prints.
+DWORD hangingPid(const std::string& text) {
+  const std::size_t at = text.find(", process ");
+  return at == std::string::npos ? 0 : std::strtoul(text.c_str() + at + 10, nullptr, 10);
+}
+
+bool processGone(DWORD pid) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!h) return true;
+  const bool gone = WaitForSingleObject(h, 5000) == WAIT_OBJECT_0;
+  CloseHandle(h);
+  return gone;
+}
+
+// A mode command that never ends is stopped at the time limit with a
+// message saying so, and does not live on.
+TEST_F(SerialStandIn, HangingModeIsStoppedAtTheTimeLimit) {
+  ScopedEnv hang("MODE_STANDIN_HANG", "1");
+  EngineOptions options;
+  options.modeLimit = 700ms;
+  Pane pane(options);
+  pane.connect("COM3", 9600);
+  ASSERT_TRUE(waitForTasks(10s)) << "the connection task still waits for mode.com";
+  const std::string text = pane.out->text();
+  const DWORD pid = hangingPid(text);
+  EXPECT_EQ(text, framedLine("[Console] serial configuration failed: configuring COM3, process " +
+                             std::to_string(pid) + " (mode.com did not end within 700 ms)"));
+  EXPECT_TRUE(processGone(pid));
+  EXPECT_FALSE(pane.engine->stream());
+}
+
+// Disconnect (and Close Tab, which disconnects the pane's engine) ends the
+// wait for a hanging mode command at once, without a message.
+TEST_F(SerialStandIn, DisconnectEndsTheWaitForModeAtOnce) {
+  ScopedEnv hang("MODE_STANDIN_HANG", "1");
+  Pane pane;  // the full time limit
+  pane.connect("COM3", 9600);
+  for (int i = 0; i < 200 && mode.runs().empty(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(mode.runs().size(), 1u);
+  pane.engine->disconnect();
+  EXPECT_TRUE(waitForTasks(3s)) << "the connection task still waits for mode.com";
+  EXPECT_EQ(pane.out->text(), "");
+  EXPECT_FALSE(pane.engine->stream());
 }
 
 // Names with path characters, device names other than COMn and rates out of

@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "common/task.hpp"
+#include "common/wide_text_win.hpp"
 #include "connectors/pseudo_console_api.hpp"
 #include "connectors/ssh_command_line.hpp"
 #include "connectors/win_pty.hpp"
@@ -29,9 +32,19 @@ const std::string opening = "\r\n[SSH] Secure session opening (interactive login
 const std::string ended = "[SSH] Session ended.";
 const std::string badUser = "\r\n[SSH] Enter a valid username.\r\n";
 
+EngineOptions withWindowsFolder(std::string folder) {
+  EngineOptions options;
+  options.windowsFolder = std::move(folder);
+  return options;
+}
+
+// windowsFolder: where the engine looks for the client (empty: the system's
+// Windows folder).
 struct Pane {
-  Pane() : out(std::make_shared<TextCollector>()),
-           engine(Engine::create([c = out](std::string_view t) { (*c)(t); })) {}
+  explicit Pane(std::string windowsFolder = "")
+      : out(std::make_shared<TextCollector>()),
+        engine(Engine::create([c = out](std::string_view t) { (*c)(t); },
+                              withWindowsFolder(std::move(windowsFolder)))) {}
   ~Pane() {
     engine->disconnect();
     EXPECT_TRUE(waitForTasks(20s));
@@ -51,26 +64,18 @@ protected:
     test::startWineDesktop();
   }
   standinWindows windows;
-  scopedEnv windir{L"WINDIR", windows.windir()};
 };
 
-// With WINDIR C:\Windows the client is C:\Windows\System32\OpenSSH\ssh.exe and
-// receives exactly the documented command line. The stand-in is placed there
-// only under Wine, whose Windows folder belongs to the test prefix.
+// With the Windows folder C:\Windows the client is
+// C:\Windows\System32\OpenSSH\ssh.exe and receives exactly the documented
+// command line. The stand-in is placed there only under Wine, whose Windows
+// folder belongs to the test prefix.
 TEST(SSHConnectorExample, ClientReceivesTheExactCommandLine) {
   if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
-  const std::wstring client = L"C:\\Windows\\System32\\OpenSSH\\ssh.exe";
-  ASSERT_TRUE(test::installStandin(client));
-  struct Remove {
-    std::wstring path;
-    ~Remove() {
-      for (int i = 0; i < 50 && !DeleteFileW(path.c_str()); ++i) Sleep(20);
-      RemoveDirectoryW(path.substr(0, path.rfind(L'\\')).c_str());  // only if empty
-    }
-  } remove{client};
-  scopedEnv windir(L"WINDIR", "C:\\Windows");
+  test::systemClientStandin client(L"C:\\Windows\\System32\\OpenSSH\\ssh.exe");
+  ASSERT_TRUE(client.ok());
   {
-    Pane pane;
+    Pane pane("C:\\Windows");
     pane.engine->connect({"SSH", "10.1.2.3", 2222, "admin", "", 300, 40});
     ASSERT_TRUE(pane.out->waitFor(
         "CMDLINE[C:\\Windows\\System32\\OpenSSH\\ssh.exe -tt -o ConnectTimeout=15 "
@@ -87,7 +92,7 @@ TEST(SSHConnectorExample, ClientReceivesTheExactCommandLine) {
 }
 
 TEST_F(SSHConnector, HostWithBlanksAndQuotesReachesTheClientAsOneArgument) {
-  Pane pane;
+  Pane pane(windows.windir());
   pane.engine->connect(sshTo(R"(h "x" -oProxyCommand=calc)", "admin", 300));
   ASSERT_TRUE(pane.out->waitFor("SIZE=")) << pane.out->text();
   const std::string text = pane.out->text();
@@ -103,7 +108,7 @@ TEST_F(SSHConnector, ConsoleStartsAtTheInitialSize) {
     const char* seen;
   };
   for (const Case& c : {Case{15, 3, "SIZE=100x28"}, Case{400, 150, "SIZE=400x150"}}) {
-    Pane pane;
+    Pane pane(windows.windir());
     pane.engine->connect(sshTo("10.1.2.3", "root", c.cols, c.rows));
     EXPECT_TRUE(pane.out->waitFor(c.seen)) << c.cols << "x" << c.rows << ": " << pane.out->text();
   }
@@ -112,7 +117,7 @@ TEST_F(SSHConnector, ConsoleStartsAtTheInitialSize) {
 // The password travels through send to the client, which reads it with echo
 // off: it is accepted and appears nowhere in the pane's text.
 TEST_F(SSHConnector, PasswordTypedInThePaneIsAcceptedWithoutEcho) {
-  Pane pane;
+  Pane pane(windows.windir());
   pane.engine->connect(sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
   ASSERT_FALSE(pane.engine->send("opensesame\r"));
@@ -139,7 +144,7 @@ TEST_F(SSHConnector, PasswordTypedInThePaneIsAcceptedWithoutEcho) {
 TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
   for (const bool flooding : {true, false}) {
     const unsigned long before = test::openHandles();
-    Pane pane;
+    Pane pane(windows.windir());
     pane.engine->connect(sshTo("10.1.2.3", "root"));
     ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
     const unsigned long pid = numberAfter(pane.out->text(), "PID");
@@ -160,18 +165,31 @@ TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
   }
 }
 
+// A client that ends at once, as one that cannot reach its host does: its
+// output shows, the reader ends without a message, and the session stays
+// attached until the user disconnects.
+TEST_F(SSHConnector, ClientThatEndsAtOnceEndsTheReaderQuietly) {
+  scopedEnv exit(L"SKARVELL_STANDIN_EXIT", "255");
+  Pane pane(windows.windir());
+  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  ASSERT_TRUE(pane.out->waitFor("BYE")) << pane.out->text();
+  EXPECT_TRUE(waitForTasks(10s)) << "the reader still waits";
+  EXPECT_NE(pane.engine->stream(), nullptr);
+  EXPECT_EQ(pane.out->text().find(ended), std::string::npos) << pane.out->text();
+}
+
 TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
   const std::string mark = windows.file("started");
   scopedEnv marker(L"SKARVELL_STANDIN_MARK", mark);
   for (const char* user : {"john doe", "a;b", "", "-oProxyCommand=x"}) {
-    Pane pane;
+    Pane pane(windows.windir());
     pane.engine->connect(sshTo("10.1.2.3", user));
     ASSERT_TRUE(waitForTasks(10s));
     EXPECT_EQ(pane.out->text(), badUser) << user;
     EXPECT_EQ(pane.engine->stream(), nullptr);
     EXPECT_FALSE(test::fileExists(mark)) << user;
   }
-  Pane pane;  // the marker does show a start
+  Pane pane(windows.windir());  // the marker does show a start
   pane.engine->connect(sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
   EXPECT_TRUE(test::fileExists(mark));
@@ -180,14 +198,46 @@ TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
 TEST(SSHConnectorNoClient, ReportsTheMissingClient) {
   standinWindows empty(false);
   ASSERT_TRUE(empty.ok());
-  scopedEnv windir(L"WINDIR", empty.windir());
-  Pane pane;
+  Pane pane(empty.windir());
   pane.engine->connect(sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(waitForTasks(10s));
   EXPECT_EQ(pane.out->text(),
             "\r\n[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
             "OpenSSH Client feature.\r\n");
   EXPECT_EQ(pane.engine->stream(), nullptr);
+}
+
+// The client is the system's own, whatever WINDIR says: unset, empty, or
+// naming another folder that holds a client. A client planted where an empty
+// or unset WINDIR used to lead, System32\OpenSSH\ssh.exe under the current
+// folder, never runs.
+TEST(SSHConnectorSystemFolder, ClientComesFromTheWindowsFolderWhateverWindirSays) {
+  if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
+  test::startWineDesktop();
+  standinWindows planted;
+  ASSERT_TRUE(planted.ok());
+  const std::wstring system = test::systemClientPath();
+  ASSERT_FALSE(system.empty());
+  test::systemClientStandin client(system);
+  ASSERT_TRUE(client.ok());
+  wchar_t previous[MAX_PATH + 1];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH + 1, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(widenText(planted.windir()).c_str()));
+  struct Back {
+    const wchar_t* folder;
+    ~Back() { SetCurrentDirectoryW(folder); }
+  } back{previous};
+
+  const std::string expected = "CMDLINE[" + narrowText(system) + " -tt ";
+  for (const char* how : {"unset", "empty", "elsewhere"}) {
+    SCOPED_TRACE(how);
+    scopedEnv windir(L"WINDIR", std::string(how) == "elsewhere" ? planted.windir() : "");
+    if (std::string(how) == "unset") SetEnvironmentVariableW(L"WINDIR", nullptr);
+    Pane pane;
+    pane.engine->connect(sshTo("10.1.2.3", "root"));
+    ASSERT_TRUE(pane.out->waitFor("SIZE=")) << pane.out->text();
+    EXPECT_NE(pane.out->text().find(expected), std::string::npos) << pane.out->text();
+  }
 }
 
 // A pseudo-console table that forwards creation and closing to the system
@@ -225,6 +275,49 @@ struct countingConsole {
   }
 };
 
+// A pseudo console whose output pipe stays open after the program in it has
+// ended, until the console is closed, as on Windows. (Wine's console host
+// closes the pipe as soon as the program ends.) Creation and closing go to
+// the system; a copy of the console's output end is kept here until closing.
+struct keptOpenConsole {
+  static inline std::mutex mu;
+  static inline std::map<HPCON, HANDLE> kept;
+  static inline std::atomic<int> closes{0};
+
+  static HRESULT WINAPI create(COORD size, HANDLE in, HANDLE out, DWORD flags, HPCON* pc) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), out, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+      return E_FAIL;
+    const HRESULT hr = systemPseudoConsole().create(size, in, out, flags, pc);
+    if (hr != S_OK) {
+      CloseHandle(copy);
+      return hr;
+    }
+    std::lock_guard lock(mu);
+    kept[*pc] = copy;
+    return hr;
+  }
+  static HRESULT WINAPI resize(HPCON, COORD) { return S_OK; }
+  static void WINAPI close(HPCON pc) {
+    ++closes;
+    systemPseudoConsole().close(pc);
+    std::lock_guard lock(mu);
+    if (auto it = kept.find(pc); it != kept.end()) {
+      CloseHandle(it->second);
+      kept.erase(it);
+    }
+  }
+  static pseudoConsoleApi table() {
+    closes = 0;
+    pseudoConsoleApi api;
+    api.create = &create;
+    api.resize = &resize;
+    api.close = &close;
+    return api;
+  }
+};
+
 class PseudoConsoleSession : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -234,23 +327,36 @@ protected:
   Result<std::shared_ptr<winPTY>> open(int cols, int rows, const pseudoConsoleApi& api) {
     return openWinPTY(windows.client(), sshArguments("root", "10.1.2.3", 22), cols, rows, api);
   }
-  // Reads the session's output until it holds needle. A read that waits too
-  // long is ended by closing the session.
-  static std::string readUntil(const std::shared_ptr<winPTY>& session, const std::string& needle) {
-    std::promise<void> finished;
-    std::thread watchdog([session, ended = finished.get_future()] {
-      if (ended.wait_for(20s) == std::future_status::timeout) session->Close();
-    });
+  struct Reading {
     std::string text;
+    Error err;  // the read error that ended it, if any
+  };
+  // Reads the session's output until it holds needle (an empty needle: until
+  // a read fails). A read that waits longer than limit is ended by closing
+  // the session.
+  static Reading readFor(const std::shared_ptr<winPTY>& session, const std::string& needle,
+                         std::chrono::milliseconds limit) {
+    std::promise<void> finished;
+    std::thread watchdog([session, limit, ended = finished.get_future()] {
+      if (ended.wait_for(limit) == std::future_status::timeout) session->Close();
+    });
+    Reading reading;
     char buf[4096];
-    for (int i = 0; i < 2000 && text.find(needle) == std::string::npos; ++i) {
+    for (int i = 0; i < 2000; ++i) {
+      if (!needle.empty() && reading.text.find(needle) != std::string::npos) break;
       const IoResult r = session->Read(buf);
-      text.append(buf, r.count);
-      if (r.err) break;
+      reading.text.append(buf, r.count);
+      if (r.err) {
+        reading.err = r.err;
+        break;
+      }
     }
     finished.set_value();
     watchdog.join();
-    return text;
+    return reading;
+  }
+  static std::string readUntil(const std::shared_ptr<winPTY>& session, const std::string& needle) {
+    return readFor(session, needle, 20s).text;
   }
   standinWindows windows;
 };
@@ -312,6 +418,39 @@ TEST_F(PseudoConsoleSession, CloseTwiceAndTheNamedPipeEnds) {
   char buf[16];
   EXPECT_EQ(pty.Read(buf).err.text(), "read skarvell-ssh-output: file already closed");
   EXPECT_EQ(pty.Write("x").err.text(), "write skarvell-ssh-input: file already closed");
+}
+
+// A client that ends, at once or after a session, closes its console: the
+// output it wrote last arrives, then the output pipe ends, although the
+// console would keep it open. Closing the session afterwards closes nothing
+// twice and leaves no handle.
+TEST_F(PseudoConsoleSession, EndedClientClosesTheConsoleAndEndsTheOutput) {
+  for (const bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "exits at once" : "exits after a login");
+    const unsigned long before = test::openHandles();
+    scopedEnv exit(L"SKARVELL_STANDIN_EXIT", atOnce ? "7" : "");
+    const pseudoConsoleApi api = keptOpenConsole::table();
+    auto opened = open(80, 24, api);
+    ASSERT_FALSE(opened.err) << opened.err.text();
+    std::string text;
+    if (!atOnce) {
+      text = readUntil(opened.value, "password:");
+      ASSERT_FALSE(opened.value->Write("opensesame\r").err);
+      text += readUntil(opened.value, "PASSWORD-OK");
+      ASSERT_FALSE(opened.value->Write("exit 0\r").err);
+    }
+    const Reading rest = readFor(opened.value, "", 10s);
+    text += rest.text;
+    EXPECT_TRUE(rest.err.isEof()) << "the output did not end: " << rest.err.text();
+    EXPECT_NE(text.find("BYE"), std::string::npos) << "the last output was lost: " << text;
+    EXPECT_EQ(keptOpenConsole::closes, 1);
+    EXPECT_TRUE(processEnded(numberAfter(text, "PID"), 10s));
+    EXPECT_FALSE(opened.value->Close());
+    EXPECT_EQ(keptOpenConsole::closes, 1);
+    opened.value.reset();
+    EXPECT_TRUE(waitForTasks(10s));
+    EXPECT_EQ(test::openHandles(), before);
+  }
 }
 
 TEST_F(PseudoConsoleSession, FailuresLeaveNoHandle) {

@@ -45,6 +45,37 @@ bool installStandin(const std::wstring& path) {
   return CopyFileW(standinBinary().c_str(), path.c_str(), FALSE) != 0;
 }
 
+systemClientStandin::systemClientStandin(std::wstring path) : path_(std::move(path)) {
+  turn_ = CreateMutexW(nullptr, FALSE, L"Local\\skarvell-test-system-ssh-client");
+  if (!turn_) return;
+  const DWORD r = WaitForSingleObject(turn_, 120000);
+  if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
+    CloseHandle(turn_);
+    turn_ = nullptr;
+    return;
+  }
+  ok_ = installStandin(path_);
+}
+
+systemClientStandin::~systemClientStandin() {
+  if (!turn_) return;
+  // A client that was just terminated may still hold its file for a moment.
+  for (int i = 0; i < 50 && !DeleteFileW(path_.c_str()) &&
+                  GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
+       ++i)
+    Sleep(20);
+  RemoveDirectoryW(path_.substr(0, path_.rfind(L'\\')).c_str());  // only if empty
+  ReleaseMutex(turn_);
+  CloseHandle(turn_);
+}
+
+std::wstring systemClientPath() {
+  wchar_t folder[MAX_PATH + 1];
+  const UINT n = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return {};
+  return std::wstring(folder, n) + L"\\System32\\OpenSSH\\ssh.exe";
+}
+
 standinWindows::standinWindows(bool withClient) {
   static std::atomic<int> counter{0};
   wchar_t temp[MAX_PATH + 1];

@@ -34,6 +34,27 @@ private:
 // Copies the stand-in to path (a client location), creating the folders.
 bool installStandin(const std::wstring& path);
 
+// The stand-in in the place of the system's own client, path (in the
+// Windows folder of the test prefix: use under Wine only), removed again when
+// destroyed. Test programs that run side by side take turns through a named
+// mutex, so that one does not remove the client another one uses.
+class systemClientStandin {
+public:
+  explicit systemClientStandin(std::wstring path);
+  ~systemClientStandin();
+  systemClientStandin(const systemClientStandin&) = delete;
+  systemClientStandin& operator=(const systemClientStandin&) = delete;
+  bool ok() const { return ok_; }
+
+private:
+  std::wstring path_;
+  HANDLE turn_ = nullptr;
+  bool ok_ = false;
+};
+
+// The system's own client: <shared Windows folder>\System32\OpenSSH\ssh.exe.
+std::wstring systemClientPath();
+
 // Sets an environment variable of this process (inherited by the processes it
 // starts) and restores the old value when destroyed.
 class scopedEnv {
