@@ -3,6 +3,7 @@
 #include "common/task.hpp"
 #include "common/text.hpp"
 #include "ftp/ftp_client.hpp"
+#include "ftp/ftp_line_queue.hpp"
 
 namespace skarvell {
 
@@ -11,7 +12,7 @@ std::shared_ptr<Engine> Engine::create(Callback cb, EngineOptions options) {
 }
 
 Engine::Engine(Callback cb, EngineOptions options)
-    : callback(std::move(cb)), options_(options) {}
+    : callback(std::move(cb)), options_(options), ftpLines(std::make_shared<ftpLineQueue>()) {}
 
 void Engine::emit(std::string_view text) {
   if (callback) callback(text);

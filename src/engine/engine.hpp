@@ -18,6 +18,7 @@
 namespace skarvell {
 
 class ftpClient;
+class ftpLineQueue;
 
 struct EngineOptions {
   // Time limit for dialling a network connection (name resolution included).
@@ -69,6 +70,8 @@ private:
   ConnConfig cfg;
   const Callback callback;
   const EngineOptions options_;
+  // The FTP command lines typed into the pane, run in order (see ftp_session.cpp).
+  const std::shared_ptr<ftpLineQueue> ftpLines;
 };
 
 }  // namespace skarvell
