@@ -1,9 +1,16 @@
 // Bytes from a server, read as a stream of FTP replies in chunks of varying
 // size, and every reply text given to the passive-mode parsers.
+//
+// Input: one byte of flags (bits 0-5: chunk size, bit 6: the end of the
+// stream comes with the last bytes, bit 7: expand), then the bytes. With
+// expand, two more bytes follow: a repeat factor r and a length n; the first
+// n bytes are repeated (r + 1) * 16 times, then the rest follows once. So a
+// small input reaches the 64 KiB line cap and the 100-line reply cap.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/text.hpp"
 #include "ftp/ftp_passive.hpp"
@@ -15,8 +22,8 @@ namespace {
 // stream together with its bytes.
 class ChunkedStream : public skarvell::ByteStream {
 public:
-  ChunkedStream(const std::uint8_t* data, std::size_t size, std::size_t chunk, bool eofWithData)
-      : data_(reinterpret_cast<const char*>(data)), size_(size), chunk_(chunk), eofWithData_(eofWithData) {}
+  ChunkedStream(const char* data, std::size_t size, std::size_t chunk, bool eofWithData)
+      : data_(data), size_(size), chunk_(chunk), eofWithData_(eofWithData) {}
   skarvell::IoResult Read(std::span<char> buf) override {
     if (pos_ >= size_) return {0, skarvell::Error::endOfStream()};
     const std::size_t n = std::min({buf.size(), chunk_, size_ - pos_});
@@ -36,17 +43,36 @@ private:
   std::size_t pos_ = 0;
 };
 
+// The server's bytes: the input after the flags, expanded when asked.
+std::string serverBytes(const std::uint8_t* data, std::size_t size) {
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if ((data[0] & 0x80) == 0 || rest.size() < 2) return std::string(rest);
+  const std::size_t repeats = (static_cast<std::size_t>(static_cast<std::uint8_t>(rest[0])) + 1) * 16;
+  const std::string_view body = rest.substr(2);
+  const std::string_view unit = body.substr(0, static_cast<std::uint8_t>(rest[1]));
+  std::string out;
+  out.reserve(unit.size() * repeats + body.size());
+  for (std::size_t i = 0; i < repeats; ++i) out += unit;
+  out += body.substr(unit.size());
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t chunk = 1 + (data[0] & 0x3f) * 67;
-  ChunkedStream stream(data + 1, size - 1, chunk, (data[0] & 0x40) != 0);
+  const std::string bytes = serverBytes(data, size);
+  ChunkedStream stream(bytes.data(), bytes.size(), chunk, (data[0] & 0x40) != 0);
   skarvell::ftpLineReader input(stream);
-  for (std::size_t i = 0; i <= size; ++i) {
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
     int code = -1;
     const auto reply = skarvell::readFtpReply(input, code);
-    if (reply.err) break;
+    // A refused reply that was read to its end leaves the next one readable.
+    if (reply.err && input.outOfStep()) break;
+    if (reply.err) continue;
+    if (reply.value.size() > (skarvell::ftpMaxContinuationLines + 1) * skarvell::ftpMaxReplyLine)
+      std::abort();
     if (code < 0 || code > 999) std::abort();
     if (skarvell::trimSpace(reply.value).size() != reply.value.size()) std::abort();
     if (std::count(reply.value.begin(), reply.value.end(), '\n') > skarvell::ftpMaxContinuationLines)

@@ -72,16 +72,31 @@ run_ctest asan "$out/asan"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 run_ctest tsan "$out/tsan"
 
-echo "== Fuzzing (short runs)"
+echo "== Fuzzing (short runs from the seed corpus)"
+# Each fuzzer starts from the seeds kept in fuzz/corpus/<name>/, copied into a
+# scratch corpus in the build folder (the run adds its finds there, never to
+# the repository). The FTP reply fuzzer expands small inputs itself, so its
+# seeds reach the 64 KiB line and 100-line reply caps within the length limit.
+fuzz_seconds="${SKARVELL_FUZZ_SECONDS:-45}"
+fuzz_max_len() {  # name
+  case "$1" in
+    ftp_reply_fuzz) echo 8192 ;;
+    profile_codec_fuzz) echo 16384 ;;
+    *) echo 4096 ;;
+  esac
+}
 fuzz_failed=0
 for f in "$out"/asan/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
-  corpus="$out/fuzz-corpus/$(basename "$f")"
+  name="$(basename "$f")"
+  corpus="$out/fuzz-corpus/$name"
   mkdir -p "$corpus"
-  if "$f" -max_total_time="${SKARVELL_FUZZ_SECONDS:-20}" -max_len=4096 "$corpus" >"$out/$(basename "$f").log" 2>&1; then
-    echo "$(basename "$f"): ok ($(grep -Eo '#[0-9]+' "$out/$(basename "$f").log" | tail -n1) runs)"
+  if [ -d "$root/fuzz/corpus/$name" ]; then cp -f "$root/fuzz/corpus/$name"/* "$corpus"/; fi
+  if "$f" -max_total_time="$fuzz_seconds" -max_len="$(fuzz_max_len "$name")" -timeout=25 \
+      "$corpus" >"$out/$name.log" 2>&1; then
+    echo "$name: ok ($(grep -Eo '#[0-9]+' "$out/$name.log" | tail -n1) runs)"
   else
-    echo "$(basename "$f"): FAILED"; tail -n 30 "$out/$(basename "$f").log"; fuzz_failed=1
+    echo "$name: FAILED"; tail -n 30 "$out/$name.log"; fuzz_failed=1
   fi
 done
 summary+=("fuzz: $([ $fuzz_failed = 0 ] && echo ok || echo FAILED)")

@@ -3,6 +3,7 @@
 #include "common/task.hpp"
 #include "common/text.hpp"
 #include "ftp/ftp_client.hpp"
+#include "ftp/ftp_line_queue.hpp"
 
 namespace skarvell {
 
@@ -15,7 +16,10 @@ std::shared_ptr<Engine> Engine::create(Callback cb, Callback received, EngineOpt
 }
 
 Engine::Engine(Callback cb, Callback peer, EngineOptions options)
-    : callback(std::move(cb)), received(std::move(peer)), options_(options) {}
+    : callback(std::move(cb)),
+      received(std::move(peer)),
+      options_(options),
+      ftpLines(std::make_shared<ftpLineQueue>()) {}
 
 void Engine::emit(std::string_view text) {
   if (callback) callback(text);

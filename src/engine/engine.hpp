@@ -20,6 +20,7 @@
 namespace skarvell {
 
 class ftpClient;
+class ftpLineQueue;
 
 struct EngineOptions {
   // Time limit for dialling a network connection (name resolution included).
@@ -82,6 +83,8 @@ private:
   const Callback callback;
   const Callback received;
   const EngineOptions options_;
+  // The FTP command lines typed into the pane, run in order (see ftp_session.cpp).
+  const std::shared_ptr<ftpLineQueue> ftpLines;
 };
 
 }  // namespace skarvell

@@ -20,19 +20,33 @@ bool hasLineBreak(std::string_view s) { return containsAny(s, "\r\n"); }
 // The verb alone, never the argument (which may be a password).
 std::string_view verbOf(std::string_view cmd) { return cmd.substr(0, cmd.find(' ')); }
 
-// Collects a listing in memory.
-class textSink final : public ByteStream {
+// Hands a listing on in pieces of at most ftpListingPiece bytes, and refuses
+// bytes past the cap, which ends the copy.
+class pieceSink final : public ByteStream {
 public:
-  explicit textSink(std::string& out) : out_(out) {}
+  pieceSink(const std::function<void(std::string_view)>& piece, std::int64_t cap)
+      : piece_(piece), cap_(cap) {}
   IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
   IoResult Write(std::string_view data) override {
-    out_.append(data);
+    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(cap_ - handed, 0));
+    const std::string_view kept = data.substr(0, room);
+    for (std::size_t at = 0; at < kept.size(); at += ftpListingPiece)
+      piece_(kept.substr(at, ftpListingPiece));
+    handed += static_cast<std::int64_t>(kept.size());
+    if (kept.size() < data.size()) {
+      truncated = true;
+      return {kept.size(), Error("listing truncated after " + std::to_string(cap_) + " bytes")};
+    }
     return {data.size(), {}};
   }
   Error Close() override { return {}; }
 
+  std::int64_t handed = 0;
+  bool truncated = false;
+
 private:
-  std::string& out_;
+  const std::function<void(std::string_view)>& piece_;
+  const std::int64_t cap_;
 };
 
 // Copies until from ends. The count is what reached to.
@@ -75,7 +89,18 @@ Result<std::shared_ptr<ftpClient>> ftpDial(std::string_view host, std::int64_t p
 
 Result<std::string> ftpClient::response() {
   conn->setDeadline(TcpConnection::Clock::now() + limits.reply);
-  return readFtpReply(input, lastCode);
+  Result<std::string> reply = readFtpReply(input, lastCode);
+  // After a reply that broke off (a time-out, a line or a reply without end)
+  // the next bytes may be the rest of it, or a late reply to this command:
+  // read as the next command's reply they would answer the wrong command.
+  // So the connection is given up at once, and every later command fails.
+  if (reply.err && input.outOfStep() && !conn->closed()) {
+    conn->Close();
+    const ErrorKind kind = reply.err.kind();
+    if (kind != ErrorKind::eof && kind != ErrorKind::closed)
+      reply.err = Error(reply.err.text() + "; control connection closed", kind);
+  }
+  return reply;
 }
 
 Result<std::string> ftpClient::command(std::string_view cmd, std::initializer_list<int> expected) {
@@ -83,7 +108,10 @@ Result<std::string> ftpClient::command(std::string_view cmd, std::initializer_li
   conn->setWriteDeadline(TcpConnection::Clock::now() + limits.write);
   std::string line(cmd);
   line += "\r\n";
-  if (Error e = conn->Write(line).err) return {{}, e};
+  if (Error e = conn->Write(line).err) {
+    conn->Close();  // part of the command may be on the wire: its reply would be out of step
+    return {{}, e};
+  }
   Result<std::string> reply = response();
   if (reply.err) return reply;
   if (expected.size() == 0 || std::find(expected.begin(), expected.end(), lastCode) != expected.end())
@@ -106,22 +134,47 @@ Result<std::shared_ptr<TcpConnection>> ftpClient::passive() {
   return TcpConnection::dial(joinHostPort(peer, port.value), limits.connect);
 }
 
+bool ftpClient::adoptData(const std::shared_ptr<TcpConnection>& dataConn) {
+  std::lock_guard lock(dataMu);
+  if (stopped) return false;
+  data = dataConn;
+  return true;
+}
+
+void ftpClient::dropData() {
+  std::lock_guard lock(dataMu);
+  data.reset();
+}
+
 Result<std::int64_t> ftpClient::transfer(std::string_view cmd, ByteStream* sink,
                                          ByteStream* source) {
-  auto data = passive();
-  if (data.err) return {0, data.err};
-  const std::shared_ptr<TcpConnection>& dataConn = data.value;
-  // Closing the data connection is what tells the server an upload has ended.
-  struct closer {
-    TcpConnection& c;
-    ~closer() { c.Close(); }
-  } closeOnExit{*dataConn};
+  auto dialed = passive();
+  if (dialed.err) return {0, dialed.err};
+  // The data connection is closed and let go on every way out, before the
+  // final reply is awaited: closing is what tells the server an upload has
+  // ended, and only a socket let go refuses further bytes, which ends the
+  // sending of a server that was cut off (a listing past its bound).
+  struct dataHolder {
+    ftpClient& client;
+    std::shared_ptr<TcpConnection> conn;
+    void release() {
+      client.dropData();
+      if (conn) conn->Close();
+      conn.reset();
+    }
+    ~dataHolder() { release(); }
+  } held{*this, std::move(dialed.value)};
+  const Error stoppedError("transfer stopped: disconnected");
+  if (!adoptData(held.conn)) return {0, stoppedError};
 
-  if (Error e = command(cmd, {125, 150}).err) return {0, e};
-  dataConn->setDeadline(TcpConnection::Clock::now() + limits.copy);
+  if (Error e = command(cmd, {125, 150}).err) return {0, stopped ? stoppedError : e};
+  held.conn->setDeadline(TcpConnection::Clock::now() + limits.copy);
   const Result<std::int64_t> copied =
-      source ? copyStream(*source, *dataConn) : copyStream(*dataConn, *sink);
-  dataConn->Close();
+      source ? copyStream(*source, *held.conn) : copyStream(*held.conn, *sink);
+  held.release();
+  // A disconnect cut the copy (or will fail the final reply): say so rather
+  // than show the error of a connection closed under the copy.
+  if (stopped) return {copied.value, stoppedError};
 
   if (copied.err) {
     response();  // keeps the control connection in step; its outcome changes nothing
@@ -132,10 +185,18 @@ Result<std::int64_t> ftpClient::transfer(std::string_view cmd, ByteStream* sink,
   return copied;
 }
 
+Result<std::int64_t> ftpClient::transferPieces(
+    std::string_view cmd, const std::function<void(std::string_view)>& piece) {
+  pieceSink sink(piece, limits.listingBytes);
+  Result<std::int64_t> r = transfer(cmd, &sink, nullptr);
+  r.value = sink.handed;
+  return r;
+}
+
 Result<std::string> ftpClient::transferText(std::string_view cmd) {
   std::string text;
-  textSink sink(text);
-  const Result<std::int64_t> r = transfer(cmd, &sink, nullptr);
+  const Result<std::int64_t> r =
+      transferPieces(cmd, [&](std::string_view piece) { text.append(piece); });
   return {std::move(text), r.err};
 }
 
@@ -160,6 +221,11 @@ Result<std::int64_t> ftpClient::upload(const std::string& localPath, std::string
   return transfer("STOR " + std::string(remotePath), nullptr, file.value.get());
 }
 
-void ftpClient::close() { conn->Close(); }
+void ftpClient::close() {
+  stopped = true;
+  conn->Close();
+  std::lock_guard lock(dataMu);
+  if (data) data->Close();
+}
 
 }  // namespace skarvell

@@ -3,8 +3,10 @@
 // replies on the control connection, and a fresh passive data connection
 // (extended passive first, classic passive as the fallback) for every listing
 // or transfer. Every exchange is synchronous.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -24,7 +26,14 @@ struct ftpLimits {
   std::chrono::milliseconds reply{35000};    // reading one whole reply
   std::chrono::milliseconds write{20000};    // writing one command
   std::chrono::milliseconds copy{600000};    // the whole copy on a data connection
+  // A listing longer than this is cut off there: a server that sends one
+  // without end must not hold a line (and the pane) for the whole copy limit.
+  std::int64_t listingBytes = 64 * 1024 * 1024;
 };
+
+// A listing is handed on in pieces of at most this many bytes as it arrives,
+// so that no single text for the pane is larger than one batch of its output.
+inline constexpr std::size_t ftpListingPiece = 48000;
 
 class ftpClient {
 public:
@@ -51,14 +60,22 @@ public:
   // Returns the bytes copied, also on failure.
   Result<std::int64_t> transfer(std::string_view cmd, ByteStream* sink, ByteStream* source);
 
-  // A listing: the received bytes unchanged, also the part that came before an error.
+  // A listing: the received bytes unchanged, handed to piece as they arrive
+  // (each piece at most ftpListingPiece bytes). Past limits.listingBytes the
+  // data connection is closed and the listing fails with "listing truncated
+  // after N bytes". Returns the bytes handed on, also on failure.
+  Result<std::int64_t> transferPieces(std::string_view cmd,
+                                      const std::function<void(std::string_view)>& piece);
+  // transferPieces collected into one text, also the part that came before an error.
   Result<std::string> transferText(std::string_view cmd);
 
   Result<std::int64_t> download(std::string_view remotePath, const std::string& localPath);
   Result<std::int64_t> upload(const std::string& localPath, std::string_view remotePath);
 
-  // Closes the control connection, from any task, without a lock and
-  // without QUIT. A read or write waiting on it fails at once.
+  // Closes the control connection and the data connection of a running
+  // transfer, from any task, without a lock and without QUIT. A read or
+  // write waiting on either fails at once; a transfer so cut fails with
+  // "transfer stopped: disconnected".
   void close();
 
   // The code of the last reply read, whether or not it was expected.
@@ -67,8 +84,15 @@ public:
   ftpLimits limits;
 
 private:
+  // The data connection of the running transfer, if any; guarded by dataMu.
+  bool adoptData(const std::shared_ptr<TcpConnection>& data);
+  void dropData();
+
   std::shared_ptr<TcpConnection> conn;
   ftpLineReader input;
+  std::atomic<bool> stopped{false};  // set by close()
+  std::mutex dataMu;
+  std::shared_ptr<TcpConnection> data;
 };
 
 // Connects to host and port and reads the greeting; only 220 is accepted.

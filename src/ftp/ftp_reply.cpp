@@ -43,59 +43,82 @@ Result<int> parseReplyCode(std::string_view digits) {
 
 }  // namespace
 
+Error ftpLineReader::fill() {
+  begin_ = end_ = 0;
+  if (pending_) {
+    outOfStep_ = true;
+    return std::exchange(pending_, Error());
+  }
+  const IoResult r = source_.Read(buf_);
+  end_ = std::min(r.count, buf_.size());
+  if (r.err) {
+    if (end_ == 0) {
+      outOfStep_ = true;
+      return r.err;
+    }
+    pending_ = r.err;
+  } else if (end_ == 0) {
+    outOfStep_ = true;
+    return Error::endOfStream();  // a reader that returns nothing has ended
+  }
+  return {};
+}
+
 Error ftpLineReader::readLine(std::string& line) {
   line.clear();
+  bool tooLong = false;
   for (;;) {
     const char* start = buf_.data() + begin_;
     const std::size_t avail = end_ - begin_;
     const void* lf = std::memchr(start, '\n', avail);
-    const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1 : avail;
-    if (line.size() + take > ftpMaxReplyLine) {
-      begin_ += std::min(take, ftpMaxReplyLine - line.size());
-      line.clear();
-      return Error("FTP response line too long");
+    const std::size_t take =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1 : avail;
+    // Past the cap the line is read on to its end but no longer kept, so
+    // that the next line read is the one after it. Its start stays in line,
+    // for the caller to recognise a closing line.
+    if (!tooLong && line.size() + take > ftpMaxReplyLine) {
+      line.append(start, ftpMaxReplyLine - line.size());
+      tooLong = true;
+    } else if (!tooLong) {
+      line.append(start, take);
     }
-    line.append(start, take);
     begin_ += take;
-    if (lf) return {};
-
-    begin_ = end_ = 0;
-    if (pending_) {
+    if (lf) return tooLong ? Error("FTP response line too long") : Error();
+    if (Error e = fill()) {
+      if (tooLong) return Error("FTP response line too long");
       line.clear();
-      return std::exchange(pending_, Error());
-    }
-    const IoResult r = source_.Read(buf_);
-    end_ = std::min(r.count, buf_.size());
-    if (r.err) {
-      if (end_ == 0) {
-        line.clear();
-        return r.err;
-      }
-      pending_ = r.err;
-    } else if (end_ == 0) {
-      line.clear();
-      return Error::endOfStream();  // a reader that returns nothing has ended
+      return e;
     }
   }
 }
 
 Result<std::string> readFtpReply(ftpLineReader& input, int& lastCode) {
   std::string text;
-  if (Error e = input.readLine(text)) return {{}, e};
+  // A refused line: reported once the reply it belongs to has been read to its end.
+  Error refused = input.readLine(text);
+  if (refused && input.outOfStep()) return {{}, refused};
   if (text.size() < 3) return {{}, Error("bad FTP response")};
   const Result<int> code = parseReplyCode(std::string_view(text).substr(0, 3));
-  if (code.err) return {{}, code.err};
+  if (code.err) return {{}, refused ? refused : code.err};
   lastCode = code.value;
 
   if (text.size() > 3 && text[3] == '-') {
     const std::string closing = text.substr(0, 3) + " ";
     std::string line;
-    for (int i = 0; i < ftpMaxContinuationLines; ++i) {
-      if (Error e = input.readLine(line)) return {{}, e};
-      text += line;
-      if (line.compare(0, closing.size(), closing) == 0) break;
+    bool closed = false;
+    for (int i = 0; i < ftpMaxContinuationLines + ftpMaxSkippedLines && !closed; ++i) {
+      const Error e = input.readLine(line);
+      if (e && input.outOfStep()) return {{}, e};
+      if (e && !refused) refused = e;
+      if (i < ftpMaxContinuationLines && !e) text += line;
+      closed = line.compare(0, closing.size(), closing) == 0;
+    }
+    if (!closed) {
+      input.markOutOfStep();
+      return {{}, Error("FTP reply has no end")};
     }
   }
+  if (refused) return {{}, refused};
   return {std::string(trimSpace(text)), {}};
 }
 

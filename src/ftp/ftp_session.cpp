@@ -1,10 +1,10 @@
 // The FTP connector and the entry of the FTP command shell.
 #include <mutex>
 
-#include "common/task.hpp"
 #include "common/text.hpp"
 #include "engine/engine.hpp"
 #include "ftp/ftp_client.hpp"
+#include "ftp/ftp_line_queue.hpp"
 #include "ftp/ftp_shell.hpp"
 
 namespace skarvell {
@@ -55,10 +55,14 @@ void Engine::ftpCommand(std::string line) {
     emit(framed("[FTP] Not connected."));
     return;
   }
-  // The line runs against the client seen now, even if the engine changes meanwhile.
-  startTask([self = shared_from_this(), current = std::move(current), line = std::move(line)] {
-    runFtpLine(*self, *current, line);
-  });
+  // Lines run one after another in the order they were typed or pasted (a
+  // lock alone would let waiting lines overtake each other). Each runs against
+  // the client seen now, even if the engine changes meanwhile.
+  const bool queued = ftpLines->tryPush(
+      [self = shared_from_this(), current = std::move(current), line = std::move(line)] {
+        runFtpLine(*self, *current, line);
+      });
+  if (!queued) emit(framed(ftpLineQueueFullNotice));
 }
 
 }  // namespace skarvell

@@ -54,6 +54,7 @@ struct outcome {
   std::string output;
   Error err;
   bool quit = false;
+  bool streamed = false;  // text was shown while the line ran: it ends with CR LF
 };
 
 outcome fromReply(Result<std::string> r) { return {std::move(r.value), r.err}; }
@@ -67,8 +68,11 @@ outcome runCommand(Engine& engine, ftpClient& client, const std::string& verb,
   if (verb == "pwd") return fromReply(client.command("PWD", {257}));
   if (verb == "cd") return fromReply(client.command("CWD " + (arg.empty() ? "/" : arg), {250}));
   if (verb == "ls" || verb == "dir") {
-    Result<std::string> listing = client.transferText("LIST " + arg);
-    return fromReply(std::move(listing));
+    // Shown piece by piece as it arrives: a long listing is never held whole,
+    // and the pane takes it in batches instead of one huge text at the end.
+    const Result<std::int64_t> listed = client.transferPieces(
+        "LIST " + arg, [&](std::string_view piece) { engine.emit(piece); });
+    return {{}, listed.err, false, listed.value > 0};
   }
   if (verb == "mkdir") {
     if (arg.empty()) return usage("usage: mkdir <path>");
@@ -123,7 +127,7 @@ void runFtpLine(Engine& engine, ftpClient& client, std::string_view line) {
   }
   const std::string verb = toLowerAscii(words[0]);
   const outcome result = runCommand(engine, client, verb, restAfterFirstWord(line), words);
-  // On an error any partial result, such as part of a listing, is dropped.
+  if (result.streamed) engine.emit("\r\n");
   const std::string text = result.err ? "Error: " + result.err.text() : result.output;
   if (!text.empty()) engine.emit(text + "\r\n");
   if (!result.quit) engine.emit(ftpPrompt);

@@ -131,6 +131,16 @@ Error localFile::Close() {
   return {};
 }
 
+Error localFile::sync() {
+  if (handle_->h == noHandle) return Error("flush " + path_ + ": file already closed");
+#ifdef _WIN32
+  if (!FlushFileBuffers(handle_->h)) return fileError("flush", path_, lastError());
+#else
+  if (::fsync(handle_->h) != 0) return fileError("fsync", path_, errno);
+#endif
+  return {};
+}
+
 Error removeFile(const std::string& path) {
 #ifdef _WIN32
   if (!DeleteFileW(widenText(path).c_str())) return fileError("remove", path, lastError());
@@ -142,10 +152,19 @@ Error removeFile(const std::string& path) {
 
 Error moveOverLocalFile(const std::string& from, const std::string& to) {
 #ifdef _WIN32
-  if (!MoveFileExW(widenText(from).c_str(), widenText(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (!MoveFileExW(widenText(from).c_str(), widenText(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return fileError("rename", to, lastError());
 #else
   if (::rename(from.c_str(), to.c_str()) != 0) return fileError("rename", to, errno);
+  // The folder holds the new name: flushing it makes the rename itself durable.
+  const std::size_t slash = to.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);  // a folder that cannot be flushed leaves the rename done all the same
+    ::close(dir);
+  }
 #endif
   return {};
 }

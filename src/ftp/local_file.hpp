@@ -28,7 +28,9 @@ public:
   IoResult Write(std::string_view data) override;
   // Closes the handle; the error of the platform's close, if any.
   Error Close() override;
-
+  // Waits until what was written is on the disk itself, not only in the
+  // system's cache, so that a crash or power cut after it cannot lose it.
+  Error sync();
 
   struct Handle;
 
@@ -39,7 +41,8 @@ private:
 };
 
 Error removeFile(const std::string& path);
-// Renames from over to, replacing a file that exists under that name.
+// Renames from over to, replacing a file that exists under that name. The new
+// name is on the disk when this returns.
 Error moveOverLocalFile(const std::string& from, const std::string& to);
 bool localPathExists(const std::string& path);
 bool isFolder(const std::string& path);

@@ -16,7 +16,10 @@ temporaryFile::~temporaryFile() {
 }
 
 Error temporaryFile::commit() {
-  Error e = file_->Close();
+  // The data reaches the disk before the rename makes it the destination:
+  // otherwise a crash soon after could leave the destination empty or torn.
+  Error e = file_->sync();
+  if (!e) e = file_->Close();
   if (!e) e = moveOverLocalFile(tempPath_, target_);
   if (!e) committed_ = true;
   return e;

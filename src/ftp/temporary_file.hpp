@@ -20,7 +20,8 @@ public:
   localFile& stream() { return *file_; }
   const std::string& tempPath() const { return tempPath_; }
 
-  // Closes the file and moves it over the destination. On failure the
+  // Flushes the file to the disk, closes it and moves it over the
+  // destination. On failure the
   // temporary file is removed and the destination stays as it was.
   Error commit();
 

@@ -4,10 +4,14 @@
 
 #include "common/text.hpp"
 #include "engine/engine.hpp"
+#include "ftp/ftp_line_queue.hpp"
 #include "panes/ftp_line_editor.hpp"
 #include "panes/output_pipeline.hpp"
 
 namespace skarvell {
+
+static_assert(ftpLineQueueRoom == inputQueueRoom,
+              "the lines of an FTP pane wait in a queue bounded like the keys of any other pane");
 
 void onTerminalKeys(const std::shared_ptr<terminalTab>& tab, std::string_view text) {
   if (!tab) return;

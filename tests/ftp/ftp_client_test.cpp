@@ -133,36 +133,45 @@ TEST(FtpCommand, UnexpectedCodeNamesTheVerbOnly) {
   client->close();
 }
 
+// A reply that does not come whole within the deadline fails the command,
+// and the connection is given up: the rest of that reply, or a late one,
+// would otherwise be read as the reply to the next command.
 TEST(FtpCommand, StalledReplyEndsAtTheReplyDeadline) {
-  std::atomic<bool> stop{false};
-  ScriptServer server([&](ScriptPeer& p) {
-    FtpScript s(p);
-    s.say("220 ready");
-    s.next();  // NOOP: never answered
-    s.next();  // STAT: answered one line at a time, never closed
-    s.say("211-status");
-    for (int i = 0; i < 100 && !stop; ++i) {
-      std::this_thread::sleep_for(50ms);
-      s.say(" still going");
-    }
-  });
-  ftpLimits limits = testLimits();
-  limits.reply = 400ms;
-  auto client = dialOrFail(server, limits);
-  ASSERT_TRUE(client);
+  for (const bool trickled : {false, true}) {
+    std::atomic<bool> stop{false};
+    ScriptServer server([&](ScriptPeer& p) {
+      FtpScript s(p);
+      s.say("220 ready");
+      s.next();
+      if (trickled) {  // answered one line at a time, never closed
+        s.say("211-status");
+        for (int i = 0; i < 100 && !stop; ++i) {
+          std::this_thread::sleep_for(50ms);
+          s.say(" still going");
+        }
+      } else {  // answered too late
+        std::this_thread::sleep_for(800ms);
+        s.say("200 late");
+      }
+      s.answerAll("200 wrong");
+    });
+    ftpLimits limits = testLimits();
+    limits.reply = 400ms;
+    auto client = dialOrFail(server, limits);
+    ASSERT_TRUE(client);
 
-  auto start = Clock::now();
-  auto stalled = client->command("NOOP", {200});
-  EXPECT_TRUE(stalled.err.isTimeout()) << stalled.err.text();
-  EXPECT_LT(Clock::now() - start, 3s);
-
-  // The deadline covers the whole reply, not each line of it.
-  start = Clock::now();
-  auto trickled = client->command("STAT", {211});
-  EXPECT_TRUE(trickled.err.isTimeout()) << trickled.err.text();
-  EXPECT_LT(Clock::now() - start, 3s);
-  stop = true;
-  client->close();
+    // The deadline covers the whole reply, not each line of it.
+    const auto start = Clock::now();
+    auto stalled = client->command(trickled ? "STAT" : "NOOP", {200, 211});
+    EXPECT_TRUE(stalled.err.isTimeout()) << stalled.err.text();
+    EXPECT_EQ(stalled.err.text(), "i/o timeout; control connection closed");
+    EXPECT_LT(Clock::now() - start, 3s);
+    std::this_thread::sleep_for(600ms);
+    auto next = client->command("NOOP", {200});
+    EXPECT_TRUE(next.err) << next.value;
+    stop = true;
+    client->close();
+  }
 }
 
 TEST(FtpCommand, CloseFromAnotherTaskEndsAWaitingCommand) {

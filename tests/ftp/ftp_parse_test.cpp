@@ -60,14 +60,51 @@ TEST(FtpReply, MultiLineReplyEndsOnlyAtCodeAndBlank) {
   }
 }
 
-TEST(FtpReply, UnclosedReplyStopsAfterHundredFurtherLines) {
-  Replies r("211-start\n" + repeat("more\n", 150));
-  const auto reply = r.next();
-  ASSERT_FALSE(reply.err) << reply.err.text();
-  EXPECT_EQ(std::count(reply.value.begin(), reply.value.end(), '\n'), 100);
-  EXPECT_EQ(r.code, 211);
-  // The rest stays in the reader: the next "reply" starts with the 102nd line.
-  EXPECT_EQ(r.next().err.text(), "parsing reply code \"mor\": invalid syntax");
+// Replies the reader refuses or cuts short are still read to their end, so
+// that the reply after them is read whole and in step.
+TEST(FtpReply, CutAndRefusedRepliesAreReadToTheirEnd) {
+  const std::string longLine(200 * 1024, 'x');
+  struct Case {
+    std::string input;  // followed by "200 next\r\n"
+    std::string error;  // empty: a reply
+    int lines;          // line ends in the reply text shown
+  };
+  const Case cases[] = {
+      // 120 further lines: the first 100 are shown, the rest read and dropped.
+      {"211-start\r\n" + repeat("more\r\n", 119) + "211 end\r\n", "", 100},
+      {"211-start\r\n" + repeat("more\r\n", 99) + "211 end\r\n", "", 100},
+      {"257 " + longLine + "\r\n", "FTP response line too long", 0},
+      {longLine + "\n", "FTP response line too long", 0},
+      {"211-start\r\n" + longLine + "\r\nmore\r\n211 end\r\n", "FTP response line too long", 0},
+      // An over-long closing line still closes its reply.
+      {"211-start\r\n211 " + longLine + "\r\n", "FTP response line too long", 0},
+      {"211-" + longLine + "\r\n211 end\r\n", "FTP response line too long", 0},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1000}, std::size_t{4096}}) {
+      Replies r(c.input + "200 next\r\n", chunk);
+      const auto reply = r.next();
+      EXPECT_EQ(reply.err.text(), c.error) << c.input.substr(0, 40);
+      EXPECT_EQ(std::count(reply.value.begin(), reply.value.end(), '\n'), c.lines);
+      EXPECT_FALSE(r.input.outOfStep());
+      EXPECT_EQ(r.next().value, "200 next") << c.input.substr(0, 40);
+    }
+  }
+}
+
+TEST(FtpReply, ReplyWithoutEndLeavesTheReaderOutOfStep) {
+  Replies ended("211-start\n" + repeat("more\n", 150));  // and the stream ends
+  EXPECT_TRUE(ended.next().err.isEof());
+  EXPECT_TRUE(ended.input.outOfStep());
+
+  Replies endless("211-start\n" + repeat("more\n", ftpMaxContinuationLines + ftpMaxSkippedLines) +
+                  "211 too late\n");
+  EXPECT_EQ(endless.next().err.text(), "FTP reply has no end");
+  EXPECT_TRUE(endless.input.outOfStep());
+
+  Replies endlessLine(std::string(200 * 1024, 'x'));
+  EXPECT_EQ(endlessLine.next().err.text(), "FTP response line too long");
+  EXPECT_TRUE(endlessLine.input.outOfStep());
 }
 
 TEST(FtpReply, BadFirstLines) {
@@ -105,9 +142,7 @@ TEST(FtpReply, EndOfStreamDropsThePartialReply) {
   EXPECT_EQ(partialReply.code, 230);  // the first line's code was read
 }
 
-TEST(FtpReply, OverlongLineIsRefusedWithoutGrowing) {
-  Replies r(std::string(200 * 1024, 'x'), 1000);
-  EXPECT_EQ(r.next().err.text(), "FTP response line too long");
+TEST(FtpReply, LineOfTheLimitIsAReply) {
   // A line of exactly the limit, line end included, is still a reply.
   Replies limit("200 " + std::string(ftpMaxReplyLine - 6, 'y') + "\r\n");
   const auto ok = limit.next();

@@ -8,6 +8,7 @@
 #include "common/task.hpp"
 #include "engine/engine.hpp"
 #include "ftp/ftp_client.hpp"
+#include "ftp/ftp_line_queue.hpp"
 #include "ftp/support/fake_ftp.hpp"
 #include "ftp/support/ftp_pane.hpp"
 #include "ftp/support/local_folder.hpp"
@@ -24,6 +25,7 @@ using test::LocalFolder;
 using test::ScriptPeer;
 using test::ScriptServer;
 using Commands = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
 
 const std::string prompt = "ftp> ";
 
@@ -192,8 +194,13 @@ TEST(FtpShell, BadRepliesAndAClosedServerGiveErrorsAndPrompts) {
     s.next();
     s.raw("\r\n");
     s.next();
-    s.raw("257-a reply that never closes\r\n");
-    for (int i = 0; i < 150; ++i) s.raw(" line " + std::to_string(i) + "\r\n");
+    s.raw(test::multiLineReply(257, 120));
+    s.next();
+    s.raw("257 " + std::string(200 * 1024, 'x') + "\r\n");
+    s.next();
+    s.raw("257-start\r\n" + std::string(200 * 1024, 'y') + "\r\n257 end\r\n");
+    s.next();
+    s.say("257 \"/still in step\"");
     s.next();
     // and the server goes away
   });
@@ -201,9 +208,14 @@ TEST(FtpShell, BadRepliesAndAClosedServerGiveErrorsAndPrompts) {
   ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
   EXPECT_EQ(pane.run("pwd"), "Error: parsing reply code \"xyz\": invalid syntax\r\n" + prompt);
   EXPECT_EQ(pane.run("pwd"), "Error: bad FTP response\r\n" + prompt);
+  // The first 100 further lines are shown; the rest of the reply is read and dropped.
   const std::string longReply = pane.run("pwd");
-  EXPECT_NE(longReply.find(" line 99\r\n" + prompt), std::string::npos) << longReply;
+  EXPECT_NE(longReply.find(" line 99\r\n" + prompt), std::string::npos) << longReply.substr(0, 200);
   EXPECT_EQ(longReply.find(" line 100"), std::string::npos);
+  EXPECT_EQ(pane.run("pwd"), "Error: FTP response line too long\r\n" + prompt);
+  EXPECT_EQ(pane.run("pwd"), "Error: FTP response line too long\r\n" + prompt);
+  // Every refused reply was read to its end: this command reads its own.
+  EXPECT_EQ(pane.run("pwd"), "257 \"/still in step\"\r\n" + prompt);
   // The server is gone: every later line fails, each with its prompt.
   EXPECT_EQ(pane.run("pwd").rfind("Error: ", 0), 0u);
   const std::string listing = pane.run("ls");
@@ -221,17 +233,21 @@ TEST(FtpShell, HugeReplyLineIsRefused) {
   });
   FtpPane pane;
   ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
-  EXPECT_EQ(pane.run("pwd"), "Error: FTP response line too long\r\n" + prompt);
+  EXPECT_EQ(pane.run("pwd"),
+            "Error: FTP response line too long; control connection closed\r\n" + prompt);
   EXPECT_EQ(pane.run("pwd").rfind("Error: ", 0), 0u);
 }
 
-TEST(FtpShell, StalledReplyAndDisconnectUnderARunningLine) {
+// A reply that comes after its command gave up must never be taken for the
+// reply to a later command.
+TEST(FtpShell, LateReplyIsNeverTakenForTheNextOne) {
   ScriptServer server([&](ScriptPeer& p) {
     FtpScript s(p);
     login(s);
-    s.next();  // never answered
-    s.next();  // never answered
-    p.waitClosed(20s);
+    s.next();
+    std::this_thread::sleep_for(1s);  // the client has given up by now
+    s.say("257 \"/late\" is the answer to the first pwd");
+    s.answerAll("257 \"/wrong\"");
   });
   FtpPane pane;
   ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
@@ -241,11 +257,20 @@ TEST(FtpShell, StalledReplyAndDisconnectUnderARunningLine) {
     std::lock_guard lock(client->mu);
     client->limits.reply = 300ms;
   }
-  EXPECT_EQ(pane.run("pwd", 5s), "Error: i/o timeout\r\n" + prompt);
-  {
-    std::lock_guard lock(client->mu);
-    client->limits.reply = 35s;
-  }
+  EXPECT_EQ(pane.run("pwd", 5s), "Error: i/o timeout; control connection closed\r\n" + prompt);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(pane.run("pwd", 5s), "Error: use of closed network connection\r\n" + prompt);
+}
+
+TEST(FtpShell, DisconnectUnderARunningLine) {
+  ScriptServer server([&](ScriptPeer& p) {
+    FtpScript s(p);
+    login(s);
+    s.next();  // never answered
+    p.waitClosed(20s);
+  });
+  FtpPane pane;
+  ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
   // Disconnect from the window while a line waits for its reply.
   const std::size_t from = pane.text->size();
   pane.engine->ftpCommand("pwd");
@@ -254,6 +279,160 @@ TEST(FtpShell, StalledReplyAndDisconnectUnderARunningLine) {
   EXPECT_EQ(pane.text->waitFrom(from, prompt, 5s),
             "Error: use of closed network connection\r\n" + prompt);
   EXPECT_EQ(pane.run("pwd"), "\r\n[FTP] Not connected.\r\n");
+}
+
+// A paste of many lines: one task works them in the order given, and lines
+// beyond the queue's room are refused with a notice, never waited for.
+TEST(FtpShell, PastedLinesRunInOrderOneTaskAtATime) {
+  CommandLog log;
+  std::atomic<bool> release{false};
+  std::atomic<bool> firstSeen{false};
+  const int accepted = 1 + static_cast<int>(ftpLineQueueRoom);
+  {
+    ScriptServer server([&](ScriptPeer& p) {
+      FtpScript s(p, &log);
+      login(s);
+      for (int i = 0; i < accepted; ++i) {
+        const std::string cmd = s.next();
+        if (cmd.empty()) return;
+        firstSeen = true;
+        for (int w = 0; w < 500 && !release; ++w) std::this_thread::sleep_for(10ms);
+        s.say("257 \"" + cmd.substr(4) + "\" created");
+      }
+      p.waitClosed(10s);
+    });
+    FtpPane pane;
+    ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+    ASSERT_TRUE(waitForTasks(5s));
+    const std::size_t from = pane.text->size();
+    pane.engine->ftpCommand("mkdir step0");
+    for (int i = 0; i < 200 && !firstSeen; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(firstSeen);
+    const int pasted = accepted + 87;
+    for (int i = 1; i < pasted; ++i) pane.engine->ftpCommand("mkdir step" + std::to_string(i));
+    EXPECT_LE(runningTasks(), 1);
+    release = true;
+    const std::string last = "\"step" + std::to_string(accepted - 1) + "\" created\r\n" + prompt;
+    const std::string shown = pane.text->waitFrom(from, last, 60s);
+
+    const std::string notice = "\r\n" + std::string(ftpLineQueueFullNotice) + "\r\n";
+    std::size_t notices = 0;
+    for (std::size_t at = shown.find(notice); at != std::string::npos;
+         at = shown.find(notice, at + 1))
+      ++notices;
+    EXPECT_EQ(notices, 87u);
+    std::string expected;
+    for (int i = 0; i < accepted; ++i)
+      expected += "257 \"step" + std::to_string(i) + "\" created\r\n" + prompt;
+    std::string answers = shown;
+    for (std::size_t at; (at = answers.find(notice)) != std::string::npos;)
+      answers.erase(at, notice.size());
+    EXPECT_EQ(answers, expected);
+  }
+  Commands expected = {"USER anonymous", "PASS anonymous@example.com", "TYPE I"};
+  for (int i = 0; i < accepted; ++i) expected.push_back("MKD step" + std::to_string(i));
+  EXPECT_EQ(log.all(), expected);
+}
+
+// An endless listing is shown in pieces no larger than one batch of the
+// pane's output, and cut off at the listing bound.
+TEST(FtpShell, ListingIsShownInPiecesAndCutAtItsBound) {
+  test::DataCount endless;
+  const std::string listing = [] {
+    std::string l;
+    for (int i = 0; l.size() < 100000; ++i) l += "-rw-r--r-- 1 ftp ftp 0 file" + std::to_string(i) + "\r\n";
+    return l;
+  }();
+  ScriptServer server([&](ScriptPeer& p) {
+    FtpScript s(p);
+    login(s);
+    s.next();
+    auto data = s.epsvData();
+    s.next();
+    s.say("150 Here comes the directory listing.");
+    if (data) data->send(listing);
+    if (data) data->close();
+    s.say("226 Directory send OK.");
+    s.next();
+    data = s.epsvData();
+    s.next();
+    s.say("150 Here comes the directory listing.");
+    if (data) test::trickleSend(*data, endless, std::int64_t{256} << 20, 64 * 1024, 0ms, 30s);
+    s.say("426 Connection closed; transfer aborted.");
+    s.next();
+    s.say("257 \"/in step\"");
+    p.waitClosed(10s);
+  });
+  FtpPane pane;
+  ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+  auto client = pane.engine->client();
+  ASSERT_TRUE(client);
+  EXPECT_EQ(pane.run("ls"), listing + "\r\n" + prompt);
+  EXPECT_LE(pane.text->largest(), ftpListingPiece);
+  {
+    std::lock_guard lock(client->mu);
+    client->limits.listingBytes = 1 << 20;
+  }
+  const std::string shown = pane.run("ls", 30s);
+  ASSERT_GE(shown.size(), (1u << 20) + prompt.size());
+  EXPECT_EQ(shown.substr(1 << 20),
+            "\r\nError: listing truncated after 1048576 bytes\r\n" + prompt);
+  EXPECT_LE(pane.text->largest(), ftpListingPiece);
+  EXPECT_TRUE(endless.ended);  // the client closed the data connection
+  EXPECT_LT(endless.bytes, std::int64_t{64} << 20);
+  EXPECT_EQ(pane.run("pwd"), "257 \"/in step\"\r\n" + prompt);
+}
+
+// Disconnect (and Close Tab, which disconnects) under a running get or put:
+// the data connection is closed too, the line ends at once saying so, and
+// a cut get leaves neither a partial file nor a changed destination.
+TEST(FtpShell, DisconnectStopsARunningTransfer) {
+  LocalFolder folder;
+  const std::int64_t size = std::int64_t{64} << 20;
+  folder.write("big.bin", std::string(static_cast<std::size_t>(size), 'u'));
+  for (const bool upload : {false, true}) {
+    folder.write("dest.bin", "old content");
+    test::DataCount moved;
+    std::int64_t atDisconnect = 0;
+    Clock::time_point disconnectedAt;
+    Clock::time_point dataEndedAt;
+    {
+      ScriptServer server([&](ScriptPeer& p) {
+        FtpScript s(p);
+        login(s);
+        s.next();
+        auto data = s.epsvData();
+        s.next();
+        s.say("150 Opening BINARY mode data connection.");
+        if (data && upload) test::trickleReceive(*data, moved, 64 * 1024, 5ms, 30s);
+        if (data && !upload) test::trickleSend(*data, moved, size, 64 * 1024, 5ms, 30s);
+        dataEndedAt = Clock::now();
+        s.say("226 Transfer complete.");
+        p.waitClosed(10s);
+      });
+      FtpPane pane;
+      ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
+      const std::size_t from = pane.text->size();
+      pane.engine->ftpCommand(upload ? "put " + folder.path("big.bin") + " big.bin"
+                                     : "get big.bin " + folder.path("dest.bin"));
+      for (int i = 0; i < 500 && moved.bytes < (1 << 20); ++i) std::this_thread::sleep_for(10ms);
+      ASSERT_GE(moved.bytes, 1 << 20);
+      atDisconnect = moved.bytes;
+      disconnectedAt = Clock::now();
+      pane.engine->disconnect();
+      EXPECT_EQ(pane.text->waitFrom(from, prompt, 5s),
+                "Error: transfer stopped: disconnected\r\n" + prompt);
+      EXPECT_LT(Clock::now() - disconnectedAt, 3s);
+      EXPECT_EQ(pane.run("pwd"), "\r\n[FTP] Not connected.\r\n");
+    }
+    EXPECT_TRUE(moved.ended);
+    EXPECT_LT(dataEndedAt - disconnectedAt, 3s) << (upload ? "put" : "get");
+    // What was already on its way in the sockets' buffers may still arrive;
+    // the rest of the file is never sent.
+    EXPECT_LT(moved.bytes - atDisconnect, std::int64_t{24} << 20) << (upload ? "put" : "get");
+    EXPECT_EQ(folder.names(), (Commands{"big.bin", "dest.bin"}));
+    EXPECT_EQ(folder.read("dest.bin"), "old content");
+  }
 }
 
 TEST(FtpShell, LinesTypedDuringATransferRunAfterItInTurn) {

@@ -1,5 +1,9 @@
 #include "ftp/support/fake_ftp.hpp"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace skarvell::test {
 
 DataListener::DataListener(const char* ip) {
@@ -49,6 +53,47 @@ void resetConnection(ScriptPeer& peer) {
   hard.l_linger = 0;
   setsockopt(peer.raw(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof hard);
   peer.close();
+}
+
+std::string multiLineReply(int code, int innerLines) {
+  const std::string c = std::to_string(code);
+  std::string reply = c + "-first\r\n";
+  for (int i = 0; i < innerLines; ++i) reply += " line " + std::to_string(i) + "\r\n";
+  return reply + c + " end\r\n";
+}
+
+void trickleSend(ScriptPeer& data, DataCount& count, std::int64_t total, std::size_t chunk,
+                 std::chrono::milliseconds pause, std::chrono::milliseconds limit) {
+  const std::string filler(chunk, 'd');
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (count.bytes < total && std::chrono::steady_clock::now() < deadline) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(chunk), total - count.bytes));
+#ifdef MSG_NOSIGNAL
+    const int flags = MSG_NOSIGNAL;  // a closed peer is an answer here, not a signal
+#else
+    const int flags = 0;
+#endif
+    const auto sent = ::send(data.raw(), filler.data(), static_cast<int>(n), flags);
+    if (sent <= 0) break;
+    count.bytes += sent;
+    if (pause.count() > 0) std::this_thread::sleep_for(pause);
+  }
+  count.ended = true;
+}
+
+void trickleReceive(ScriptPeer& data, DataCount& count, std::size_t chunk,
+                    std::chrono::milliseconds pause, std::chrono::milliseconds limit) {
+  std::vector<char> buf(chunk);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (net::waitSocket(data.raw(), false, std::chrono::seconds(1)) != net::WaitResult::ready) continue;
+    const auto got = ::recv(data.raw(), buf.data(), static_cast<int>(buf.size()), 0);
+    if (got <= 0) break;
+    count.bytes += got;
+    std::this_thread::sleep_for(pause);
+  }
+  count.ended = true;
 }
 
 }  // namespace skarvell::test

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers for scripted FTP servers (on top of ScriptServer): reading command
 // lines, answering them, and passive data listeners on loopback.
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,5 +69,25 @@ private:
 
 // Ends a connection with a reset instead of an orderly close.
 void resetConnection(ScriptPeer& peer);
+
+// A reply of code with the given number of lines between its first line
+// ("code-first") and its closing line ("code end"), CR LF after each.
+std::string multiLineReply(int code, int innerLines);
+
+// The bytes a slow data connection has moved so far, readable from the test's thread.
+struct DataCount {
+  std::atomic<std::int64_t> bytes{0};
+  std::atomic<bool> ended{false};  // the client closed, or a bound was reached
+};
+
+// A slow or endless RETR or LIST: sends chunk bytes of filler, pausing after
+// each, until the client closes the data connection, total bytes are sent
+// or limit passes.
+void trickleSend(ScriptPeer& data, DataCount& count, std::int64_t total, std::size_t chunk,
+                 std::chrono::milliseconds pause, std::chrono::milliseconds limit);
+// A slow STOR: reads at most chunk bytes, pausing after each, until the
+// client closes the data connection or limit passes.
+void trickleReceive(ScriptPeer& data, DataCount& count, std::size_t chunk,
+                    std::chrono::milliseconds pause, std::chrono::milliseconds limit);
 
 }  // namespace skarvell::test

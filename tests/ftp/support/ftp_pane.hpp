@@ -1,6 +1,7 @@
 #pragma once
 // An engine with a text sink, driven the way an FTP pane drives it: connect,
 // then one command line at a time, each answered up to its prompt.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -18,7 +19,13 @@ public:
   void add(std::string_view t) {
     std::lock_guard lock(mu_);
     all_.append(t);
+    largest_ = std::max(largest_, t.size());
     cv_.notify_all();
+  }
+  // The size of the largest single text handed over so far.
+  std::size_t largest() const {
+    std::lock_guard lock(mu_);
+    return largest_;
   }
   std::string all() const {
     std::lock_guard lock(mu_);
@@ -37,6 +44,7 @@ private:
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::string all_;
+  std::size_t largest_ = 0;
 };
 
 class FtpPane {
