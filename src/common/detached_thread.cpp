@@ -11,14 +11,28 @@
 #include <thread>
 #endif
 
+#include "common/unexpected.hpp"
+
 namespace skarvell {
+namespace {
+
+// Nothing thrown by the work may leave the thread: that would end the program.
+void runGuarded(std::function<void()>& work) noexcept {
+  try {
+    work();
+  } catch (...) {
+    reportCurrentException("A background task failed");
+  }
+}
+
+}  // namespace
 
 #ifdef _WIN32
 namespace {
 
 unsigned __stdcall detachedMain(void* param) {
   std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(param));
-  (*work)();
+  runGuarded(*work);
   return 0;
 }
 
@@ -33,7 +47,9 @@ void runDetached(std::function<void()> work) {
   CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 #else
-void runDetached(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+void runDetached(std::function<void()> work) {
+  std::thread([work = std::move(work)]() mutable { runGuarded(work); }).detach();
+}
 #endif
 
 }  // namespace skarvell

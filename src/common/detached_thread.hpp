@@ -11,6 +11,8 @@
 namespace skarvell {
 
 // Throws std::system_error when no thread can be created, as std::thread does.
+// Whatever the work throws is reported (common/unexpected.hpp), never let out
+// of the thread.
 void runDetached(std::function<void()> work);
 
 }  // namespace skarvell

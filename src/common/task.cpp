@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/detached_thread.hpp"
+#include "common/unexpected.hpp"
 
 namespace skarvell {
 namespace {
@@ -35,7 +36,12 @@ void startTask(std::function<void()> work) {
   };
   try {
     runDetached([work = std::move(work), finished]() mutable {
-      work();
+      try {
+        work();
+      } catch (...) {
+        // Reported here rather than by the thread, so the task still ends below.
+        reportCurrentException("A background task failed");
+      }
       work = nullptr;  // release captured state before the task counts as ended
       finished();
     });

@@ -7,6 +7,9 @@
 
 namespace skarvell {
 
+// Throws std::system_error when no thread can be started (the task then
+// never counts as running). Whatever the work throws is reported
+// (common/unexpected.hpp) and ends the task.
 void startTask(std::function<void()> work);
 
 // Number of tasks started and not yet ended.

@@ -2,6 +2,7 @@
 #include <commctrl.h>
 
 #include "desktop/main_window.hpp"
+#include "desktop/system_libraries_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/terminal_tab.hpp"
 #include "profiles/profile_store.hpp"
@@ -11,11 +12,9 @@ namespace skarvell {
 
 int runDesktop() {
   SetProcessDPIAware();
-  INITCOMMONCONTROLSEX initCtrls{};
-  initCtrls.dwSize = sizeof(initCtrls);
-  initCtrls.dwICC = ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
-  InitCommonControlsEx(&initCtrls);
-  LoadLibraryW(L"Msftedit.dll");
+  initCommonControls(ICC_TAB_CLASSES | ICC_STANDARD_CLASSES);
+  // Without the library the pane views cannot be made; opening a pane says so.
+  loadSystemLibrary(L"Msftedit.dll");
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   HCURSOR cursor = LoadCursorW(nullptr, IDC_ARROW);

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/task.hpp"
 #include "common/text.hpp"
 #include "desktop/dashboard_paint.hpp"
+#include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "engine/engine.hpp"
 #include "panes/output_pipeline.hpp"
 #include "panes/output_view_win.hpp"
 #include "panes/pane_lifecycle.hpp"
+#include "panes/pane_workers.hpp"
 #include "panes/terminal_tab.hpp"
 #include "profiles/saved_host_list.hpp"
 
@@ -88,14 +89,14 @@ void closeAllPanes() {
       tab->done->signal();
       tab->done.reset();
     }
-    if (auto engine = tab->engine) startTask([engine] { engine->disconnect(); });
+    disconnectInTask(tab->engine);
   }
 }
 
 void disconnectCurrent() {
   terminalTab* pane = currentPane();
   if (pane == nullptr) return;
-  if (auto engine = pane->engine) startTask([engine] { engine->disconnect(); });
+  disconnectInTask(pane->engine);
   queueOutput(tabs[static_cast<std::size_t>(currentTab)], framed("[Disconnect requested]"));
 }
 
@@ -171,10 +172,13 @@ void layout() {
   tileSessions();
 }
 
-LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT handleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       mainWindow = window;
+      installUnexpectedReports(window);
       installOutputWindow(window);
       createForm();
       refreshProfiles();
@@ -230,10 +234,21 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case protocolChangedMessage:
       onProtocol();
       return 0;
+    case unexpectedFailureMessage:
+      showUnexpected(lParam);
+      return 0;
     default:
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A window that failed half way through its creation is not kept.
+  return guardMessage([&] { return handleMainMessage(window, message, wParam, lParam); },
+                      message == WM_CREATE ? -1 : 0);
 }
 
 }  // namespace skarvell

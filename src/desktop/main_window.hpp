@@ -14,9 +14,11 @@ namespace skarvell {
 inline constexpr const wchar_t* mainWindowClass = L"SkarvellNetworkTerminalClass";
 inline constexpr const wchar_t* mainWindowTitle = L"Skarvell - Network Terminal";
 
-// Private messages, both posted with parameters 0.
+// Private messages, the first two posted with parameters 0.
 inline constexpr UINT outputReadyMessage = WM_APP + 15;
 inline constexpr UINT protocolChangedMessage = WM_APP + 16;
+// A failure report (desktop/unexpected_win.hpp); the second parameter owns its text.
+inline constexpr UINT unexpectedFailureMessage = WM_APP + 17;
 
 // Control IDs of the form.
 enum controlId : int {

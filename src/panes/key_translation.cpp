@@ -95,4 +95,10 @@ std::string clipboardUnitsToUtf8(const char16_t* units, std::size_t maxUnits) {
   return out;
 }
 
+std::string clipboardBlockToUtf8(const void* block, std::size_t blockBytes) {
+  const std::size_t units = blockBytes / sizeof(char16_t);
+  return clipboardUnitsToUtf8(static_cast<const char16_t*>(block),
+                              units < clipboardUnitLimit ? units : clipboardUnitLimit);
+}
+
 }  // namespace skarvell

@@ -31,4 +31,9 @@ std::string pasteText(std::string_view clipboard);
 inline constexpr std::size_t clipboardUnitLimit = 250000;
 std::string clipboardUnitsToUtf8(const char16_t* units, std::size_t maxUnits = clipboardUnitLimit);
 
+// The text of a clipboard memory block of `blockBytes` bytes, as above but
+// never reading past the block: clipboard text need not end with a 0, and
+// reading on would send whatever memory follows it to the remote side.
+std::string clipboardBlockToUtf8(const void* block, std::size_t blockBytes);
+
 }  // namespace skarvell

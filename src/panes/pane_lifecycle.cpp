@@ -3,12 +3,10 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <richedit.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "common/task.hpp"
 #include "common/text.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/window_helpers.hpp"
@@ -17,6 +15,7 @@
 #include "panes/pane_grid.hpp"
 #include "panes/pane_headers_win.hpp"
 #include "panes/pane_title.hpp"
+#include "panes/pane_view_win.hpp"
 #include "panes/pane_workers.hpp"
 #include "panes/terminal_keys_win.hpp"
 #include "panes/terminal_tab.hpp"
@@ -28,8 +27,6 @@ namespace {
 constexpr std::size_t mostPanes = 10;
 constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_AUTOVSCROLL |
                             ES_MULTILINE;  // 0x00A10844 with WS_CHILD | WS_VISIBLE
-constexpr COLORREF viewBackground = 0x001E140D;
-constexpr COLORREF viewText = 0x00EEE0CD;
 
 HWND windowOf(paneWindow w) { return static_cast<HWND>(w); }
 
@@ -47,23 +44,6 @@ std::shared_ptr<terminalTab> makePane(const ConnConfig& settings, std::string ti
   auto tab = makeTerminalTab(engine, std::move(title), settings.Protocol);
   *slot = tab;  // set before any task of the engine starts
   return tab;
-}
-
-void setUpView(HWND view, HWND header) {
-  SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(monoFont), TRUE);
-  SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), TRUE);
-  SendMessageW(view, EM_SETBKGNDCOLOR, 0, viewBackground);
-  CHARFORMATW format{};
-  format.cbSize = sizeof format;
-  format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;
-  format.dwEffects = 0;
-  format.yHeight = 210;
-  format.yOffset = 0;
-  format.crTextColor = viewText;
-  format.bCharSet = 0;
-  format.bPitchAndFamily = 0;
-  lstrcpynW(format.szFaceName, L"Consolas", LF_FACESIZE);
-  SendMessageW(view, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
 }
 
 }  // namespace
@@ -98,7 +78,8 @@ void startSession() {
   }
   tab->header = header;
   tab->view = view;
-  setUpView(view, header);
+  setUpPaneView(view);
+  SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), TRUE);
   tab->prevWndProc = reinterpret_cast<paneWindowProc>(
       SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&termProc)));
 
@@ -120,7 +101,12 @@ void startSession() {
   const PaneSize size = paneCharacters(count, clientWidth, clientHeight);
   settings.Cols = size.columns;
   settings.Rows = size.rows;
-  tab->engine->connect(settings);
+  try {
+    tab->engine->connect(settings);
+  } catch (const std::exception& e) {
+    // The pane stands; it says why nothing will come.
+    queueOutput(tab, framed(std::string("Error: ") + e.what()));
+  }
 
   InvalidateRect(mainWindow, nullptr, FALSE);
 }
@@ -139,7 +125,7 @@ void closeCurrentTab() {
   if (i < 0 || static_cast<std::size_t>(i) >= tabs.size()) return;
   const std::shared_ptr<terminalTab> pane = tabs[static_cast<std::size_t>(i)];
   markClosed(*pane);
-  if (auto engine = pane->engine) startTask([engine] { engine->disconnect(); });
+  disconnectInTask(pane->engine);
   DestroyWindow(windowOf(pane->view));
   DestroyWindow(windowOf(pane->header));
   SendMessageW(tabControl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);

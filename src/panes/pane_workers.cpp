@@ -2,6 +2,7 @@
 
 #include "common/task.hpp"
 #include "common/text.hpp"
+#include "common/unexpected.hpp"
 #include "engine/engine.hpp"
 #include "panes/output_pipeline.hpp"
 
@@ -26,8 +27,22 @@ void terminalResizeWorker(std::shared_ptr<terminalTab> tab) {
 }
 
 void startPaneWorkers(const std::shared_ptr<terminalTab>& tab) {
-  startTask([tab] { terminalInputWorker(tab); });
-  startTask([tab] { terminalResizeWorker(tab); });
+  try {
+    startTask([tab] { terminalInputWorker(tab); });
+    startTask([tab] { terminalResizeWorker(tab); });
+  } catch (...) {
+    markClosed(*tab);
+    throw;
+  }
+}
+
+void disconnectInTask(const std::shared_ptr<Engine>& engine) {
+  if (!engine) return;
+  try {
+    startTask([engine] { engine->disconnect(); });
+  } catch (...) {
+    reportCurrentException("Unable to disconnect");
+  }
 }
 
 }  // namespace skarvell

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "desktop/main_window.hpp"
+#include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/key_translation.hpp"
 #include "panes/pane_headers_win.hpp"
@@ -58,10 +59,12 @@ std::string clipboardText() {
   // Declared after the clipboard lock, so the data is unlocked before the clipboard closes.
   GlobalLockGuard locked(data);
   if (locked.data() == nullptr) return {};
-  return clipboardUnitsToUtf8(static_cast<const char16_t*>(locked.data()));
+  return clipboardBlockToUtf8(locked.data(), GlobalSize(data));
 }
 
-LRESULT CALLBACK termProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT handleViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const int index = findPaneByView(window);
   if (index < 0) return 0;
   const std::shared_ptr<terminalTab> tab = tabs[static_cast<std::size_t>(index)];
@@ -103,6 +106,12 @@ LRESULT CALLBACK termProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
   }
   return CallWindowProcW(previous, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK termProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return guardMessage([&] { return handleViewMessage(window, message, wParam, lParam); });
 }
 
 }  // namespace skarvell

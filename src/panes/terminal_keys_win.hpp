@@ -8,8 +8,8 @@ namespace skarvell {
 
 LRESULT CALLBACK termProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The clipboard's Unicode text as UTF-8 (at most 250000 UTF-16 units), or
-// empty text.
+// The clipboard's Unicode text as UTF-8 (at most 250000 UTF-16 units, never
+// beyond the clipboard's memory block), or empty text.
 std::string clipboardText();
 
 }  // namespace skarvell

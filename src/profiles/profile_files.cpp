@@ -87,18 +87,23 @@ std::string parentFolder(const std::string& path) {
 
 #ifdef _WIN32
 
-Result<std::string> readWholeFile(const std::string& path) {
+fileRead readWholeFile(const std::string& path) {
   fileHandle f(CreateFileW(widenText(path).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.valid()) return {{}, lastError("open", path)};
-  Result<std::string> out;
+  if (!f.valid()) {
+    const DWORD code = GetLastError();
+    const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    SetLastError(code);
+    return {{}, lastError("open", path), missing};
+  }
+  fileRead out;
   char buffer[64 * 1024];
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return {{}, lastError("read", path)};
     if (got == 0) break;
-    out.value.append(buffer, got);
+    out.bytes.append(buffer, got);
   }
   return out;
 }
@@ -155,10 +160,13 @@ Error replaceFile(const std::string& from, const std::string& to) {
 
 #else
 
-Result<std::string> readWholeFile(const std::string& path) {
+fileRead readWholeFile(const std::string& path) {
   fileHandle f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!f.valid()) return {{}, lastError("open", path)};
-  Result<std::string> out;
+  if (!f.valid()) {
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    return {{}, lastError("open", path), missing};
+  }
+  fileRead out;
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(f.get(), buffer, sizeof buffer);
@@ -167,7 +175,7 @@ Result<std::string> readWholeFile(const std::string& path) {
       return {{}, lastError("read", path)};  // EISDIR for a folder
     }
     if (got == 0) break;
-    out.value.append(buffer, static_cast<std::size_t>(got));
+    out.bytes.append(buffer, static_cast<std::size_t>(got));
   }
   return out;
 }

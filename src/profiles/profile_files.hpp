@@ -9,8 +9,14 @@
 namespace skarvell {
 
 // The whole content of a file. Fails for a missing file, a file that cannot
-// be opened for reading, and a folder.
-Result<std::string> readWholeFile(const std::string& path);
+// be opened for reading, and a folder; `missing` tells the first apart from
+// the others (nothing at the path, or a folder on the way missing).
+struct fileRead {
+  std::string bytes;
+  Error err;
+  bool missing = false;
+};
+fileRead readWholeFile(const std::string& path);
 
 // Creates the folder and any missing parents, owner-only where the platform
 // has permission bits (0700). Succeeds when the folder exists already.

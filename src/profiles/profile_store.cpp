@@ -28,6 +28,12 @@ struct undecodedFile {
 };
 std::optional<undecodedFile> undecodedCurrent;
 
+// Why the current file could not be read at start although something stands
+// at its path (locked by another program, access denied, a failing network
+// folder). The list then came from elsewhere, so until a later run reads the
+// file no save may replace it.
+std::optional<std::string> unreadCurrent;
+
 std::string timeStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -59,24 +65,29 @@ std::string profileFile() {
 
 std::vector<savedProfile> loadProfiles() {
   undecodedCurrent.reset();
+  unreadCurrent.reset();
   const std::string path = profileFile();
-  Result<std::string> read = readWholeFile(path);
+  fileRead read = readWholeFile(path);
   const bool fromCurrent = !read.err;
   if (!fromCurrent) {
+    if (!read.missing) unreadCurrent = read.err.text();
     const std::optional<std::string> folder = userConfigFolder();
     if (!folder) return {};
     read = readWholeFile(joinPath(joinPath(*folder, kOlderFolder), kOlderFileName));
     if (read.err) return {};
   }
-  decodedProfiles decoded = decodeProfiles(read.value);
-  if (fromCurrent && !decoded.decoded && !trimSpace(read.value).empty())
-    undecodedCurrent = undecodedFile{path, std::move(read.value)};
+  decodedProfiles decoded = decodeProfiles(read.bytes);
+  if (fromCurrent && !decoded.decoded && !trimSpace(read.bytes).empty())
+    undecodedCurrent = undecodedFile{path, std::move(read.bytes)};
   if (decoded.list.size() > maxProfiles) decoded.list.resize(maxProfiles);
   return std::move(decoded.list);
 }
 
 Error saveProfiles(const std::vector<savedProfile>& list) {
   const std::string path = profileFile();
+  if (unreadCurrent)
+    return Error("Unable to save host profiles: the saved-host file could not be read at start (" +
+                 *unreadCurrent + "), so it is kept as it is; start the program again to load it");
   // A folder that cannot be made shows up as a failed write just below.
   (void)makeFolders(parentFolder(path));
   if (undecodedCurrent) {

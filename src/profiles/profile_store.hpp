@@ -16,6 +16,8 @@ std::vector<savedProfile> loadProfiles();
 // Writes the list to the current file through a temporary file that replaces
 // it in one step. On failure the error's text is the whole message for the
 // user ("Unable to save host profiles: ..." or "Unable to save hosts: ...").
+// A current file that stood there but could not be read by the last
+// loadProfiles is never replaced: the list did not come from it.
 Error saveProfiles(const std::vector<savedProfile>& list);
 
 // Writes `profiles` to the current file; reports a failure to the user itself.

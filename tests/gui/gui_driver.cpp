@@ -119,7 +119,7 @@ std::string windowText(HWND window) {
 }
 
 app::app(launchOptions options) {
-  std::wstring path = programPath();
+  std::wstring path = options.program.empty() ? programPath() : options.program;
   std::wstring commandLine = L"\"" + path + L"\"";
   std::wstring env = environmentBlock(options);
   STARTUPINFOW si{};
@@ -143,7 +143,8 @@ app::app(launchOptions options) {
   for (int attempt = 0; attempt < 3 && process_ == nullptr; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(250ms);
     if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, options.captureOutput,
-                       CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si, &pi)) {
+                       CREATE_UNICODE_ENVIRONMENT, env.data(),
+                       options.folder.empty() ? nullptr : options.folder.c_str(), &si, &pi)) {
       process_ = pi.hProcess;
       pid_ = pi.dwProcessId;
       CloseHandle(pi.hThread);

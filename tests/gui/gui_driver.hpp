@@ -28,6 +28,10 @@ struct launchOptions {
   std::vector<std::wstring> unset;
   // Capture standard output (read it with output() after the program ended).
   bool captureOutput = false;
+  // Another copy of the program to start (a Windows path; empty: the build's).
+  std::wstring program;
+  // The program's current folder (a Windows path; empty: this process's).
+  std::wstring folder;
 };
 
 struct rect {

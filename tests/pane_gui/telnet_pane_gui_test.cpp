@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <algorithm>
 #include <cstring>
@@ -114,6 +115,36 @@ TEST(TelnetPane, DisconnectShowsAfterAnUnterminatedSequence) {
   EXPECT_EQ(text.find("never ends"), std::string::npos) << text;
 }
 
+// Clipboard text need not end with a 0: a block of 7 bytes holds "abc" and
+// one odd byte, and nothing beyond it may reach the remote side.
+TEST(TelnetPane, PasteEndsWithTheClipboardBlock) {
+  std::promise<std::string> pasted;
+  ScriptServer server([&](ScriptPeer& peer) {
+    peer.send("ready\r\n");
+    pasted.set_value(peer.recvUntil("END", 20s));
+  });
+  paneRig rig;
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "ready"));
+
+  const unsigned char bytes[7] = {'a', 0, 'b', 0, 'c', 0, 'x'};
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof bytes);
+  ASSERT_NE(block, nullptr);
+  std::memcpy(GlobalLock(block), bytes, sizeof bytes);
+  GlobalUnlock(block);
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+  CloseClipboard();
+
+  withModifiers(rig.program(), false, [&] { sendMessage(rig.view(0), WM_KEYDOWN, 'V', 1); });
+  rig.type(0, "END");
+  auto got = pasted.get_future();
+  ASSERT_EQ(got.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(got.get(), "abcEND");
+}
+
 TEST(TelnetPane, KeysBeforeTheConnectionExistsAreReported) {
   test::BlackHole hole;
   ASSERT_TRUE(hole.ready());
@@ -139,8 +170,12 @@ TEST(TelnetPane, TenPanesTiledAndTheEleventhRefused) {
   EXPECT_EQ(rig.views().size(), 10u);
   EXPECT_EQ(sendMessage(rig.program().control(112), TCM_GETITEMCOUNT, 0, 0), 10);
 
-  // 3 columns by 4 rows of 335 x 134 cells.
+  // Every view takes far more text than a rich edit control's first limit of
+  // 32,767 characters (Wine would not cut there, Windows does).
   const auto views = rig.views();
+  for (HWND view : views) EXPECT_GE(sendMessage(view, EM_GETLIMITTEXT, 0, 0), 1000000);
+
+  // 3 columns by 4 rows of 335 x 134 cells.
   const auto headers = rig.headers();
   ASSERT_EQ(headers.size(), 10u);
   const int xs[] = {246, 588, 930};

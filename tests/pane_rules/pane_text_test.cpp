@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,30 @@ TEST(Clipboard, UnitsAreCutAndDecoded) {
   const char16_t stops[] = {u'a', 0, u'b', 0};
   EXPECT_EQ(clipboardUnitsToUtf8(stops), "a");
   EXPECT_EQ(clipboardUnitsToUtf8(nullptr), "");
+}
+
+// Clipboard text without a closing 0 ends with its block: exactly sized heap
+// blocks, so a read past the end is caught by the address sanitizer.
+TEST(Clipboard, BlockWithoutAClosingZeroEndsAtItsSize) {
+  const struct {
+    std::u16string units;
+    std::size_t bytes;
+    std::string want;
+  } cases[] = {
+      {u"abc", 6, "abc"},
+      {u"abcd", 7, "abc"},                 // an odd last byte is no unit
+      {u"a\xD83D", 4, "a\uFFFD"},          // a high half cut off by the block's end
+      {u"ab", 0, ""},
+      {std::u16string(u"a\0b", 3), 6, "a"},  // a 0 inside still ends the text
+  };
+  for (const auto& c : cases) {
+    auto block = std::make_unique<unsigned char[]>(c.bytes);
+    std::memcpy(block.get(), c.units.data(), c.bytes);
+    EXPECT_EQ(clipboardBlockToUtf8(block.get(), c.bytes), c.want) << c.bytes;
+  }
+  const std::u16string big(300000, u'x');
+  EXPECT_EQ(clipboardBlockToUtf8(big.data(), big.size() * 2).size(), clipboardUnitLimit);
+  EXPECT_EQ(clipboardBlockToUtf8(nullptr, 10), "");
 }
 
 struct LineRig {

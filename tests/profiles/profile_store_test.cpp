@@ -4,8 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "config_scope.hpp"
 #include "profiles/profile_codec.hpp"
@@ -92,6 +97,57 @@ TEST_F(ProfileStore, OlderFileOnlyWhenCurrentCannotBeRead) {
   EXPECT_EQ(loadProfiles(), hosts(1, 3));
   fs::remove(older());
   EXPECT_TRUE(loadProfiles().empty());
+}
+
+// Something stands at the current file's path but cannot be read at start:
+// the list comes from the older file, and no save of this run replaces the
+// current file, even after it has become readable (a lock released).
+TEST_F(ProfileStore, CurrentFileUnreadableAtStartIsNeverReplaced) {
+  struct way {
+    const char* name;
+    std::function<void()> block, unblock;
+  };
+  const std::string kept = encodeProfiles(hosts(1, 3));
+  std::vector<way> ways = {{"a folder",
+                            [&] {
+                              fs::remove(current());
+                              fs::create_directory(current());
+                            },
+                            [&] {
+                              fs::remove(current());
+                              putFile(current(), kept);
+                            }}};
+#ifdef _WIN32
+  HANDLE lock = INVALID_HANDLE_VALUE;
+  ways.push_back({"a file opened without sharing",
+                  [&] {
+                    lock = CreateFileW(fs::path(current()).wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+                  },
+                  [&] { CloseHandle(lock); }});
+#endif
+  putFile(older(), encodeProfiles(hosts(7, 2)));
+  for (const way& w : ways) {
+    SCOPED_TRACE(w.name);
+    putFile(current(), kept);
+    w.block();
+    EXPECT_EQ(loadProfiles(), hosts(7, 2));
+    w.unblock();
+
+    const Error err = saveProfiles(hosts(7, 3));
+    ASSERT_TRUE(err);
+    std::printf("%s\n", err.text().c_str());
+    EXPECT_EQ(err.text().rfind("Unable to save host profiles: ", 0), 0u) << err.text();
+    EXPECT_EQ(fileBytes(current()), kept);
+    EXPECT_FALSE(fs::exists(current() + ".tmp"));
+    EXPECT_TRUE(saveProfiles(hosts(7, 4)));  // every save of the run
+
+    // The next run reads it and may save again.
+    EXPECT_EQ(loadProfiles(), hosts(1, 3));
+    ASSERT_FALSE(saveProfiles(hosts(1, 4)));
+    EXPECT_EQ(fileBytes(current()), encodeProfiles(hosts(1, 4)));
+  }
 }
 
 TEST_F(ProfileStore, LoadsTheFirst500) {

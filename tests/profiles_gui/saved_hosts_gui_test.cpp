@@ -356,6 +356,33 @@ TEST_F(SavedHosts, AFailedSaveIsReportedAndTheListKeepsTheProfile) {
   EXPECT_EQ(test::readHostFile(home.dir() + "/Skarvell"), "not a folder");
 }
 
+// Another program holds hosts.json open without sharing while this one
+// starts, and lets it go later: Save Host must not replace the file the
+// list was never read from.
+TEST_F(SavedHosts, AFileThatCouldNotBeReadAtStartIsNeverReplaced) {
+  const std::string kept = "[\n  {\n    \"protocol\": \"SSH\",\n    \"host\": \"kept.lan\",\n"
+                           "    \"port\": 22,\n    \"user\": \"\"\n  }\n]";
+  ASSERT_TRUE(test::runHostShell("mkdir -p '" + home.dir() + "/Skarvell'"));
+  ASSERT_TRUE(test::writeHostFile(home.hostsFile(), kept));
+  HANDLE lock = CreateFileW(widenText(test::localPath(home.hostsFile())).c_str(), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  const bool started = start();
+  CloseHandle(lock);
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(rows().empty());
+
+  ASSERT_NO_FATAL_FAILURE(fill(web));
+  const std::string message = messageAfterClick(saveId);
+  EXPECT_EQ(message.rfind("Unable to save host profiles: ", 0), 0u) << message;
+  EXPECT_EQ(rows(), std::vector<std::string>{"SSH | web (10.0.0.5) admin"});
+  EXPECT_EQ(hostsFile(), kept);
+
+  // The next start reads it.
+  ASSERT_TRUE(start());
+  EXPECT_EQ(rows(), std::vector<std::string>{"SSH | kept.lan  "});
+}
+
 TEST_F(SavedHosts, SavedHostsAreReadAgainAtTheNextStart) {
   for (const host& h : {web, router, backup}) ASSERT_NO_FATAL_FAILURE(save(h));
   ASSERT_NO_FATAL_FAILURE(selectRow(1));

@@ -1,0 +1,35 @@
+#include "panes/pane_view_win.hpp"
+
+#include <richedit.h>
+
+#include "desktop/main_window.hpp"
+#include "panes/output_pipeline.hpp"
+
+namespace skarvell {
+namespace {
+
+constexpr COLORREF viewBackground = 0x001E140D;
+constexpr COLORREF viewText = 0x00EEE0CD;
+
+static_assert(paneViewTextLimit > static_cast<LPARAM>(10 * (paneBufLimit + outputBatchBytes)));
+
+}  // namespace
+
+void setUpPaneView(HWND view) {
+  SendMessageW(view, EM_EXLIMITTEXT, 0, paneViewTextLimit);
+  SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(monoFont), TRUE);
+  SendMessageW(view, EM_SETBKGNDCOLOR, 0, viewBackground);
+  CHARFORMATW format{};
+  format.cbSize = sizeof format;
+  format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;
+  format.dwEffects = 0;
+  format.yHeight = 210;
+  format.yOffset = 0;
+  format.crTextColor = viewText;
+  format.bCharSet = 0;
+  format.bPitchAndFamily = 0;
+  lstrcpynW(format.szFaceName, L"Consolas", LF_FACESIZE);
+  SendMessageW(view, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+}
+
+}  // namespace skarvell

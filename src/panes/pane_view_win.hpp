@@ -1,0 +1,17 @@
+#pragma once
+// How a pane view (a rich edit control) is set up when it is made: font,
+// colours and its text limit. Whatever makes a pane view calls this.
+#include <windows.h>
+
+namespace skarvell {
+
+// The view's text limit in characters. A rich edit control starts at 32,767
+// and on Windows silently cuts EM_REPLACESEL there, so a pane would show
+// nothing new after about 32 K characters until the next trim; the limit is
+// set far above the most a pane ever holds (the pipeline trims past 160,000
+// bytes, and a batch adds at most about 48,000 more).
+inline constexpr LPARAM paneViewTextLimit = 16 * 1024 * 1024;
+
+void setUpPaneView(HWND view);
+
+}  // namespace skarvell
