@@ -90,14 +90,15 @@ int main() {
     std::printf("ssh pty: cannot place the client stand-in; skipped\n");
     return 0;
   }
-  SetEnvironmentVariableW(L"WINDIR", windir.c_str());
 
   // Under Wine a console's first typed key waits for Wine's desktop process;
   // start it before anything is measured.
   GetDesktopWindow();
 
   auto sink = std::make_shared<Sink>();
-  auto engine = skarvell::Engine::create([sink](std::string_view t) { (*sink)(t); });
+  skarvell::EngineOptions options;
+  options.windowsFolder = utf8(windir);  // the engine's client is the stand-in
+  auto engine = skarvell::Engine::create([sink](std::string_view t) { (*sink)(t); }, options);
   engine->connect({"SSH", "127.0.0.1", 22, "bench", "", 200, 50});
   bool ready = sink->waitFor("password:", std::chrono::seconds(60));
   if (ready) {
