@@ -46,6 +46,9 @@ public:
 
   consoleSize size();
   DWORD processId();
+  // True once the program has ended by itself (not through Close): the
+  // session is over even though the output pipe may still hold its last bytes.
+  bool clientHasEnded();
 
   // Watches the program: once it has ended and its last output has been read
   // (no read brought anything for a moment), the console is closed. Windows

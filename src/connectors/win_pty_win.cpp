@@ -161,6 +161,11 @@ consoleSize winPTY::size() {
   return {cols, rows};
 }
 
+bool winPTY::clientHasEnded() {
+  std::lock_guard lock(mu);
+  return !closed && process && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
 DWORD winPTY::processId() {
   std::lock_guard lock(mu);
   return process ? GetProcessId(process.get()) : 0;

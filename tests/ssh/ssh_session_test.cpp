@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/task.hpp"
+#include "common/text.hpp"
 #include "common/wide_text_win.hpp"
 #include "connectors/pseudo_console_api.hpp"
 #include "connectors/ssh_command_line.hpp"
@@ -126,17 +127,20 @@ TEST_F(SSHConnector, PasswordTypedInThePaneIsAcceptedWithoutEcho) {
   ASSERT_TRUE(pane.out->waitFor("ECHO[hello there]")) << pane.out->text();
   EXPECT_EQ(pane.out->text().find("opensesame"), std::string::npos) << pane.out->text();
 
-  // The client ends by itself: the session stays attached and quiet.
+  // The client ends by itself: the pane says the session ended, once, after
+  // the client's last output, and the session stays attached until Disconnect.
   const unsigned long pid = numberAfter(pane.out->text(), "PID");
   ASSERT_NE(pid, 0u);
   ASSERT_FALSE(pane.engine->send("exit 0\r"));
   ASSERT_TRUE(pane.out->waitFor("BYE")) << pane.out->text();
   EXPECT_TRUE(processEnded(pid, 10s));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(pane.out->waitFor(framed(ended))) << pane.out->text();
   EXPECT_NE(pane.engine->stream(), nullptr);
   pane.engine->disconnect();
   EXPECT_TRUE(waitForTasks(10s));
-  EXPECT_EQ(pane.out->text().find(ended), std::string::npos) << pane.out->text();
+  const std::string text = pane.out->text();
+  EXPECT_GT(text.find(ended), text.find("BYE")) << text;
+  EXPECT_EQ(text.find(ended), text.rfind(ended)) << text;
 }
 
 // Disconnect ends the client at once, also while it floods the pane, and
@@ -168,14 +172,16 @@ TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
 // A client that ends at once, as one that cannot reach its host does: its
 // output shows, the reader ends without a message, and the session stays
 // attached until the user disconnects.
-TEST_F(SSHConnector, ClientThatEndsAtOnceEndsTheReaderQuietly) {
+TEST_F(SSHConnector, ClientThatEndsAtOnceEndsTheSessionOnce) {
   scopedEnv exit(L"SKARVELL_STANDIN_EXIT", "255");
   Pane pane(windows.windir());
   pane.engine->connect(sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("BYE")) << pane.out->text();
   EXPECT_TRUE(waitForTasks(10s)) << "the reader still waits";
   EXPECT_NE(pane.engine->stream(), nullptr);
-  EXPECT_EQ(pane.out->text().find(ended), std::string::npos) << pane.out->text();
+  const std::string text = pane.out->text();
+  EXPECT_NE(text.find(framed(ended)), std::string::npos) << text;
+  EXPECT_EQ(text.find(ended), text.rfind(ended)) << text;
 }
 
 TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
