@@ -62,7 +62,10 @@ TEST_P(PlantedLibrary, BesideTheProgramItIsNeverLoaded) {
   test::runHostShell("rm -rf '" + dir + "'");
 }
 
-INSTANTIATE_TEST_SUITE_P(SystemLibraries, PlantedLibrary, ::testing::Values("msftedit", "comctl32"));
+// comctl32 is not among them: Wine takes it from its own side-by-side store
+// whatever the search order, so a planted copy cannot load here either way;
+// that it is no static import is the import-table test's job.
+INSTANTIATE_TEST_SUITE_P(SystemLibraries, PlantedLibrary, ::testing::Values("msftedit"));
 
 }  // namespace
 }  // namespace skarvell::gui

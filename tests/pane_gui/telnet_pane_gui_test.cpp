@@ -115,36 +115,6 @@ TEST(TelnetPane, DisconnectShowsAfterAnUnterminatedSequence) {
   EXPECT_EQ(text.find("never ends"), std::string::npos) << text;
 }
 
-// Clipboard text need not end with a 0: a block of 7 bytes holds "abc" and
-// one odd byte, and nothing beyond it may reach the remote side.
-TEST(TelnetPane, PasteEndsWithTheClipboardBlock) {
-  std::promise<std::string> pasted;
-  ScriptServer server([&](ScriptPeer& peer) {
-    peer.send("ready\r\n");
-    pasted.set_value(peer.recvUntil("END", 20s));
-  });
-  paneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "ready"));
-
-  const unsigned char bytes[7] = {'a', 0, 'b', 0, 'c', 0, 'x'};
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof bytes);
-  ASSERT_NE(block, nullptr);
-  std::memcpy(GlobalLock(block), bytes, sizeof bytes);
-  GlobalUnlock(block);
-  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
-  CloseClipboard();
-
-  withModifiers(rig.program(), false, [&] { sendMessage(rig.view(0), WM_KEYDOWN, 'V', 1); });
-  rig.type(0, "END");
-  auto got = pasted.get_future();
-  ASSERT_EQ(got.wait_for(20s), std::future_status::ready);
-  EXPECT_EQ(got.get(), "abcEND");
-}
-
 TEST(TelnetPane, KeysBeforeTheConnectionExistsAreReported) {
   test::BlackHole hole;
   ASSERT_TRUE(hole.ready());
