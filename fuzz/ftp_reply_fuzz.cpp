@@ -4,7 +4,7 @@
 // Input: one byte of flags (bits 0-5: chunk size, bit 6: the end of the
 // stream comes with the last bytes, bit 7: expand), then the bytes. With
 // expand, two more bytes follow: a repeat factor r and a length n; the first
-// n bytes are repeated (r + 1) * 16 times (up to 256 KiB), then the rest
+// n bytes are repeated (r + 1) * 16 times (up to 96 KiB), then the rest
 // follows once, and all comes in chunks 64 times larger. So a
 // small input reaches the 64 KiB line cap and the 100-line reply cap.
 #include <algorithm>
@@ -46,7 +46,7 @@ private:
 
 // Enough for a line over the 64 KiB cap and for a reply past the skipped-line
 // bound, small enough to keep the runs fast.
-constexpr std::size_t maxExpanded = 256 * 1024;
+constexpr std::size_t maxExpanded = 96 * 1024;
 
 // The server's bytes: the input after the flags, expanded when asked.
 std::string serverBytes(const std::uint8_t* data, std::size_t size) {
