@@ -4,7 +4,8 @@
 // Input: one byte of flags (bits 0-5: chunk size, bit 6: the end of the
 // stream comes with the last bytes, bit 7: expand), then the bytes. With
 // expand, two more bytes follow: a repeat factor r and a length n; the first
-// n bytes are repeated (r + 1) * 16 times, then the rest follows once. So a
+// n bytes are repeated (r + 1) * 16 times (up to 96 KiB), then the rest
+// follows once, and all comes in chunks 64 times larger. So a
 // small input reaches the 64 KiB line cap and the 100-line reply cap.
 #include <algorithm>
 #include <cstdint>
@@ -43,6 +44,10 @@ private:
   std::size_t pos_ = 0;
 };
 
+// Enough for a line over the 64 KiB cap and for a reply past the skipped-line
+// bound, small enough to keep the runs fast.
+constexpr std::size_t maxExpanded = 96 * 1024;
+
 // The server's bytes: the input after the flags, expanded when asked.
 std::string serverBytes(const std::uint8_t* data, std::size_t size) {
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -51,8 +56,7 @@ std::string serverBytes(const std::uint8_t* data, std::size_t size) {
   const std::string_view body = rest.substr(2);
   const std::string_view unit = body.substr(0, static_cast<std::uint8_t>(rest[1]));
   std::string out;
-  out.reserve(unit.size() * repeats + body.size());
-  for (std::size_t i = 0; i < repeats; ++i) out += unit;
+  for (std::size_t i = 0; i < repeats && out.size() < maxExpanded; ++i) out += unit;
   out += body.substr(unit.size());
   return out;
 }
@@ -61,7 +65,9 @@ std::string serverBytes(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t chunk = 1 + (data[0] & 0x3f) * 67;
+  // Expanded input comes in larger chunks: byte-wise reads of a quarter
+  // megabyte would slow the runs to a crawl and test nothing more.
+  const std::size_t chunk = (1 + (data[0] & 0x3f) * 67) * ((data[0] & 0x80) ? 64 : 1);
   const std::string bytes = serverBytes(data, size);
   ChunkedStream stream(bytes.data(), bytes.size(), chunk, (data[0] & 0x40) != 0);
   skarvell::ftpLineReader input(stream);

@@ -20,7 +20,7 @@ bool hasLineBreak(std::string_view s) { return containsAny(s, "\r\n"); }
 // The verb alone, never the argument (which may be a password).
 std::string_view verbOf(std::string_view cmd) { return cmd.substr(0, cmd.find(' ')); }
 
-// Hands a listing on in pieces of at most ftpListingPiece bytes, and refuses
+// Hands a listing on in pieces of at most ftpOutputPiece bytes, and refuses
 // bytes past the cap, which ends the copy.
 class pieceSink final : public ByteStream {
 public:
@@ -30,8 +30,8 @@ public:
   IoResult Write(std::string_view data) override {
     const auto room = static_cast<std::size_t>(std::max<std::int64_t>(cap_ - handed, 0));
     const std::string_view kept = data.substr(0, room);
-    for (std::size_t at = 0; at < kept.size(); at += ftpListingPiece)
-      piece_(kept.substr(at, ftpListingPiece));
+    for (std::size_t at = 0; at < kept.size(); at += ftpOutputPiece)
+      piece_(kept.substr(at, ftpOutputPiece));
     handed += static_cast<std::int64_t>(kept.size());
     if (kept.size() < data.size()) {
       truncated = true;

@@ -31,9 +31,10 @@ struct ftpLimits {
   std::int64_t listingBytes = 64 * 1024 * 1024;
 };
 
-// A listing is handed on in pieces of at most this many bytes as it arrives,
-// so that no single text for the pane is larger than one batch of its output.
-inline constexpr std::size_t ftpListingPiece = 48000;
+// Text for the pane goes out in pieces of at most this many bytes (a listing
+// as it arrives, a long reply when shown), so that no single text is larger
+// than one batch of the pane's output.
+inline constexpr std::size_t ftpOutputPiece = 48000;
 
 class ftpClient {
 public:
@@ -61,7 +62,7 @@ public:
   Result<std::int64_t> transfer(std::string_view cmd, ByteStream* sink, ByteStream* source);
 
   // A listing: the received bytes unchanged, handed to piece as they arrive
-  // (each piece at most ftpListingPiece bytes). Past limits.listingBytes the
+  // (each piece at most ftpOutputPiece bytes). Past limits.listingBytes the
   // data connection is closed and the listing fails with "listing truncated
   // after N bytes". Returns the bytes handed on, also on failure.
   Result<std::int64_t> transferPieces(std::string_view cmd,

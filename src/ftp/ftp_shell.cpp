@@ -128,8 +128,11 @@ void runFtpLine(Engine& engine, ftpClient& client, std::string_view line) {
   const std::string verb = toLowerAscii(words[0]);
   const outcome result = runCommand(engine, client, verb, restAfterFirstWord(line), words);
   if (result.streamed) engine.emit("\r\n");
-  const std::string text = result.err ? "Error: " + result.err.text() : result.output;
-  if (!text.empty()) engine.emit(text + "\r\n");
+  std::string text = result.err ? "Error: " + result.err.text() : result.output;
+  if (!text.empty()) text += "\r\n";
+  // A reply may be 100 lines of 64 KiB each: shown in pieces like a listing.
+  for (std::size_t at = 0; at < text.size(); at += ftpOutputPiece)
+    engine.emit(std::string_view(text).substr(at, ftpOutputPiece));
   if (!result.quit) engine.emit(ftpPrompt);
 }
 

@@ -368,7 +368,7 @@ TEST(FtpShell, ListingIsShownInPiecesAndCutAtItsBound) {
   auto client = pane.engine->client();
   ASSERT_TRUE(client);
   EXPECT_EQ(pane.run("ls"), listing + "\r\n" + prompt);
-  EXPECT_LE(pane.text->largest(), ftpListingPiece);
+  EXPECT_LE(pane.text->largest(), ftpOutputPiece);
   {
     std::lock_guard lock(client->mu);
     client->limits.listingBytes = 1 << 20;
@@ -377,7 +377,7 @@ TEST(FtpShell, ListingIsShownInPiecesAndCutAtItsBound) {
   ASSERT_GE(shown.size(), (1u << 20) + prompt.size());
   EXPECT_EQ(shown.substr(1 << 20),
             "\r\nError: listing truncated after 1048576 bytes\r\n" + prompt);
-  EXPECT_LE(pane.text->largest(), ftpListingPiece);
+  EXPECT_LE(pane.text->largest(), ftpOutputPiece);
   EXPECT_TRUE(endless.ended);  // the client closed the data connection
   EXPECT_LT(endless.bytes, std::int64_t{64} << 20);
   EXPECT_EQ(pane.run("pwd"), "257 \"/in step\"\r\n" + prompt);

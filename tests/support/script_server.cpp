@@ -12,7 +12,12 @@ ScriptPeer::ScriptPeer(net::SocketHandle s) : sock_(std::move(s)) {}
 bool ScriptPeer::send(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const auto n = ::send(sock_.get(), bytes.data() + done, static_cast<int>(bytes.size() - done), 0);
+#ifdef MSG_NOSIGNAL
+    const int flags = MSG_NOSIGNAL;  // a peer that has gone is a failed send, not a signal
+#else
+    const int flags = 0;
+#endif
+    const auto n = ::send(sock_.get(), bytes.data() + done, static_cast<int>(bytes.size() - done), flags);
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
