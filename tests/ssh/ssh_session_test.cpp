@@ -445,7 +445,8 @@ TEST_F(PseudoConsoleSession, EndedClientClosesTheConsoleAndEndsTheOutput) {
       text += readUntil(opened.value, "PASSWORD-OK");
       ASSERT_FALSE(opened.value->Write("exit 0\r").err);
     }
-    const Reading rest = readFor(opened.value, "", 10s);
+    // Generous: a loaded machine can take seconds; without the watch it never ends.
+    const Reading rest = readFor(opened.value, "", 30s);
     text += rest.text;
     EXPECT_TRUE(rest.err.isEof()) << "the output did not end: " << rest.err.text();
     EXPECT_NE(text.find("BYE"), std::string::npos) << "the last output was lost: " << text;
