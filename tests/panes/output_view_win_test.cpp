@@ -76,7 +76,7 @@ protected:
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
-      if (!processOutput().pending() && processOutput().size() == 0) return;
+      if (!processOutput().pending() && processOutput().size() == 0 && !processOutput().viewsBehind()) return;
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     ADD_FAILURE() << "output was not worked off";
