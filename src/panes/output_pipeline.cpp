@@ -216,8 +216,12 @@ bool inStep(const terminalTab& tab) {
 void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
   paneOutputState& st = tab.output;
   const std::uint64_t bufEnd = st.bufStart + tab.buf.size();
-  // The live part left the pane's text: all of it is outdated now.
-  if (st.liveEpoch != st.epoch || st.liveEnd <= st.bufStart || st.liveStart > bufEnd) {
+  // The live part left the pane's text: all of it is outdated now. So it is
+  // when far more new text waits after it than it holds: the view then
+  // starts again from the newest text instead of working through the middle.
+  const bool farBehind = bufEnd - st.liveEnd > 4 * static_cast<std::uint64_t>(chars) &&
+                         st.liveEnd - st.liveStart < bufEnd - st.liveEnd;
+  if (st.liveEpoch != st.epoch || st.liveEnd <= st.bufStart || st.liveStart > bufEnd || farBehind) {
     st.staleBytes = st.shown.size();
     st.staleChars += st.liveChars;
     st.liveChars = 0;
@@ -271,35 +275,30 @@ void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
   }
 }
 
-// Brings one pane's view toward its text until `deadline`: a first step
-// whenever time is left, more while the last step's time still fits. The view
-// is drawn (and the selected one scrolled to its end, once) when it caught up
-// or was last drawn outputDrawEvery ago; drawing it costs about as much as
-// rebuilding its layout, so not after every step.
-bool catchUp(terminalTab& tab, paneViewOps& ops, Clock::time_point deadline, bool selected) {
+// One step of a pane's view toward its text, with drawing held.
+void stepOnce(terminalTab& tab, paneViewOps& ops) {
   paneOutputState& st = tab.output;
-  bool first = true;
-  for (Clock::time_point now = Clock::now();
-       !inStep(tab) && now < deadline && (first || now + pace().expected() <= deadline);) {
-    if (!st.drawingHeld) {
-      ops.holdDrawing(tab.view);
-      st.drawingHeld = true;
-    }
-    stepView(tab, ops, pace().chars());
-    const Clock::time_point after = Clock::now();
-    pace().learn(after - now);
-    now = after;
-    first = false;
+  if (!st.drawingHeld) {
+    ops.holdDrawing(tab.view);
+    st.drawingHeld = true;
   }
-  const bool done = inStep(tab);
+  const Clock::time_point start = Clock::now();
+  stepView(tab, ops, pace().chars());
+  pace().learn(Clock::now() - start);
+}
+
+// The view is drawn (and the selected one scrolled to its end, once) when it
+// caught up or was last drawn outputDrawEvery ago; drawing it costs about as
+// much as rebuilding its layout, so not after every step.
+void drawIfDue(terminalTab& tab, paneViewOps& ops, bool selected) {
+  paneOutputState& st = tab.output;
   const Clock::time_point now = Clock::now();
-  if (st.drawingHeld && (done || now - st.lastDrawn >= outputDrawEvery)) {
+  if (st.drawingHeld && (inStep(tab) || now - st.lastDrawn >= outputDrawEvery)) {
     if (selected) ops.scrollToEnd(tab.view);
     ops.releaseDrawing(tab.view);
     st.drawingHeld = false;
     st.lastDrawn = now;
   }
-  return done;
 }
 
 }  // namespace
@@ -325,31 +324,34 @@ bool flushOutputTo(outputQueue& queue, paneViewOps& ops) {
       queue.behind.push_back(u.tab);
   }
 
-  // Views: the selected pane first, then the others from where the last
-  // message stopped, so every pane gets its turn in a flood into all.
+  // Views, one step each in turn while time is left: the selected pane
+  // first, then the others, those that waited longest first, so that in a
+  // flood into all of them each soon shows its newest text.
   auto& behind = queue.behind;
   std::erase_if(behind, [](const auto& t) { return t->closed.load() || t->view == nullptr; });
-  if (!behind.empty()) {
-    std::vector<std::shared_ptr<terminalTab>> order;
-    for (const auto& t : behind)
-      if (isCurrentPane(t.get())) order.push_back(t);
-    const std::size_t n = behind.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto& t = behind[(queue.nextBehind + i) % n];
-      if (!isCurrentPane(t.get())) order.push_back(t);
+  std::stable_partition(behind.begin(), behind.end(), [](const auto& t) { return isCurrentPane(t.get()); });
+  std::vector<bool> stepped(behind.size(), false);
+  std::size_t steps = 0;
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = 0; i < behind.size(); ++i) {
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline || (steps > 0 && now + pace().expected() > deadline)) break;
+      if (inStep(*behind[i])) continue;
+      stepOnce(*behind[i], ops);
+      stepped[i] = true;
+      ++steps;
+      again = true;
     }
-    queue.nextBehind = (queue.nextBehind + 1) % n;
-    std::vector<std::shared_ptr<terminalTab>> still;
-    for (const auto& t : order) {
-      // The selected pane leaves half the time to the others when they are
-      // behind too. A pane that gets no time still keeps its drawing rule.
-      const bool selected = isCurrentPane(t.get());
-      const Clock::time_point until =
-          selected && order.size() > 1 ? Clock::now() + (deadline - Clock::now()) / 2 : deadline;
-      if (!catchUp(*t, ops, until, selected)) still.push_back(t);
-    }
-    behind = std::move(still);
   }
+  std::vector<std::shared_ptr<terminalTab>> waited, served;
+  for (std::size_t i = 0; i < behind.size(); ++i) {
+    const auto& t = behind[i];
+    drawIfDue(*t, ops, isCurrentPane(t.get()));
+    if (!inStep(*t)) (stepped[i] ? served : waited).push_back(t);
+  }
+  behind = std::move(waited);
+  behind.insert(behind.end(), served.begin(), served.end());
   return took || !behind.empty();
 }
 

@@ -85,8 +85,7 @@ private:
 
   // Panes whose views differ from their texts (user-interface thread only).
   friend bool flushOutputTo(outputQueue& queue, paneViewOps& ops);
-  std::vector<std::shared_ptr<terminalTab>> behind;
-  std::size_t nextBehind = 0;  // where the next message starts among the others
+  std::vector<std::shared_ptr<terminalTab>> behind;  // those that waited longest first
 };
 
 // The process-wide queue.
