@@ -63,7 +63,7 @@ public:
   // least one). Finding the queue empty clears the pending flag; after taking
   // something it stays set, because the taker comes back (writers need not
   // wake it meanwhile, which keeps a flood from filling the message queue).
-  batch take(std::size_t mostBytes);
+  batch take(std::size_t mostBytes = outputTurnBytes);
 
   std::size_t size() const;
   bool pending() const;
