@@ -1,11 +1,13 @@
-// The pane output pipeline under load, with a real message loop and a real
-// rich edit view: bytes per second from queueOutput on a worker thread to text
-// in the view, and the longest time the loop spends in one flushOutput while a
-// flood is queued.
+// The pane output pipeline under a flood, with a real message loop and real
+// rich edit views: megabytes per second from queueOutput on a worker thread
+// until the last line is in its view, and how long single output messages
+// (the wake-up and the frame timer) keep the loop, for 1 MB and 20 MB of
+// 80-column lines into one pane and into ten panes at once.
 #include <cstdio>
 
 #ifdef _WIN32
 #include <windows.h>
+#include <richedit.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,8 +15,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/main_window.hpp"
+#include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
 #include "panes/output_view_win.hpp"
 #include "panes/terminal_tab.hpp"
@@ -24,64 +28,123 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace skarvell;
 
-constexpr UINT writerDoneMessage = WM_APP + 40;
-
-std::atomic<bool> writerDone{false};
-double longestFlushMs = 0;
-double totalFlushMs = 0;
-long flushes = 0;
-
 LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == outputReadyMessage) {
-    const auto start = Clock::now();
     flushOutput();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    longestFlushMs = std::max(longestFlushMs, ms);
-    totalFlushMs += ms;
-    ++flushes;
-  }
-  if (message == outputReadyMessage || message == writerDoneMessage) {
-    if (writerDone.load() && processOutput().size() == 0) PostQuitMessage(0);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// A screenful of typical terminal output: coloured prompts, text, line ends.
-std::string sampleChunk(std::size_t size) {
-  std::string out;
-  int line = 0;
-  while (out.size() < size) {
-    out += "\x1b[32muser@host\x1b[0m:~$ ls -l /var/log/line" + std::to_string(line++) +
-           "  -rw-r--r-- 1 root root  4096 Jan  1 00:00 syslog\r\n";
+// 80-column lines (78 characters and CR LF) numbered across the run, cut into
+// reads of 8192 bytes as a connection reader makes them.
+std::vector<std::string> floodChunks(std::size_t total) {
+  std::string all;
+  all.reserve(total + 100);
+  for (long n = 0; all.size() < total; ++n) {
+    std::string line = "line " + std::to_string(n) + " ";
+    line.resize(78, static_cast<char>('a' + n % 26));
+    all += line + "\r\n";
   }
-  out.resize(size);
+  all.resize(total - total % 80);
+  std::vector<std::string> out;
+  for (std::size_t off = 0; off < all.size(); off += 8192) out.push_back(all.substr(off, 8192));
   return out;
 }
 
-struct runResult {
-  double seconds = 0;
+// The last characters of a view, as UTF-8.
+std::string viewTail(HWND view, long count) {
+  GETTEXTLENGTHEX g{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  const long n = static_cast<long>(SendMessageW(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&g), 0));
+  std::wstring buffer(static_cast<std::size_t>(count) + 1, L'\0');
+  TEXTRANGEW range{{std::max(0L, n - count), n}, buffer.data()};
+  SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+  buffer.resize(std::char_traits<wchar_t>::length(buffer.c_str()));
+  return narrow(buffer);
+}
+
+// The whole text of a view with its line ends as CR LF.
+std::string wholeText(HWND view) {
+  GETTEXTLENGTHEX g{GTL_NUMCHARS | GTL_PRECISE | GTL_USECRLF, 1200};
+  const auto n = static_cast<std::size_t>(SendMessageW(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&g), 0));
+  std::wstring buffer(n + 1, L'\0');
+  GETTEXTEX get{static_cast<DWORD>((n + 1) * sizeof(wchar_t)), GT_USECRLF, 1200, nullptr, nullptr};
+  SendMessageW(view, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(buffer.data()));
+  buffer.resize(std::char_traits<wchar_t>::length(buffer.c_str()));
+  return narrow(buffer);
+}
+
+struct runFigures {
+  double mbPerSecond = 0;    // until the last line shows at the end of every view
+  double settledMbPerSecond = 0;  // until every view holds its pane's whole text
+  double longestMs = 0;
+  double p99Ms = 0;
+  long messages = 0;
+  bool complete = false;
 };
 
-// Runs the loop while `write` feeds the pipeline from a worker thread.
-template <class Writer>
-runResult runLoop(HWND host, Writer write) {
-  writerDone = false;
-  longestFlushMs = totalFlushMs = 0;
-  flushes = 0;
+runFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes,
+                    std::size_t total) {
+  const std::vector<std::string> chunks = floodChunks(total / panes.size());
+  // The last line each pane receives, as the view shows it (CR LF is one CR).
+  std::string lastLine = chunks.back().substr(chunks.back().size() - 80, 78) + "\r";
+  std::atomic<bool> written{false};
   const auto start = Clock::now();
-  std::thread worker([&] {
-    write();
-    writerDone = true;
-    PostMessageW(host, writerDoneMessage, 0, 0);
+  std::thread writer([&] {
+    for (const std::string& chunk : chunks) {
+      for (const auto& tab : panes) {
+        // Keep below the overflow point so every byte is offered to the view.
+        for (int i = 0; i < 100000 && processOutput().size() > 1000; ++i)
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        queueOutput(tab, chunk);
+      }
+    }
+    written = true;
+    PostMessageW(host, WM_NULL, 0, 0);
   });
+  std::vector<double> outputMs;
+  std::vector<bool> seen(panes.size(), false);
+  Clock::time_point lastLook{};
+  runFigures f;
+  const auto deadline = Clock::now() + std::chrono::seconds(600);
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  while (Clock::now() < deadline) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      const bool output = msg.message == outputReadyMessage || msg.message == WM_TIMER;
+      const auto before = Clock::now();
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (output) outputMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+    }
+    if (written.load() && processOutput().size() == 0) {
+      // Each view is read until it showed its last line, at most every 10 ms
+      // (reading a large rich edit is not free).
+      if (!f.complete && Clock::now() - lastLook >= std::chrono::milliseconds(10)) {
+        lastLook = Clock::now();
+        bool all = true;
+        for (std::size_t i = 0; i < panes.size(); ++i) {
+          if (!seen[i]) seen[i] = viewTail(static_cast<HWND>(panes[i]->view), 79) == lastLine;
+          all = all && seen[i];
+        }
+        if (all) {
+          f.complete = true;
+          f.mbPerSecond = static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - start).count() / 1e6;
+        }
+      }
+      if (f.complete && !processOutput().pending() && !processOutput().viewsBehind()) break;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
-  worker.join();
-  return {std::chrono::duration<double>(Clock::now() - start).count()};
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  writer.join();
+  std::sort(outputMs.begin(), outputMs.end());
+  f.settledMbPerSecond = static_cast<double>(total) / seconds / 1e6;
+  f.messages = static_cast<long>(outputMs.size());
+  if (!outputMs.empty()) {
+    f.longestMs = outputMs.back();
+    f.p99Ms = outputMs[std::min(outputMs.size() - 1, outputMs.size() * 99 / 100)];
+  }
+  return f;
 }
 
 }  // namespace
@@ -96,74 +159,55 @@ int main() {
   RegisterClassExW(&wc);
   HWND host = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1280,
                               800, nullptr, nullptr, wc.hInstance, nullptr);
-  HWND view = CreateWindowExW(0, L"RICHEDIT50W", L"",
-                              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL |
-                                  ES_MULTILINE,
-                              0, 0, 1200, 700, host, nullptr, wc.hInstance, nullptr);
-  if (!host || !view) {
+  if (!host) {
     std::printf("pipeline_bench: no window (is a display set?)\n");
     return 0;
   }
   mainWindow = host;
   installOutputWindow(host);
-  auto tab = makeTerminalTab(nullptr, "bench", "Telnet");
-  tab->view = view;
-  tabs.push_back(tab);
-  currentTab = 0;
 
-  // 1. Throughput: the writer keeps the queue below its overflow point, so
-  //    every byte reaches the view.
-  const std::string chunk = sampleChunk(4096);
-  // Megabytes per run; the rich edit control sets the pace, so the default is
-  // small enough for the test script (SKARVELL_PIPELINE_MB for more).
-  wchar_t wanted[16] = {};
-  GetEnvironmentVariableW(L"SKARVELL_PIPELINE_MB", wanted, 16);
-  const std::size_t total = static_cast<std::size_t>(std::max(1, _wtoi(wanted))) << 20;
-  const runResult paced = runLoop(host, [&] {
-    for (std::size_t sent = 0; sent < total; sent += chunk.size()) {
-      while (processOutput().size() > 1000) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      queueOutput(tab, chunk);
+  // SKARVELL_PIPELINE_MB lists the sizes in MB (default "1 20").
+  wchar_t wanted[64] = L"1 20";
+  GetEnvironmentVariableW(L"SKARVELL_PIPELINE_MB", wanted, 64);
+  std::vector<int> sizes;
+  for (wchar_t* p = wanted; *p;) {
+    wchar_t* end = nullptr;
+    const long mb = std::wcstol(p, &end, 10);
+    if (end == p) break;
+    if (mb > 0) sizes.push_back(static_cast<int>(mb));
+    p = end;
+  }
+  for (int mb : sizes) {
+    for (int paneCount : {1, 10}) {
+      tabs.clear();
+      for (int i = 0; i < paneCount; ++i) {
+        const int w = paneCount == 1 ? 1200 : 240, h = paneCount == 1 ? 700 : 350;
+        HWND view = CreateWindowExW(0, L"RICHEDIT50W", L"",
+                                    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_READONLY |
+                                        ES_AUTOVSCROLL | ES_MULTILINE,
+                                    (i % 5) * 250, (i / 5) * 360, w, h, host, nullptr, wc.hInstance, nullptr);
+        auto tab = makeTerminalTab(nullptr, "bench", "Telnet");
+        tab->view = view;
+        tabs.push_back(tab);
+      }
+      currentTab = 0;
+      const runFigures f = floodRun(host, tabs, static_cast<std::size_t>(mb) << 20);
+      bool same = true;
+      for (const auto& tab : tabs) same = same && wholeText(static_cast<HWND>(tab->view)) == tab->buf;
+      std::printf("pipeline: %2d MB into %2d pane(s): %7.3f MB/s to the last line in view%s, %7.3f MB/s until "
+                  "caught up; output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); views %s their "
+                  "text\n",
+                  mb, paneCount, f.mbPerSecond, f.complete ? "" : " (NOT REACHED)", f.settledMbPerSecond,
+                  f.longestMs, f.p99Ms, f.messages, same ? "hold" : "DIFFER from");
+      std::fflush(stdout);
+      for (const auto& tab : tabs) {
+        markClosed(*tab);
+        DestroyWindow(static_cast<HWND>(tab->view));
+      }
+      tabs.clear();
+      currentTab = -1;
     }
-  });
-  std::printf("pipeline: %.3f MB/s from queueOutput on a worker to a rich edit view "
-              "(%zu MB in %.2f s, %ld flushes)\n",
-              static_cast<double>(total) / paced.seconds / 1e6, total >> 20, paced.seconds, flushes);
-
-  // 2. Flood: the writer never waits; the queue overflows and is cut back.
-  const runResult flood = runLoop(host, [&] {
-    for (std::size_t sent = 0; sent < total; sent += chunk.size()) queueOutput(tab, chunk);
-  });
-  std::printf("pipeline: longest flushOutput %.2f ms during a flood (mean %.2f ms over %ld flushes, "
-              "%zu MB offered in %.2f s)\n",
-              longestFlushMs, flushes ? totalFlushMs / static_cast<double>(flushes) : 0.0, flushes,
-              total >> 20, flood.seconds);
-
-  // 3. The pipeline's own share: queue, batches, cleaning and gathering into
-  //    views that take the text without a window.
-  class nullViews final : public paneViewOps {
-  public:
-    void setWholeText(paneWindow, std::string_view) override {}
-    void appendText(paneWindow, std::string_view) override {}
-    void scrollToCaret(paneWindow) override {}
-  } none;
-  outputQueue queue;
-  constexpr std::size_t coreTotal = 64u << 20;
-  const auto coreStart = Clock::now();
-  std::atomic<bool> produced{false};
-  std::thread producer([&] {
-    for (std::size_t sent = 0; sent < coreTotal; sent += chunk.size()) {
-      while (queue.size() > 1000) std::this_thread::yield();
-      queue.append(tab, chunk);
-    }
-    produced = true;
-  });
-  while (!produced.load() || queue.size() > 0) flushOutputTo(queue, none);
-  producer.join();
-  const double coreSeconds = std::chrono::duration<double>(Clock::now() - coreStart).count();
-  std::printf("pipeline: %.0f MB/s through queue, batches, cleaning and gathering alone (no window)\n",
-              static_cast<double>(coreTotal) / coreSeconds / 1e6);
-
-  tabs.clear();
+  }
   DestroyWindow(host);
   return 0;
 }

@@ -36,5 +36,19 @@ int main() {
   });
   std::printf("telnet parse: %.0f MB/s; plain byte copy: %.0f MB/s; ratio %.2f (sink %zu)\n", parse,
               copy, copy / parse, sink % 7);
+
+  // Plain 80-column text without any command, the bulk of a flood.
+  std::string plain;
+  for (int n = 0; plain.size() < (8u << 20); ++n) {
+    std::string line = "line " + std::to_string(n) + " ";
+    line.resize(78, static_cast<char>('a' + n % 26));
+    plain += line + "\r\n";
+  }
+  const double plainParse = skarvell::bench::bestMegabytesPerSecond(plain.size(), [&] {
+    skarvell::telnetFilter f;
+    for (std::size_t off = 0; off < plain.size(); off += 8192)
+      sink += f.parse(std::string_view(plain).substr(off, 8192)).size();
+  });
+  std::printf("telnet parse of plain text: %.0f MB/s (sink %zu)\n", plainParse, sink % 7);
   return 0;
 }

@@ -1,10 +1,12 @@
 #include "panes/output_pipeline.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <utility>
 
 #include "common/text.hpp"
+#include "panes/output_text.hpp"
 #include "panes/terminal_filter.hpp"
 
 namespace skarvell {
@@ -49,7 +51,7 @@ bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_vi
   {
     std::lock_guard lock(outputLock);
     while (!text.empty()) {
-      const std::size_t piece = utf8PieceLength(text, outputBatchBytes);
+      const std::size_t piece = utf8PieceLength(text, outputPieceBytes);
       if (countOf(tab.get()) >= outputOverflowAt) {
         dropOldestOf(tab, discarded);
         events.push_back({tab, framed(throttleNotice), outputOrigin::program});
@@ -65,11 +67,15 @@ bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_vi
   return !wasPending;
 }
 
-outputQueue::batch outputQueue::take() {
+outputQueue::batch outputQueue::take(std::size_t mostBytes) {
   batch out;
   std::lock_guard lock(outputLock);
+  if (events.empty()) {
+    outputPending = false;
+    return out;
+  }
   std::size_t taken = 0, bytes = 0;
-  while (taken < events.size() && taken < outputBatchEvents && bytes < outputBatchBytes) {
+  while (taken < events.size() && (taken == 0 || bytes + events[taken].text.size() <= mostBytes)) {
     bytes += events[taken].text.size();
     ++taken;
   }
@@ -81,7 +87,6 @@ outputQueue::batch outputQueue::take() {
   }
   events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(taken));
   out.remaining = !events.empty();
-  if (events.empty()) outputPending = false;
   return out;
 }
 
@@ -124,47 +129,233 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
   if (processOutput().append(tab, text, origin)) wakeOutput();
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What one message gathered for one pane: its cleaned text, valid UTF-8.
+struct paneUpdate {
+  std::shared_ptr<terminalTab> tab;
+  std::string text;
+  bool clear = false;
+};
+
+// Cleans one event into its pane's update. An update that grew far past what
+// a pane keeps is cut to its end: the trim would drop the rest anyway.
+void gather(paneUpdate& update, const outputEvent& e) {
+  terminalTab& tab = *update.tab;
+  // The program's own lines start from plain text, whatever sequence a peer
+  // left unfinished.
+  if (e.origin == outputOrigin::program) tab.ansi = ansiPlain;
+  sanitizedText clean = sanitizeTerminal(tab, e.text);
+  if (clean.clear) {
+    update.clear = true;
+    update.text.clear();
+    tab.output.carry.clear();
+  }
+  appendValidUtf8(update.text, tab.output.carry, clean.text);
+  if (update.text.size() > 4 * paneBufLimit)
+    update.text.erase(0, lastCodePointsStart(update.text, paneBufKeep));
+}
+
+// Applies an update to the pane's text: the screen clear, the new text, the
+// trim to the last paneBufKeep code points once it passes paneBufLimit bytes.
+void applyToText(const paneUpdate& update) {
+  terminalTab& tab = *update.tab;
+  paneOutputState& st = tab.output;
+  if (update.clear) {
+    tab.buf.clear();
+    ++st.epoch;
+    st.bufStart = 0;
+  }
+  tab.buf += update.text;
+  if (tab.buf.size() > paneBufLimit) {
+    const std::size_t cut = lastCodePointsStart(tab.buf, paneBufKeep);
+    tab.buf.erase(0, cut);
+    st.bufStart += cut;
+  }
+}
+
+// How many characters one view step changes. A rich edit pays a large fixed
+// part per change (under Wine it re-lays out and updates its scroll range on
+// every change) besides a part per character, so steps are as large as fit:
+// the size follows the measured time of the last step toward stepTarget.
+class viewPace {
+public:
+  std::size_t chars() const { return size; }
+  Clock::duration expected() const { return std::chrono::duration_cast<Clock::duration>(lastTook); }
+  void learn(Clock::duration took) {
+    lastTook = took;
+    double ratio = std::chrono::duration<double>(stepTarget) / std::chrono::duration<double>(took);
+    if (!(ratio < 2.0)) ratio = 2.0;  // also when took is zero
+    if (ratio < 0.5) ratio = 0.5;
+    const double next = static_cast<double>(size) * ratio;
+    size = next < 256 ? 256 : next > 1e6 ? 1000000 : static_cast<std::size_t>(next);
+  }
+
+private:
+  static constexpr std::chrono::microseconds stepTarget{3000};
+  std::size_t size = 2000;
+  Clock::duration lastTook{};
+};
+
+viewPace& pace() {
+  static viewPace p;  // user-interface thread only
+  return p;
+}
+
+bool inStep(const terminalTab& tab) {
+  const paneOutputState& st = tab.output;
+  return st.staleBytes == 0 && st.liveEpoch == st.epoch && st.liveStart == st.bufStart &&
+         st.liveEnd == st.bufStart + tab.buf.size();
+}
+
+// One step toward the pane's text, of about `chars` characters. The order
+// puts the newest text at the end of the view first, then fills in the older
+// text before it, and removes outdated text from the start last.
+void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
+  paneOutputState& st = tab.output;
+  const std::uint64_t bufEnd = st.bufStart + tab.buf.size();
+  // The live part left the pane's text: all of it is outdated now. So it is
+  // when far more new text waits after it than it holds: the view then
+  // starts again from the newest text instead of working through the middle.
+  const bool farBehind = bufEnd - st.liveEnd > 4 * static_cast<std::uint64_t>(chars) &&
+                         st.liveEnd - st.liveStart < bufEnd - st.liveEnd;
+  if (st.liveEpoch != st.epoch || st.liveEnd <= st.bufStart || st.liveStart > bufEnd || farBehind) {
+    st.staleBytes = st.shown.size();
+    st.staleChars += st.liveChars;
+    st.liveChars = 0;
+    st.liveEpoch = st.epoch;
+    st.liveStart = st.liveEnd = bufEnd;
+    st.liveStartsWithLoneLf = false;
+  } else if (st.liveStart < st.bufStart) {
+    // Its start was trimmed away: that part joins the outdated text. A trim
+    // that cut between CR and LF takes the LF along (the view holds the pair
+    // as one character); it comes back as a line end of its own.
+    const std::size_t extra = st.liveStartsWithLoneLf ? 1 : 0;
+    const std::string_view live = std::string_view(st.shown).substr(st.staleBytes + extra);
+    std::size_t gone = static_cast<std::size_t>(st.bufStart - st.liveStart);
+    if (gone < live.size() && live[gone] == '\n' && live[gone - 1] == '\r') ++gone;
+    const std::size_t goneChars = viewCharsOf(std::string_view(st.shown).substr(st.staleBytes, gone + extra));
+    st.staleBytes += gone + extra;
+    st.staleChars += goneChars;
+    st.liveChars -= goneChars;
+    st.liveStart += gone;
+    st.liveStartsWithLoneLf = false;
+  }
+  const std::string_view text = tab.buf;
+  if (st.liveEnd < bufEnd) {
+    const std::string_view next = text.substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
+    const viewPiece piece = viewPieceOf(next, chars);
+    const std::string_view add = next.substr(0, piece.bytes);
+    ops.appendText(tab.view, add);
+    st.shown += add;
+    st.liveChars += piece.chars;
+    st.liveEnd += piece.bytes;
+  } else if (st.liveStart > st.bufStart) {
+    const std::string_view before = text.substr(0, static_cast<std::size_t>(st.liveStart - st.bufStart));
+    viewPiece piece = viewPieceFromEnd(before, chars);
+    std::string add(before.substr(before.size() - piece.bytes));
+    // A line feed left at the text's start by a trim goes in as CR LF: the
+    // view makes one line end of either, and the CR keeps it from pairing
+    // with a CR before it in the view's own count.
+    const bool loneLf = piece.bytes == before.size() && add.front() == '\n';
+    if (loneLf) add.insert(0, 1, '\r');
+    ops.insertText(tab.view, st.staleChars, add);
+    st.shown.insert(st.staleBytes, add);
+    st.liveChars += piece.chars;
+    st.liveStart -= piece.bytes;
+    st.liveStartsWithLoneLf = loneLf;
+  } else if (st.staleBytes > 0) {
+    const viewPiece piece = viewPieceOf(std::string_view(st.shown).substr(0, st.staleBytes), chars);
+    ops.deleteFront(tab.view, piece.chars);
+    st.shown.erase(0, piece.bytes);
+    st.staleBytes -= piece.bytes;
+    st.staleChars -= piece.chars;
+  }
+}
+
+// One step of a pane's view toward its text, with drawing held.
+void stepOnce(terminalTab& tab, paneViewOps& ops) {
+  paneOutputState& st = tab.output;
+  if (!st.drawingHeld) {
+    ops.holdDrawing(tab.view);
+    st.drawingHeld = true;
+  }
+  const Clock::time_point start = Clock::now();
+  stepView(tab, ops, pace().chars());
+  pace().learn(Clock::now() - start);
+}
+
+// The view is drawn (and the selected one scrolled to its end, once) when it
+// caught up or was last drawn outputDrawEvery ago; drawing it costs about as
+// much as rebuilding its layout, so not after every step.
+void drawIfDue(terminalTab& tab, paneViewOps& ops, bool selected) {
+  paneOutputState& st = tab.output;
+  const Clock::time_point now = Clock::now();
+  if (st.drawingHeld && (inStep(tab) || now - st.lastDrawn >= outputDrawEvery)) {
+    if (selected) ops.scrollToEnd(tab.view);
+    ops.releaseDrawing(tab.view);
+    st.drawingHeld = false;
+    st.lastDrawn = now;
+  }
+}
+
+}  // namespace
+
 bool flushOutputTo(outputQueue& queue, paneViewOps& ops) {
-  outputQueue::batch b = queue.take();
+  const Clock::time_point deadline = Clock::now() + outputTurnBudget;
+  outputQueue::batch b = queue.take(outputTurnBytes);
+  const bool took = !b.events.empty();
 
   // Gather per pane, in the order of each pane's first event.
-  std::vector<std::pair<terminalTab*, screenUpdate>> updates;
+  std::vector<paneUpdate> updates;
   for (const outputEvent& e : b.events) {
-    terminalTab* tab = e.tab.get();
-    if (tab->closed.load() || tab->view == nullptr) continue;
-    screenUpdate* update = nullptr;
+    if (e.tab->closed.load() || e.tab->view == nullptr) continue;
+    paneUpdate* update = nullptr;
     for (auto& u : updates)
-      if (u.first == tab) { update = &u.second; break; }
-    if (update == nullptr) update = &updates.emplace_back(tab, screenUpdate{}).second;
-    // The program's own lines start from plain text, whatever sequence a
-    // peer left unfinished.
-    if (e.origin == outputOrigin::program) tab->ansi = ansiPlain;
-    sanitizedText clean = sanitizeTerminal(*tab, e.text);
-    if (clean.clear) {
-      update->clear = true;
-      update->text.clear();
-    }
-    update->text += clean.text;
+      if (u.tab == e.tab) { update = &u; break; }
+    if (update == nullptr) update = &updates.emplace_back(paneUpdate{e.tab, {}, false});
+    gather(*update, e);
+  }
+  for (const paneUpdate& u : updates) {
+    applyToText(u);
+    if (std::find(queue.behind.begin(), queue.behind.end(), u.tab) == queue.behind.end())
+      queue.behind.push_back(u.tab);
   }
 
-  // Apply.
-  for (auto& [tab, update] : updates) {
-    if (update.clear) {
-      tab->buf.clear();
-      ops.setWholeText(tab->view, "");
+  // Views, one step each in turn while time is left: the selected pane
+  // first, then the others, those that waited longest first, so that in a
+  // flood into all of them each soon shows its newest text.
+  auto& behind = queue.behind;
+  std::erase_if(behind, [](const auto& t) { return t->closed.load() || t->view == nullptr; });
+  std::stable_partition(behind.begin(), behind.end(), [](const auto& t) { return isCurrentPane(t.get()); });
+  std::vector<bool> stepped(behind.size(), false);
+  std::size_t steps = 0;
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = 0; i < behind.size(); ++i) {
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline || (steps > 0 && now + pace().expected() > deadline)) break;
+      if (inStep(*behind[i])) continue;
+      stepOnce(*behind[i], ops);
+      stepped[i] = true;
+      ++steps;
+      again = true;
     }
-    if (update.text.empty()) continue;
-    tab->buf += update.text;
-    if (tab->buf.size() <= paneBufLimit) {
-      ops.appendText(tab->view, update.text);
-    } else {
-      tab->buf = keepLastCodePoints(tab->buf, paneBufKeep);
-      ops.setWholeText(tab->view, tab->buf);
-    }
-    if (isCurrentPane(tab)) ops.scrollToCaret(tab->view);
   }
-  return b.remaining;
+  std::vector<std::shared_ptr<terminalTab>> waited, served;
+  for (std::size_t i = 0; i < behind.size(); ++i) {
+    const auto& t = behind[i];
+    drawIfDue(*t, ops, isCurrentPane(t.get()));
+    if (!inStep(*t)) (stepped[i] ? served : waited).push_back(t);
+  }
+  behind = std::move(waited);
+  behind.insert(behind.end(), served.begin(), served.end());
+  return took || !behind.empty();
 }
+
+bool outputQueue::viewsBehind() const { return !behind.empty(); }
 
 std::string keepLastCodePoints(std::string_view text, std::size_t count) {
   std::u32string cps = decodeUtf8(text);

@@ -1,8 +1,11 @@
 #pragma once
 // The one road of pane output from any thread to a pane's view. Writers append
 // to one process-wide queue and wake the user-interface thread at most once
-// per burst; the user-interface thread drains bounded batches, cleans them and
-// applies them to the views through a small view interface.
+// per burst. Each output message on the user-interface thread takes what is
+// queued, cleans it into the panes' texts (cheap), then spends a bounded time
+// bringing the views toward those texts (dear: a rich edit control is slow);
+// text that a trim drops before the view got to it never reaches the view.
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -17,10 +20,14 @@ namespace skarvell {
 
 inline constexpr std::size_t outputOverflowAt = 1200;   // one pane's queued events that trigger a discard
 inline constexpr std::size_t outputOverflowDrop = 400;  // that pane's oldest events discarded then
-inline constexpr std::size_t outputBatchEvents = 50;    // events taken per flush at most
-inline constexpr std::size_t outputBatchBytes = 48000;  // taken while the sum is below this
-inline constexpr std::size_t paneBufLimit = 160000;     // largest buf still appended to
-inline constexpr std::size_t paneBufKeep = 100000;      // code points kept by a trim
+inline constexpr std::size_t outputPieceBytes = 48000;   // largest queued text
+inline constexpr std::size_t outputTurnBytes = 2u << 20; // taken per message while this is not reached
+inline constexpr std::size_t paneBufLimit = 160000;      // largest buf still appended to
+inline constexpr std::size_t paneBufKeep = 100000;       // code points kept by a trim
+// View work per output message; the rest waits for the next one.
+inline constexpr std::chrono::microseconds outputTurnBudget{5000};
+// A view that is still catching up is drawn at least this often.
+inline constexpr std::chrono::milliseconds outputDrawEvery{250};
 
 inline constexpr std::string_view throttleNotice = "[Output throttled to keep the app responsive]";
 
@@ -29,22 +36,18 @@ inline constexpr std::string_view throttleNotice = "[Output throttled to keep th
 enum class outputOrigin { program, peer };
 
 // One queued chunk for a pane, not yet cleaned; never empty and never larger
-// than outputBatchBytes.
+// than outputPieceBytes.
 struct outputEvent {
   std::shared_ptr<terminalTab> tab;
   std::string text;
   outputOrigin origin = outputOrigin::program;
 };
 
-// What one batch gathered for one pane.
-struct screenUpdate {
-  std::string text;
-  bool clear = false;
-};
+class paneViewOps;
 
 class outputQueue {
 public:
-  // Appends a text, split into pieces of at most outputBatchBytes on UTF-8
+  // Appends a text, split into pieces of at most outputPieceBytes on UTF-8
   // boundaries, applying the overflow rule to the pane. True when this call
   // starts a burst, so the caller must post the wake-up (after this returns,
   // outside the lock). Empty texts and missing or closed panes are ignored
@@ -54,14 +57,19 @@ public:
 
   struct batch {
     std::vector<outputEvent> events;
-    bool remaining = false;  // events were left for another flush
+    bool remaining = false;  // events were left for another message
   };
-  // Takes the next batch off the front; clears the pending flag when the
-  // queue is left empty.
-  batch take();
+  // Takes events off the front while their sum stays below `mostBytes` (at
+  // least one). Finding the queue empty clears the pending flag; after taking
+  // something it stays set, because the taker comes back (writers need not
+  // wake it meanwhile, which keeps a flood from filling the message queue).
+  batch take(std::size_t mostBytes = outputTurnBytes);
 
   std::size_t size() const;
   bool pending() const;
+  // Whether some view still differs from its pane's text (user-interface
+  // thread only).
+  bool viewsBehind() const;
   // Texts of the queued events, oldest first (for inspection).
   std::vector<std::string> texts() const;
 
@@ -74,6 +82,10 @@ private:
   std::deque<outputEvent> events;
   std::vector<std::pair<const terminalTab*, std::size_t>> perPane;  // only panes with events
   bool outputPending = false;
+
+  // Panes whose views differ from their texts (user-interface thread only).
+  friend bool flushOutputTo(outputQueue& queue, paneViewOps& ops);
+  std::vector<std::shared_ptr<terminalTab>> behind;  // those that waited longest first
 };
 
 // The process-wide queue.
@@ -95,18 +107,25 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
 // at `most`).
 std::size_t utf8PieceLength(std::string_view text, std::size_t most);
 
-// The window operations a flush needs, so the pipeline can be driven without
-// a window system.
+// The window operations the views need, so the pipeline can be driven without
+// a window system. Character positions count as the view does: a code point
+// beyond U+FFFF is two, CR LF is one.
 class paneViewOps {
 public:
   virtual ~paneViewOps() = default;
-  virtual void setWholeText(paneWindow view, std::string_view text) = 0;
+  virtual void insertText(paneWindow view, std::size_t at, std::string_view text) = 0;
   virtual void appendText(paneWindow view, std::string_view text) = 0;
-  virtual void scrollToCaret(paneWindow view) = 0;
+  virtual void deleteFront(paneWindow view, std::size_t chars) = 0;
+  virtual void scrollToEnd(paneWindow view) = 0;
+  // Drawing off while a view changes, on again (and the view redrawn) after.
+  virtual void holdDrawing(paneWindow view) = 0;
+  virtual void releaseDrawing(paneWindow view) = 0;
 };
 
-// One flush of `queue` onto the views. User-interface thread only. True when
-// events remained, so the caller must post the wake-up again.
+// One output message: takes queued text, cleans it into the panes' texts and
+// brings the views toward them for about outputTurnBudget. User-interface
+// thread only. True when work remains, so the caller must come back (a
+// re-posted message or a frame timer).
 bool flushOutputTo(outputQueue& queue, paneViewOps& ops);
 
 // The last `count` code points of UTF-8 text (an invalid byte counts as one

@@ -1,5 +1,7 @@
 #include "panes/output_view_win.hpp"
 
+#include <richedit.h>
+
 #include <atomic>
 
 #include "desktop/main_window.hpp"
@@ -13,31 +15,61 @@ namespace {
 // thread's own handle.
 std::atomic<HWND> outputWindow{nullptr};
 
+// While views are still catching up, output comes back on this timer of the
+// output window when input or painting waits (a posted message would be taken
+// before them), else at once through a posted message.
+constexpr UINT_PTR outputFrameTimer = 0x5B0F;
+constexpr UINT outputFrameMs = 10;
+
 void postOutputReady() {
   if (HWND target = outputWindow.load()) PostMessageW(target, outputReadyMessage, 0, 0);
 }
 
+void CALLBACK onOutputFrame(HWND, UINT, UINT_PTR, DWORD) { flushOutput(); }
+
 class richEditViews final : public paneViewOps {
 public:
-  // Replacing the text leaves the caret at its start; it goes back to the end
-  // so that scrolling to the caret shows the newest text, not the oldest.
-  void setWholeText(paneWindow view, std::string_view text) override {
-    HWND edit = static_cast<HWND>(view);
-    setText(edit, text);
-    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+  void insertText(paneWindow view, std::size_t at, std::string_view text) override {
+    replace(static_cast<HWND>(view), static_cast<LPARAM>(at), static_cast<LPARAM>(at), text);
   }
 
   void appendText(paneWindow view, std::string_view text) override {
-    HWND edit = static_cast<HWND>(view);
-    const wideText units = utf(text);
-    SendMessageW(edit, EM_SETREADONLY, 0, 0);
-    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1);
-    SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get()));
-    SendMessageW(edit, EM_SETREADONLY, 1, 0);
+    replace(static_cast<HWND>(view), -1, -1, text);
   }
 
-  void scrollToCaret(paneWindow view) override {
-    SendMessageW(static_cast<HWND>(view), EM_SCROLLCARET, 0, 0);
+  void deleteFront(paneWindow view, std::size_t chars) override {
+    replace(static_cast<HWND>(view), 0, static_cast<LPARAM>(chars), "");
+  }
+
+  // The caret goes back to the end, so that scrolling to it shows the newest
+  // text, not the oldest.
+  void scrollToEnd(paneWindow view) override {
+    HWND edit = static_cast<HWND>(view);
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  }
+
+  // A rich edit paints inside every change while drawing is on; with it off,
+  // changes cost a fraction and the view is painted once afterwards.
+  void holdDrawing(paneWindow view) override {
+    SendMessageW(static_cast<HWND>(view), WM_SETREDRAW, FALSE, 0);
+  }
+
+  void releaseDrawing(paneWindow view) override {
+    HWND edit = static_cast<HWND>(view);
+    SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(edit, nullptr, FALSE);
+  }
+
+private:
+  static void replace(HWND edit, LPARAM from, LPARAM to, std::string_view text) {
+    const wideText units = utf(text);
+    // The default limit (32,767 characters on Windows) is below what a pane keeps.
+    SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendMessageW(edit, EM_SETREADONLY, 0, 0);
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
+    SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get() ? units.get() : L""));
+    SendMessageW(edit, EM_SETREADONLY, 1, 0);
   }
 };
 
@@ -50,7 +82,15 @@ void installOutputWindow(HWND window) {
 
 void flushOutput() {
   richEditViews views;
-  if (flushOutputTo(processOutput(), views)) postOutputReady();
+  HWND window = outputWindow.load();
+  if (!flushOutputTo(processOutput(), views)) {
+    if (window) KillTimer(window, outputFrameTimer);
+    return;
+  }
+  if (window == nullptr) return;
+  // The timer is the backstop either way; re-setting it restarts its period.
+  SetTimer(window, outputFrameTimer, outputFrameMs, onOutputFrame);
+  if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0) postOutputReady();
 }
 
 }  // namespace skarvell

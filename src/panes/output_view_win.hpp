@@ -10,8 +10,10 @@ namespace skarvell {
 // Makes `window` the target of outputReadyMessage for every later burst.
 void installOutputWindow(HWND window);
 
-// Drains one batch of the process-wide output queue into the pane views and
-// posts the wake-up again while events remain. User-interface thread only.
+// One output message: takes what is queued and brings the pane views toward
+// it for a bounded time; while work remains it comes back through a posted
+// message or, when input or painting waits, a frame timer on the output
+// window. User-interface thread only.
 void flushOutput();
 
 }  // namespace skarvell

@@ -1,8 +1,30 @@
 #include "panes/terminal_filter.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "panes/terminal_tab.hpp"
 
 namespace skarvell {
+
+namespace {
+
+// Length of the run at `p` of bytes that pass unchanged in plain text (0x20
+// and above), eight bytes at a time: most output is such runs.
+std::size_t plainRun(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (n - i >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    // Nonzero when some byte is below 0x20 (bytes of 0x80 and above never count).
+    if ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) >= 0x20) ++i;
+  return i;
+}
+
+}  // namespace
 
 sanitizedText sanitizeTerminal(int& ansi, std::string_view text) {
   sanitizedText out;
@@ -10,6 +32,12 @@ sanitizedText sanitizeTerminal(int& ansi, std::string_view text) {
   int state = (ansi >= ansiPlain && ansi <= ansiOscEscape) ? ansi : ansiPlain;
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (state == ansiPlain) {
+      const std::size_t run = plainRun(text.data() + i, n - i);
+      out.text.append(text.data() + i, run);
+      i += run;
+      if (i == n) break;
+    }
     const auto b = static_cast<unsigned char>(text[i]);
     switch (state) {
       case ansiPlain:
@@ -20,8 +48,8 @@ sanitizedText sanitizeTerminal(int& ansi, std::string_view text) {
           out.text += "\r\n";
         } else if (b == '\n') {
           out.text += "\r\n";
-        } else if (b == '\t' || b >= 0x20) {
-          out.text.push_back(static_cast<char>(b));
+        } else if (b == '\t') {
+          out.text.push_back('\t');
         }
         break;
       case ansiEscape:

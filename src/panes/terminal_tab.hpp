@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "panes/pane_output_state.hpp"
 #include "panes/pane_queues.hpp"
 
 namespace skarvell {
@@ -37,8 +38,9 @@ struct terminalTab {
   paneWindow view = nullptr;     // rich edit view; null: never shown, output dropped
   paneWindow header = nullptr;   // header button
   std::string title;
-  std::string buf;               // UTF-8 copy of what the view shows (output pipeline)
+  std::string buf;               // the text the view shows once caught up, UTF-8 (output pipeline)
   int ansi = 0;                  // output filter state, 0..4 (output pipeline)
+  paneOutputState output;        // the rest of the output pipeline's state
   std::string ftpInput;          // FTP command line being typed
   std::atomic<bool> closed{false};
   std::shared_ptr<inputQueue> input;

@@ -14,23 +14,61 @@
 namespace skarvell {
 namespace {
 
-// Views as plain strings; records every call.
+// Views that keep their text as a rich edit does: UTF-16, every line end
+// (CR LF, CR or LF) one CR. Records every call and checks positions.
+std::u16string asView(std::string_view utf8) {
+  std::u16string out;
+  const std::u32string cps = decodeUtf8(utf8);
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    const char32_t c = cps[i];
+    if (c == U'\r' && i + 1 < cps.size() && cps[i + 1] == U'\n') continue;  // the LF writes it
+    if (c == U'\n' || c == U'\r') out.push_back(u'\r');
+    else if (c > 0xFFFF) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else out.push_back(static_cast<char16_t>(c));
+  }
+  return out;
+}
+
 class FakeViews final : public paneViewOps {
 public:
-  std::map<paneWindow, std::string> text;
+  std::map<paneWindow, std::u16string> text;
   std::vector<std::string> calls;
+  std::vector<std::string> inserted;  // every text put into a view
   std::vector<paneWindow> scrolled;
+  std::map<paneWindow, int> held;
 
-  void setWholeText(paneWindow view, std::string_view t) override {
-    text[view] = std::string(t);
-    calls.push_back("set:" + std::to_string(t.size()));
+  void insertText(paneWindow view, std::size_t at, std::string_view t) override {
+    std::u16string& v = text[view];
+    ASSERT_LE(at, v.size());
+    v.insert(at, asView(t));
+    inserted.emplace_back(t);
+    calls.push_back("insert:" + std::to_string(t.size()));
   }
   void appendText(paneWindow view, std::string_view t) override {
-    text[view] += t;
+    text[view] += asView(t);
+    inserted.emplace_back(t);
     calls.push_back("append:" + std::to_string(t.size()));
   }
-  void scrollToCaret(paneWindow view) override { scrolled.push_back(view); }
+  void deleteFront(paneWindow view, std::size_t chars) override {
+    std::u16string& v = text[view];
+    ASSERT_LE(chars, v.size());
+    v.erase(0, chars);
+    calls.push_back("delete:" + std::to_string(chars));
+  }
+  void scrollToEnd(paneWindow view) override { scrolled.push_back(view); }
+  void holdDrawing(paneWindow view) override { EXPECT_EQ(++held[view], 1); }
+  void releaseDrawing(paneWindow view) override { EXPECT_EQ(--held[view], 0); }
+
+  // The view's text in the pane text's terms, for comparing with buf.
+  bool shows(paneWindow view, std::string_view utf8) { return text[view] == asView(utf8); }
 };
+
+// Flushes until the pipeline has nothing left to do (bounded).
+void flushAll(outputQueue& queue, paneViewOps& views) {
+  for (int i = 0; i < 10000 && flushOutputTo(queue, views); ++i) {}
+}
 
 paneWindow fakeWindow(int n) { return reinterpret_cast<paneWindow>(static_cast<std::uintptr_t>(0x1000 + n)); }
 
@@ -59,14 +97,18 @@ TEST_F(Pipeline, EmptyTextOrNoPaneQueuesNothing) {
   EXPECT_FALSE(queue.pending());
 }
 
+// A burst wakes the user-interface thread once; while it comes back for the
+// text it took, writers do not wake it again.
 TEST_F(Pipeline, OneWakeUpPerBurst) {
   auto tab = paneWithView(1);
   EXPECT_TRUE(queue.append(tab, "a"));
   EXPECT_FALSE(queue.append(tab, "b"));
+  EXPECT_TRUE(flushOutputTo(queue, views));  // took text: it comes back
   EXPECT_FALSE(queue.append(tab, "c"));
-  EXPECT_FALSE(flushOutputTo(queue, views));
+  EXPECT_TRUE(flushOutputTo(queue, views));
+  EXPECT_FALSE(flushOutputTo(queue, views));  // found nothing: done
   EXPECT_FALSE(queue.pending());
-  EXPECT_EQ(views.text[tab->view], "abc");
+  EXPECT_TRUE(views.shows(tab->view, "abc"));
   EXPECT_TRUE(queue.append(tab, "d"));  // a new burst wakes again
 }
 
@@ -94,12 +136,12 @@ TEST_F(Pipeline, OverflowCutsOnlyTheFloodingPane) {
   EXPECT_EQ(texts[801], "ended");
   EXPECT_EQ(texts[802], "\r\n[Output throttled to keep the app responsive]\r\n");
   EXPECT_EQ(texts[803], "new");
-  for (int i = 0; i < 100 && flushOutputTo(queue, views); ++i) {}
-  EXPECT_EQ(views.text[b->view], "prompt ended");
-  const std::string& shown = views.text[a->view];
-  EXPECT_EQ(shown.rfind("old400 ", 0), 0u);
-  EXPECT_NE(shown.find("old1199 \r\n[Output throttled to keep the app responsive]\r\nnew"),
+  flushAll(queue, views);
+  EXPECT_TRUE(views.shows(b->view, "prompt ended"));
+  EXPECT_EQ(a->buf.rfind("old400 ", 0), 0u);
+  EXPECT_NE(a->buf.find("old1199 \r\n[Output throttled to keep the app responsive]\r\nnew"),
             std::string::npos);
+  EXPECT_TRUE(views.shows(a->view, a->buf));
 
   // The count starts again once the pane's events are worked off.
   for (int i = 0; i < 1199; ++i) queue.append(a, "x");
@@ -114,13 +156,13 @@ TEST_F(Pipeline, LargeTextsAreSplitOnCharacterBoundaries) {
     std::vector<std::size_t> pieces;
   };
   const Case cases[] = {
-      {std::string(outputBatchBytes, 'a'), {outputBatchBytes}},
-      {std::string(2 * outputBatchBytes + 5, 'a'), {outputBatchBytes, outputBatchBytes, 5}},
-      {std::string(outputBatchBytes - 1, 'a') + euro, {outputBatchBytes - 1, 3}},
-      {std::string(outputBatchBytes - 2, 'a') + euro + "b", {outputBatchBytes - 2, 4}},
-      {std::string(outputBatchBytes - 3, 'a') + euro + "b", {outputBatchBytes, 1}},
+      {std::string(outputPieceBytes, 'a'), {outputPieceBytes}},
+      {std::string(2 * outputPieceBytes + 5, 'a'), {outputPieceBytes, outputPieceBytes, 5}},
+      {std::string(outputPieceBytes - 1, 'a') + euro, {outputPieceBytes - 1, 3}},
+      {std::string(outputPieceBytes - 2, 'a') + euro + "b", {outputPieceBytes - 2, 4}},
+      {std::string(outputPieceBytes - 3, 'a') + euro + "b", {outputPieceBytes, 1}},
       // Continuation bytes without a lead: cut where the batch ends.
-      {std::string(outputBatchBytes + 2, '\x80'), {outputBatchBytes, 2}},
+      {std::string(outputPieceBytes + 2, '\x80'), {outputPieceBytes, 2}},
   };
   for (const Case& c : cases) {
     outputQueue q;
@@ -144,39 +186,28 @@ TEST_F(Pipeline, ProgramLinesShowAfterAnUnterminatedSequence) {
   for (const bool oneFlush : {true, false}) {
     auto tab = paneWithView(oneFlush ? 1 : 2);
     queue.append(tab, "before\x1b]0;title never ends", outputOrigin::peer);
-    if (!oneFlush) flushOutputTo(queue, views);
+    if (!oneFlush) flushAll(queue, views);
     queue.append(tab, framed("[Telnet] Disconnected."));
     queue.append(tab, "ftp> ");
-    flushOutputTo(queue, views);
-    EXPECT_EQ(views.text[tab->view], "before\r\n[Telnet] Disconnected.\r\nftp> ") << oneFlush;
+    flushAll(queue, views);
+    EXPECT_TRUE(views.shows(tab->view, "before\r\n[Telnet] Disconnected.\r\nftp> ")) << oneFlush;
   }
 }
 
-TEST_F(Pipeline, BatchesOfFiftyEvents) {
+// A message takes events while their sum stays within its share, at least one.
+TEST_F(Pipeline, TakesEventsUpToItsShare) {
   auto tab = paneWithView(1);
-  for (int i = 0; i < 60; ++i) queue.append(tab, "0123456789");
-  EXPECT_TRUE(flushOutputTo(queue, views));
-  EXPECT_EQ(views.text[tab->view].size(), 500u);
-  EXPECT_TRUE(queue.pending());
-  EXPECT_FALSE(flushOutputTo(queue, views));
-  EXPECT_EQ(views.text[tab->view].size(), 600u);
-  EXPECT_FALSE(queue.pending());
-}
-
-TEST_F(Pipeline, ByteRuleTakesTheEventThatCrossesTheLimit) {
-  auto tab = paneWithView(1);
-  queue.append(tab, std::string(100000, 'a'));
-  queue.append(tab, "b");
-  auto first = queue.take();
-  ASSERT_EQ(first.events.size(), 1u);  // taken whole, and alone
-  EXPECT_TRUE(first.remaining);
-
-  outputQueue q2;
-  for (int i = 0; i < 3; ++i) q2.append(tab, std::string(30000, 'x'));
-  auto batch = q2.take();
-  EXPECT_EQ(batch.events.size(), 2u);  // the sum before the second is 30000
+  for (int i = 0; i < 3; ++i) queue.append(tab, std::string(30000, 'x'));
+  auto batch = queue.take(70000);
+  EXPECT_EQ(batch.events.size(), 2u);
   EXPECT_TRUE(batch.remaining);
-  EXPECT_EQ(q2.size(), 1u);
+  EXPECT_EQ(queue.size(), 1u);
+  batch = queue.take(100);  // larger than the share: taken alone
+  EXPECT_EQ(batch.events.size(), 1u);
+  EXPECT_FALSE(batch.remaining);
+  EXPECT_TRUE(queue.pending());  // the taker comes back
+  EXPECT_TRUE(queue.take(100).events.empty());
+  EXPECT_FALSE(queue.pending());
 }
 
 TEST_F(Pipeline, GathersPerPaneInFirstEventOrder) {
@@ -184,29 +215,29 @@ TEST_F(Pipeline, GathersPerPaneInFirstEventOrder) {
   queue.append(b, "b1 ");
   queue.append(a, "a1 ");
   queue.append(b, "b2");
-  flushOutputTo(queue, views);
-  EXPECT_EQ(views.text[a->view], "a1 ");
-  EXPECT_EQ(views.text[b->view], "b1 b2");
+  flushAll(queue, views);
+  EXPECT_TRUE(views.shows(a->view, "a1 "));
+  EXPECT_TRUE(views.shows(b->view, "b1 b2"));
   ASSERT_EQ(views.calls.size(), 2u);
-  EXPECT_EQ(views.calls[0], "append:5");  // b first: its event came first
+  EXPECT_EQ(views.calls[0], "insert:5");  // b first: its event came first
   EXPECT_EQ(a->buf, "a1 ");
 }
 
 TEST_F(Pipeline, ClearEmptiesViewAndKeepsLastClearingChunk) {
   auto tab = paneWithView(1);
   queue.append(tab, "before");
-  flushOutputTo(queue, views);
+  flushAll(queue, views);
   queue.append(tab, "abc\x1b[2Jdef");
-  flushOutputTo(queue, views);
-  EXPECT_EQ(views.text[tab->view], "abcdef");
+  flushAll(queue, views);
+  EXPECT_TRUE(views.shows(tab->view, "abcdef"));
   EXPECT_EQ(tab->buf, "abcdef");
 
   queue.append(tab, "x");
   queue.append(tab, "\x1b[2J");
-  flushOutputTo(queue, views);
-  EXPECT_EQ(views.text[tab->view], "");
+  flushAll(queue, views);
+  EXPECT_TRUE(views.shows(tab->view, ""));
   EXPECT_EQ(tab->buf, "");
-  EXPECT_EQ(views.calls.back(), "set:0");  // no append after an empty update
+  EXPECT_EQ(views.calls.back(), "delete:6");  // "x" never went in: the clear came first
 }
 
 TEST_F(Pipeline, ClosedPaneOrPaneWithoutViewGetsNothing) {
@@ -216,9 +247,9 @@ TEST_F(Pipeline, ClosedPaneOrPaneWithoutViewGetsNothing) {
   queue.append(noView, "lost too");
   queue.append(open, "kept");
   markClosed(*closed);
-  flushOutputTo(queue, views);
+  flushAll(queue, views);
   EXPECT_EQ(views.text.count(closed->view), 0u);
-  EXPECT_EQ(views.text[open->view], "kept");
+  EXPECT_TRUE(views.shows(open->view, "kept"));
   EXPECT_EQ(noView->buf, "");
   EXPECT_EQ(views.text.size(), 1u);
 }
@@ -229,32 +260,123 @@ TEST_F(Pipeline, OnlyTheSelectedPaneScrolls) {
   currentTab = 1;
   queue.append(a, "a");
   queue.append(b, "b");
-  flushOutputTo(queue, views);
+  flushAll(queue, views);
   ASSERT_EQ(views.scrolled.size(), 1u);
   EXPECT_EQ(views.scrolled[0], b->view);
 
   currentTab = 2;  // out of range: no current pane
   queue.append(b, "b");
-  flushOutputTo(queue, views);
+  flushAll(queue, views);
   EXPECT_EQ(views.scrolled.size(), 1u);
 }
 
 TEST_F(Pipeline, TrimKeepsLast100000CodePoints) {
   auto tab = paneWithView(1);
-  tab->buf = std::string(160000 - 3, 'a');
+  queue.append(tab, std::string(160000 - 3, 'a'));
+  flushAll(queue, views);
   queue.append(tab, "\xc3\xa9" "b");  // 3 bytes: reaches exactly 160000
-  flushOutputTo(queue, views);
-  EXPECT_EQ(views.calls.back(), "append:3");
+  flushAll(queue, views);
   EXPECT_EQ(tab->buf.size(), 160000u);
+  EXPECT_TRUE(views.shows(tab->view, tab->buf));
 
   queue.append(tab, "\xe2\x94\x80");  // one code point more than the limit allows
-  flushOutputTo(queue, views);
-  EXPECT_EQ(views.calls.back(), "set:" + std::to_string(tab->buf.size()));
+  flushAll(queue, views);
   const std::u32string cps = decodeUtf8(tab->buf);
   ASSERT_EQ(cps.size(), 100000u);
   EXPECT_EQ(cps.back(), U'\u2500');
   EXPECT_EQ(cps[cps.size() - 3], U'\u00e9');
-  EXPECT_EQ(views.text[tab->view], tab->buf);
+  EXPECT_TRUE(views.shows(tab->view, tab->buf));
+}
+
+// Numbered 80-column lines, as a flood brings them.
+std::string numberedLines(int from, int count) {
+  std::string out;
+  for (int n = from; n < from + count; ++n) {
+    std::string line = "line " + std::to_string(n) + " ";
+    line.resize(78, '.');
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+// A flood larger than what a pane keeps: the view ends with exactly the last
+// 100,000 code points of all the cleaned text, and text that the trim drops
+// before the view got to it is never put into the view. Also when the flood
+// comes over several messages, in one pane or in several.
+TEST_F(Pipeline, FloodOnlyPutsWhatIsKeptIntoTheView) {
+  for (const int messages : {1, 3, 8}) {
+    FakeViews fresh;
+    auto a = paneWithView(1), b = paneWithView(2);
+    std::string all;
+    int line = 0;
+    for (int m = 0; m < messages; ++m) {
+      for (int i = 0; i < 120 / messages; ++i, line += 100) {
+        const std::string text = numberedLines(line, 100);
+        queue.append(a, text, outputOrigin::peer);
+        queue.append(b, text, outputOrigin::peer);
+        all += text;
+      }
+      flushAll(queue, fresh);
+    }
+    const std::string expected = keepLastCodePoints(all, paneBufKeep);
+    for (const auto& tab : {a, b}) {
+      EXPECT_EQ(tab->buf, expected) << messages;
+      EXPECT_TRUE(fresh.shows(tab->view, expected)) << messages;
+    }
+    // Each message takes everything queued (under 2 MB) and the view catches
+    // up within it, so at most what a pane kept after each message went in;
+    // with 1 or 3 messages each one's text passes the limit, so its first
+    // line never went in.
+    std::size_t insertedChars = 0;
+    for (const std::string& t : fresh.inserted) {
+      insertedChars += asView(t).size();
+      if (messages <= 3) {
+        EXPECT_EQ(t.find("line 0 "), std::string::npos) << messages;
+      }
+    }
+    EXPECT_LE(insertedChars, 2 * static_cast<std::size_t>(messages) * paneBufLimit) << messages;
+    if (messages == 1) {
+      EXPECT_EQ(insertedChars, 2 * asView(expected).size());
+    }
+  }
+}
+
+// A trim that cuts between CR and LF, text beyond U+FFFF, a multibyte
+// character split between two reads and invalid bytes: the view still holds
+// the pane's text exactly.
+TEST_F(Pipeline, ViewFollowsTrimsThroughAwkwardText) {
+  auto tab = paneWithView(1);
+  queue.append(tab, std::string(70000, 'x') + "\r\n" + "\xf0\x9f\x98\x80" + std::string(49999, 'y'),
+               outputOrigin::peer);
+  flushAll(queue, views);
+  EXPECT_TRUE(views.shows(tab->view, tab->buf));
+  queue.append(tab, std::string(49999, 'z') + "\xc3", outputOrigin::peer);
+  flushAll(queue, views);
+  ASSERT_EQ(tab->buf.front(), '\n');  // the trim kept the LF, not its CR
+  EXPECT_TRUE(views.shows(tab->view, tab->buf));
+  EXPECT_EQ(decodeUtf8(tab->buf).size(), paneBufKeep);  // the held half character is not in it yet
+  queue.append(tab, "\xa9\xff!", outputOrigin::peer);
+  flushAll(queue, views);
+  EXPECT_EQ(tab->buf.substr(tab->buf.size() - 6), "\xc3\xa9\xef\xbf\xbd!");
+  EXPECT_TRUE(views.shows(tab->view, tab->buf));
+}
+
+// After a flood that ended inside an unterminated OSC sequence, the
+// program's own line is the last thing in the view.
+TEST_F(Pipeline, LocalLineAfterAFloodIsVisible) {
+  auto tab = paneWithView(1);
+  tabs = {tab};
+  currentTab = 0;
+  for (int i = 0; i < 40; ++i) queue.append(tab, numberedLines(i * 100, 100), outputOrigin::peer);
+  queue.append(tab, "\x1b]0;" + std::string(300000, 't'), outputOrigin::peer);
+  flushOutputTo(queue, views);
+  queue.append(tab, framed("[Telnet] Disconnected."));
+  flushAll(queue, views);
+  const std::u16string& shown = views.text[tab->view];
+  const std::u16string line = asView(framed("[Telnet] Disconnected."));
+  ASSERT_GE(shown.size(), line.size());
+  EXPECT_EQ(shown.substr(shown.size() - line.size()), line);
+  EXPECT_EQ(views.scrolled.back(), tab->view);
 }
 
 TEST(KeepLastCodePoints, InvalidBytesCountOnce) {
@@ -279,6 +401,7 @@ TEST(ProcessOutput, WritersFloodWithoutBlockingAndWithinBounds) {
   queueOutput(tab, "c");
   EXPECT_EQ(wakeUps.load(), 1);
   while (flushOutputTo(processOutput(), views)) {}
+  EXPECT_TRUE(views.shows(tab->view, "abc"));
 
   // Bad input from four writers: control bytes, invalid UTF-8, NUL and an
   // endless escape sequence, 100 MB in all, while the "UI" drains.
@@ -307,6 +430,7 @@ TEST(ProcessOutput, WritersFloodWithoutBlockingAndWithinBounds) {
   for (auto& t : writers) t.join();
   writing = false;
   ui.join();
+  while (flushOutputTo(processOutput(), views)) {}
   EXPECT_LE(largest.load(), outputOverflowAt + 1);
   EXPECT_LE(decodeUtf8(tab->buf).size(), paneBufLimit);
   for (char c : tab->buf) {

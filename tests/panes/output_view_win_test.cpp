@@ -76,7 +76,7 @@ protected:
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
-      if (!processOutput().pending() && processOutput().size() == 0) return;
+      if (!processOutput().pending() && processOutput().size() == 0 && !processOutput().viewsBehind()) return;
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     ADD_FAILURE() << "output was not worked off";
@@ -168,6 +168,13 @@ TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
   EXPECT_EQ(tab->buf.substr(tab->buf.size() - 7), "THE END");
   const std::string view = shown(tab);
   EXPECT_EQ(view.substr(view.size() - 7), "THE END");
+  std::string expected;
+  for (std::size_t i = 0; i < tab->buf.size(); ++i)
+    if (!(tab->buf[i] == '\r' && i + 1 < tab->buf.size() && tab->buf[i + 1] == '\n')) expected += tab->buf[i];
+  EXPECT_EQ(view, expected);
+  // Windows' default limit (32,767 characters) would cut the view short;
+  // Wine ignores it, so the limit itself is read.
+  EXPECT_GE(SendMessageW(static_cast<HWND>(tab->view), EM_GETLIMITTEXT, 0, 0), 160000);
   // The selected pane still shows its end after the whole text was replaced.
   EXPECT_GT(firstVisibleLine(tab), 500);
 }

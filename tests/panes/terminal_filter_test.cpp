@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "abcde"},
         FilterCase{"TabAndDelKept", {"a\tb\x7f" "c"}, "a\tb\x7f" "c"},
         FilterCase{"HighBytesKept", {"\xc3\xa9\xe2\x94\x80\xff\x80"}, "\xc3\xa9\xe2\x94\x80\xff\x80"},
+        // Long runs are copied a word at a time: a control byte anywhere in a
+        // word, and high bytes beside it, still take the byte-wise path.
+        FilterCase{"LongRunsWithControlsInsideWords",
+                   {"0123456789abcdef\x01ghijklm\tnopqrstu\xff\x80\x1f\x20vwxyz01234567" + ESC + "[1m89\n"},
+                   "0123456789abcdefghijklm\tnopqrstu\xff\x80 vwxyz0123456789\r\n"},
         FilterCase{"CsiParamsAndControlsDropped", {ESC + "[1;2\r\n\x07?mZ"}, "Z"},
         FilterCase{"ClearPlain", {ESC + "[J"}, "", true},
         FilterCase{"ClearWithParams", {"abc" + ESC + "[2Jdef"}, "abcdef", true},

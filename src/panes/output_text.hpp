@@ -1,0 +1,36 @@
+#pragma once
+// UTF-8 bookkeeping for a pane's text: keeping it valid as chunks arrive,
+// finding where its last code points start, and measuring pieces of it in the
+// characters a rich edit view counts (where CR LF is one character).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace skarvell {
+
+// Appends `text` to `out` as valid UTF-8: every byte that cannot start or
+// continue a sequence becomes U+FFFD. A sequence cut off at the end of `text`
+// is held in `carry` (at most three bytes) and completed by the next call.
+void appendValidUtf8(std::string& out, std::string& carry, std::string_view text);
+
+// Byte offset in valid UTF-8 `text` where its last `count` code points start
+// (0 when it holds fewer).
+std::size_t lastCodePointsStart(std::string_view text, std::size_t count);
+
+// A prefix of valid UTF-8 `text` that a view counts as about `chars`
+// characters (UTF-16 units, CR LF counted once): it ends on a code point and
+// never between CR and LF, and holds at least one code point of a non-empty text.
+struct viewPiece {
+  std::size_t bytes = 0;
+  std::size_t chars = 0;
+};
+viewPiece viewPieceOf(std::string_view text, std::size_t chars);
+
+// The same for a suffix of `text` (it never starts between CR and LF or
+// inside a code point).
+viewPiece viewPieceFromEnd(std::string_view text, std::size_t chars);
+
+// The characters a view counts for valid UTF-8 `text`.
+std::size_t viewCharsOf(std::string_view text);
+
+}  // namespace skarvell

@@ -1,0 +1,61 @@
+#include "panes/output_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace skarvell {
+namespace {
+
+// Chunks fed in order through one carry: what comes out, and what is held.
+struct Utf8Case {
+  const char* name;
+  std::vector<std::string> chunks;
+  std::string out;
+  std::string held;
+};
+
+const std::string fffd = "\xef\xbf\xbd";
+
+TEST(AppendValidUtf8, RepairsAndCarries) {
+  const Utf8Case cases[] = {
+      {"Ascii", {"plain text"}, "plain text", ""},
+      {"Valid", {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", ""},
+      {"SplitTwoWays", {"a\xe2", "\x82", "\xac" "b"}, "a\xe2\x82\xac" "b", ""},
+      {"SplitFourByte", {"\xf0\x9f", "\x98\x80!"}, "\xf0\x9f\x98\x80!", ""},
+      {"HeldAtTheEnd", {"x\xf0\x9f\x98"}, "x", "\xf0\x9f\x98"},
+      {"StrayBytes", {"\x80" "a\xff\xc0\xaf"}, fffd + "a" + fffd + fffd + fffd, ""},
+      {"CutShortInOneChunk", {"\xe2\x82" "A"}, fffd + fffd + "A", ""},
+      {"CutShortAcrossChunks", {"\xe2\x82", "A"}, fffd + fffd + "A", ""},
+      {"Surrogate", {"\xed\xa0\x80"}, fffd + fffd + fffd, ""},
+      {"Overlong", {"\xe0\x80\xaf"}, fffd + fffd + fffd, ""},
+      {"BeyondU10FFFF", {"\xf4\x90\x80\x80"}, fffd + fffd + fffd + fffd, ""},
+      {"EmptyChunkKeepsCarry", {"\xc3", "", "\xa9"}, "\xc3\xa9", ""},
+  };
+  for (const Utf8Case& c : cases) {
+    std::string out, carry;
+    for (const auto& chunk : c.chunks) appendValidUtf8(out, carry, chunk);
+    EXPECT_EQ(out, c.out) << c.name;
+    EXPECT_EQ(carry, c.held) << c.name;
+  }
+}
+
+TEST(ViewPieces, CountAsTheViewDoes) {
+  const std::string text = "ab\r\nc\xc3\xa9\xf0\x9f\x98\x80\r\nd";
+  EXPECT_EQ(viewCharsOf(text), 9u);  // a b CR c é two units CR d
+  // Never between CR and LF, nor inside a code point.
+  EXPECT_EQ(viewPieceOf(text, 3).bytes, 4u);
+  EXPECT_EQ(viewPieceOf(text, 3).chars, 3u);
+  EXPECT_EQ(viewPieceOf(text, 5).bytes, 7u);
+  EXPECT_EQ(viewPieceOf(text, 6).bytes, 11u);  // the pair counts two, taken whole
+  EXPECT_EQ(viewPieceFromEnd(text, 2).bytes, 3u);
+  EXPECT_EQ(viewPieceFromEnd(text, 3).bytes, 7u);
+  EXPECT_EQ(viewPieceFromEnd(text, 3).chars, 4u);
+  EXPECT_EQ(viewPieceOf(text, 0).chars, 1u);  // a non-empty text gives at least one
+  EXPECT_EQ(lastCodePointsStart(text, 3), 11u);  // CR LF d
+  EXPECT_EQ(lastCodePointsStart(text, 100), 0u);
+}
+
+}  // namespace
+}  // namespace skarvell
