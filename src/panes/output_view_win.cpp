@@ -64,8 +64,6 @@ public:
 private:
   static void replace(HWND edit, LPARAM from, LPARAM to, std::string_view text) {
     const wideText units = utf(text);
-    // The default limit (32,767 characters on Windows) is below what a pane keeps.
-    SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     SendMessageW(edit, EM_SETREADONLY, 0, 0);
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
     SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get() ? units.get() : L""));

@@ -8,8 +8,8 @@ namespace skarvell {
 // The view's text limit in characters. A rich edit control starts at 32,767
 // and on Windows silently cuts EM_REPLACESEL there, so a pane would show
 // nothing new after about 32 K characters until the next trim; the limit is
-// set far above the most a pane ever holds (the pipeline trims past 160,000
-// bytes, and a batch adds at most about 48,000 more).
+// set far above the most a view ever holds (the pipeline trims a pane's text
+// past 160,000 bytes, and a view catching up holds little more than that).
 inline constexpr LPARAM paneViewTextLimit = 16 * 1024 * 1024;
 
 void setUpPaneView(HWND view);

@@ -1,5 +1,6 @@
 // The output pipeline into real rich edit views, with a real message loop.
 #include "panes/output_view_win.hpp"
+#include "panes/pane_view_win.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ protected:
                                     ES_AUTOVSCROLL | ES_MULTILINE,
                                 0, y, 600, 200, host, nullptr, GetModuleHandleW(nullptr), nullptr);
     EXPECT_NE(view, nullptr);
+    setUpPaneView(view);  // as every pane view is made
     auto tab = makeTerminalTab(nullptr, "pane", "Telnet");
     tab->view = view;
     tabs.push_back(tab);
