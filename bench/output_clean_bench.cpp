@@ -40,15 +40,7 @@ int main() {
         sink += out.size();
       }
     });
-    const double copy = bestMegabytesPerSecond(data.size(), [&] {
-      for (std::size_t off = 0; off < data.size(); off += 8192) {
-        const std::string_view chunk = std::string_view(data).substr(off, 8192);
-        std::string out;
-        out.reserve(chunk.size());
-        for (char c : chunk) out.push_back(c);
-        sink += out.size();
-      }
-    });
+    const double copy = skarvell::bench::plainCopyMegabytesPerSecond(data, sink);
     std::printf("output cleaning, %s text: sanitizeTerminal %.0f MB/s, UTF-8 repair %.0f MB/s; plain byte copy "
                 "%.0f MB/s (sink %zu)\n",
                 coloured ? "coloured" : "plain", clean, repair, copy, sink % 7);

@@ -25,15 +25,7 @@ int main() {
     for (std::size_t off = 0; off < data.size(); off += 8192)
       sink += f.parse(std::string_view(data).substr(off, 8192)).size();
   });
-  const double copy = skarvell::bench::bestMegabytesPerSecond(data.size(), [&] {
-    for (std::size_t off = 0; off < data.size(); off += 8192) {
-      const std::string_view chunk = std::string_view(data).substr(off, 8192);
-      std::string out;
-      out.reserve(chunk.size());
-      for (char c : chunk) out.push_back(c);
-      sink += out.size();
-    }
-  });
+  const double copy = skarvell::bench::plainCopyMegabytesPerSecond(data, sink);
   std::printf("telnet parse: %.0f MB/s; plain byte copy: %.0f MB/s; ratio %.2f (sink %zu)\n", parse,
               copy, copy / parse, sink % 7);
 
