@@ -76,6 +76,8 @@ private:
   bool closingConsole = false;       // the watcher is inside ClosePseudoConsole (mu)
   std::condition_variable consoleClosed;
   std::atomic<unsigned long> reads{0};  // reads that brought bytes
+  std::atomic<bool> outputEnded{false};   // a read reached the end of the output
+  std::atomic<bool> readerCut{false};     // the read end was closed after the client ended
 };
 
 // Starts the program at path with args (quoted into one command line) inside

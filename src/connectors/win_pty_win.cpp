@@ -19,6 +19,10 @@ static_assert(EXTENDED_STARTUPINFO_PRESENT == 0x00080000);
 // arrive, for at most this many rounds, before the console is closed.
 constexpr auto drainQuiet = std::chrono::milliseconds(100);
 constexpr int drainRounds = 20;
+// Once the console is closed the reader should reach the end of the output at
+// once; if it has not after this, its read end is closed to wake it.
+constexpr auto endGrace = std::chrono::milliseconds(1000);
+constexpr auto endPoll = std::chrono::milliseconds(10);
 
 Error lastError() { return Error(platformErrorText(static_cast<int>(GetLastError()))); }
 
@@ -51,6 +55,9 @@ winPTY::~winPTY() { Close(); }
 IoResult winPTY::Read(std::span<char> buf) {
   IoResult r = reader.Read(buf);
   if (r.count > 0) ++reads;
+  // A read end closed because the client had ended is the end of the output.
+  if (r.err && !r.err.isEof() && readerCut.load()) r.err = Error::endOfStream();
+  if (r.err.isEof()) outputEnded = true;
   return r;
 }
 
@@ -141,6 +148,19 @@ void winPTY::closeConsoleAfterClient() {
     closingConsole = false;
   }
   consoleClosed.notify_all();
+  // With the console gone nothing should hold the output pipe's write end,
+  // but a blocked read has been seen to stay blocked under load (under Wine,
+  // and a child of the client could keep a copy on Windows). The session is
+  // over either way: after a grace for the last bytes, the read end is closed
+  // and the reader is told the output ended.
+  for (auto waited = std::chrono::milliseconds(0); waited < endGrace; waited += endPoll) {
+    if (outputEnded.load()) return;
+    std::this_thread::sleep_for(endPoll);
+  }
+  std::lock_guard lock(mu);
+  if (closed || outputEnded.load()) return;
+  readerCut = true;
+  reader.Close();
 }
 
 Error winPTY::Resize(int c, int r) {
