@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/task.hpp"
+#include "common/unexpected.hpp"
 
 namespace skarvell {
 
@@ -44,7 +45,13 @@ void ftpLineQueue::work() {
       waiting_.pop_front();
       busy_ = true;
     }
-    line();
+    // A line that throws is reported and the lines behind it still run; a
+    // worker that ended here would leave the queue stuck for good.
+    try {
+      line();
+    } catch (...) {
+      reportCurrentException("An FTP command failed");
+    }
   }
 }
 

@@ -3,9 +3,11 @@
 // wire, and every kind of failure ending in "Error: " and a prompt.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "common/task.hpp"
+#include "common/unexpected.hpp"
 #include "engine/engine.hpp"
 #include "ftp/ftp_client.hpp"
 #include "ftp/ftp_line_queue.hpp"
@@ -283,6 +285,25 @@ TEST(FtpShell, DisconnectUnderARunningLine) {
 
 // A paste of many lines: one task works them in the order given, and lines
 // beyond the queue's room are refused with a notice, never waited for.
+// A line whose work throws is reported, and the lines behind it, and lines
+// pushed later, still run: the queue never stays with a worker that is gone.
+TEST(FtpShell, ALineThatThrowsLeavesTheQueueWorking) {
+  static std::atomic<int> reported{0};
+  setUnexpectedReporter([](const std::string&) noexcept { ++reported; });
+  reported = 0;
+  auto queue = std::make_shared<ftpLineQueue>();
+  std::atomic<int> ran{0};
+  ASSERT_TRUE(queue->tryPush([] { throw std::runtime_error("broken line"); }));
+  ASSERT_TRUE(queue->tryPush([&] { ++ran; }));
+  ASSERT_TRUE(waitForTasks(10s));
+  ASSERT_TRUE(queue->tryPush([&] { ++ran; }));
+  EXPECT_TRUE(waitForTasks(10s));
+  setUnexpectedReporter(nullptr);
+  EXPECT_EQ(ran.load(), 2);
+  EXPECT_EQ(reported.load(), 1);
+  EXPECT_EQ(queue->pending(), 0u);
+}
+
 TEST(FtpShell, PastedLinesRunInOrderOneTaskAtATime) {
   CommandLog log;
   std::atomic<bool> release{false};
