@@ -204,11 +204,29 @@ viewPace& pace() {
   return p;
 }
 
+// What turning a view's drawing off and on again took last time. Both are
+// single messages, but under Wine each costs a few milliseconds (turning it
+// on lays out and paints what changed), so they are spent from the same
+// budget as the steps.
+struct drawCosts {
+  Clock::duration hold{};
+  Clock::duration release{};
+};
+
+drawCosts& drawCost() {
+  static drawCosts c;  // user-interface thread only
+  return c;
+}
+
 bool inStep(const terminalTab& tab) {
   const paneOutputState& st = tab.output;
   return st.staleBytes == 0 && st.liveEpoch == st.epoch && st.liveStart == st.bufStart &&
          st.liveEnd == st.bufStart + tab.buf.size();
 }
+
+// A view still needs this message's loop: it differs from its text, or it
+// changed with drawing off and has not been drawn since.
+bool needsWork(const terminalTab& tab) { return !inStep(tab) || tab.output.drawingHeld; }
 
 // One step toward the pane's text, of about `chars` characters. The order
 // puts the newest text at the end of the view first, then fills in the older
@@ -279,7 +297,9 @@ void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
 void stepOnce(terminalTab& tab, paneViewOps& ops) {
   paneOutputState& st = tab.output;
   if (!st.drawingHeld) {
+    const Clock::time_point start = Clock::now();
     ops.holdDrawing(tab.view);
+    drawCost().hold = Clock::now() - start;
     st.drawingHeld = true;
   }
   const Clock::time_point start = Clock::now();
@@ -287,17 +307,48 @@ void stepOnce(terminalTab& tab, paneViewOps& ops) {
   pace().learn(Clock::now() - start);
 }
 
-// The view is drawn (and the selected one scrolled to its end, once) when it
-// caught up or was last drawn outputDrawEvery ago; drawing it costs about as
-// much as rebuilding its layout, so not after every step.
-void drawIfDue(terminalTab& tab, paneViewOps& ops, bool selected) {
+// A held view is drawn (and the selected one scrolled to its end, once) when
+// it caught up or was last drawn outputDrawEvery ago; drawing it costs about
+// as much as a step, so not after every step.
+bool drawDue(const terminalTab& tab, Clock::time_point now) {
+  const paneOutputState& st = tab.output;
+  return st.drawingHeld && (inStep(tab) || now - st.lastDrawn >= outputDrawEvery);
+}
+
+void draw(terminalTab& tab, paneViewOps& ops, bool selected) {
   paneOutputState& st = tab.output;
+  const Clock::time_point start = Clock::now();
+  if (selected) ops.scrollToEnd(tab.view);
+  ops.releaseDrawing(tab.view);
+  st.lastDrawn = Clock::now();
+  drawCost().release = st.lastDrawn - start;
+  st.drawingHeld = false;
+}
+
+// Whether one more view operation expected to take `expected` fits before
+// the deadline. The first operation of a message always runs, so every
+// message moves the views on however slow the control is.
+bool fits(std::size_t done, Clock::duration expected, Clock::time_point deadline) {
+  if (done == 0) return true;
   const Clock::time_point now = Clock::now();
-  if (st.drawingHeld && (inStep(tab) || now - st.lastDrawn >= outputDrawEvery)) {
-    if (selected) ops.scrollToEnd(tab.view);
-    ops.releaseDrawing(tab.view);
-    st.drawingHeld = false;
-    st.lastDrawn = now;
+  return now < deadline && now + expected <= deadline;
+}
+
+// Draws the held views that are due, the longest undrawn first, while time
+// is left.
+void drawDueViews(const std::vector<std::shared_ptr<terminalTab>>& views, paneViewOps& ops,
+                  Clock::time_point deadline, std::size_t& done) {
+  std::vector<terminalTab*> due;
+  const Clock::time_point now = Clock::now();
+  for (const auto& t : views)
+    if (drawDue(*t, now)) due.push_back(t.get());
+  std::stable_sort(due.begin(), due.end(), [](const terminalTab* x, const terminalTab* y) {
+    return x->output.lastDrawn < y->output.lastDrawn;
+  });
+  for (terminalTab* t : due) {
+    if (!fits(done, drawCost().release, deadline)) break;
+    draw(*t, ops, isCurrentPane(t));
+    ++done;
   }
 }
 
@@ -324,31 +375,37 @@ bool flushOutputTo(outputQueue& queue, paneViewOps& ops) {
       queue.behind.push_back(u.tab);
   }
 
-  // Views, one step each in turn while time is left: the selected pane
-  // first, then the others, those that waited longest first, so that in a
-  // flood into all of them each soon shows its newest text.
+  // Views: first those due to be drawn; then one step each in turn while
+  // time is left, the selected pane first, then the
+  // others, those that waited longest first, so that in a flood into all of
+  // them each soon shows its newest text. Everything is spent from one
+  // budget, so no message keeps the loop much past it.
   auto& behind = queue.behind;
   std::erase_if(behind, [](const auto& t) { return t->closed.load() || t->view == nullptr; });
   std::stable_partition(behind.begin(), behind.end(), [](const auto& t) { return isCurrentPane(t.get()); });
+  std::size_t done = 0;
+  drawDueViews(behind, ops, deadline, done);
   std::vector<bool> stepped(behind.size(), false);
-  std::size_t steps = 0;
   for (bool again = true; again;) {
     again = false;
     for (std::size_t i = 0; i < behind.size(); ++i) {
-      const Clock::time_point now = Clock::now();
-      if (now >= deadline || (steps > 0 && now + pace().expected() > deadline)) break;
-      if (inStep(*behind[i])) continue;
-      stepOnce(*behind[i], ops);
+      terminalTab& tab = *behind[i];
+      if (inStep(tab)) continue;
+      const Clock::duration expected =
+          pace().expected() + (tab.output.drawingHeld ? Clock::duration{} : drawCost().hold);
+      if (!fits(done, expected, deadline)) break;
+      stepOnce(tab, ops);
       stepped[i] = true;
-      ++steps;
+      ++done;
       again = true;
     }
   }
+  // Views that caught up in this message are drawn in it too, time allowing.
+  drawDueViews(behind, ops, deadline, done);
   std::vector<std::shared_ptr<terminalTab>> waited, served;
   for (std::size_t i = 0; i < behind.size(); ++i) {
     const auto& t = behind[i];
-    drawIfDue(*t, ops, isCurrentPane(t.get()));
-    if (!inStep(*t)) (stepped[i] ? served : waited).push_back(t);
+    if (needsWork(*t)) (stepped[i] ? served : waited).push_back(t);
   }
   behind = std::move(waited);
   behind.insert(behind.end(), served.begin(), served.end());

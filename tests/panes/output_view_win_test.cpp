@@ -17,11 +17,18 @@
 namespace skarvell {
 namespace {
 
+// Wake-ups asked for by writers; the output messages the flush posts to
+// itself while views catch up are not counted.
 std::atomic<int> wakeUps{0};
+std::atomic<HWND> wakeTarget{nullptr};
+
+void countedWakeUp() {
+  ++wakeUps;
+  PostMessageW(wakeTarget.load(), outputReadyMessage, 0, 0);
+}
 
 LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == outputReadyMessage) {
-    ++wakeUps;
     flushOutput();
     return 0;
   }
@@ -45,6 +52,8 @@ protected:
     ASSERT_NE(host, nullptr);
     mainWindow = host;
     installOutputWindow(host);
+    wakeTarget = host;
+    setOutputWaker(countedWakeUp);
     drain();
     wakeUps = 0;
   }
