@@ -2,6 +2,9 @@
 // odd passive answers that a real server will not produce on demand.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <ostream>
 #include <thread>
 
 #include "ftp/ftp_client.hpp"
@@ -313,8 +316,9 @@ TEST(FtpPassive, FailuresLeaveTheControlConnectionInStep) {
 
 // A scripted RETR: EPSV, the transfer command, then what serve does with the
 // data connection and the control connection; afterwards NOOPs are answered.
-template <class Serve>
-void retrServer(ScriptPeer& p, CommandLog& log, Serve serve) {
+using RetrServe = std::function<void(FtpScript&, ScriptPeer& data)>;
+
+void retrServer(ScriptPeer& p, CommandLog& log, const RetrServe& serve) {
   FtpScript s(p, &log);
   s.say("220 ready");
   s.next();
@@ -325,121 +329,130 @@ void retrServer(ScriptPeer& p, CommandLog& log, Serve serve) {
   s.answerAll("200 NOOP ok");
 }
 
-TEST(FtpDownload, RefusedRetrLeavesNoFile) {
-  CommandLog log;
-  LocalFolder folder;
-  ScriptServer server([&](ScriptPeer& p) {
-    retrServer(p, log, [](FtpScript& s, ScriptPeer&) { s.say("550 Failed to open file."); });
-  });
-  auto client = dialOrFail(server);
-  ASSERT_TRUE(client);
-  auto r = client->download("missing.txt", folder.path("missing.txt"));
-  EXPECT_EQ(r.err.text(), "RETR (FTP 550): 550 Failed to open file.");
-  EXPECT_EQ(r.value, 0);
-  EXPECT_TRUE(folder.names().empty());
-  EXPECT_EQ(client->command("NOOP", {200}).value, "200 NOOP ok");
-  client->close();
-}
+using Files = std::map<std::string, std::string>;  // name -> content
 
-TEST(FtpDownload, IncompleteTransferKeepsTheOldFile) {
-  CommandLog log;
-  LocalFolder folder;
-  ScriptServer server([&](ScriptPeer& p) {
-    retrServer(p, log, [](FtpScript& s, ScriptPeer& data) {
-      s.say("150 Opening BINARY mode data connection");
-      data.send("partial data");
-      data.close();
-      s.say("451 Local error in processing");
-    });
-  });
-  folder.write("notes.txt", "old content");
-  auto client = dialOrFail(server);
-  ASSERT_TRUE(client);
-  auto r = client->download("notes.txt", folder.path("notes.txt"));
-  EXPECT_EQ(r.err.text(), "FTP transfer not completed");
-  EXPECT_EQ(r.value, 12);
-  EXPECT_EQ(folder.names(), Commands{"notes.txt"});  // no temporary file is left
-  EXPECT_EQ(folder.read("notes.txt"), "old content");
-  EXPECT_EQ(client->command("NOOP", {200}).value, "200 NOOP ok");
-  client->close();
-}
+// How a download ends.
+enum class Ends {
+  saved,         // without an error
+  withError,     // with exactly the error text of the case
+  withAnyError,  // with some error; its text depends on the platform
+  withTimeout,   // with an i/o time-out
+};
 
-TEST(FtpDownload, CompleteTransferReplacesTheOldFile) {
-  CommandLog log;
-  LocalFolder folder;
+struct DownloadCase {
+  const char* name;
+  RetrServe serve;      // what the server does after RETR
+  Files before;         // the local folder beforehand
+  Ends ends;
+  std::string error;    // for Ends::withError
+  std::int64_t bytes;   // the count the download reports
+  bool bytesAtMost;     // bytes is an upper bound only
+  Files after;          // the local folder afterwards: nothing more, nothing less
+  std::string remote = "file.bin";
+  std::string local = "file.bin";
+  std::chrono::milliseconds copyLimit = testLimits().copy;
+};
+
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
+
+// Binary content of a few hundred kilobytes, NUL and 0xff bytes included.
+const std::string binaryContent = [] {
   std::string content;
-  for (int i = 0; i < 5000; ++i) content += "line " + std::to_string(i) + "\r\n\0\xff";
-  ScriptServer server([&](ScriptPeer& p) {
-    retrServer(p, log, [&](FtpScript& s, ScriptPeer& data) {
-      s.say("125 Data connection already open");
-      data.send(content);
-      data.close();
-      s.say("250 Done");
-    });
-  });
-  folder.write("notes.txt", "old content that is longer than nothing");
-  auto client = dialOrFail(server);
+  for (int i = 0; i < 5000; ++i) content += "line " + std::to_string(i) + std::string("\r\n\0\xff", 4);
+  return content;
+}();
+
+const DownloadCase downloadCases[] = {
+    {"RefusedRetrLeavesNoFile",
+     [](FtpScript& s, ScriptPeer&) { s.say("550 Failed to open file."); },
+     {}, Ends::withError, "RETR (FTP 550): 550 Failed to open file.", 0, false, {},
+     "missing.txt", "missing.txt"},
+    {"IncompleteTransferKeepsTheOldFile",
+     [](FtpScript& s, ScriptPeer& data) {
+       s.say("150 Opening BINARY mode data connection");
+       data.send("partial data");
+       data.close();
+       s.say("451 Local error in processing");
+     },
+     // No temporary file is left beside the old one.
+     {{"notes.txt", "old content"}}, Ends::withError, "FTP transfer not completed", 12, false,
+     {{"notes.txt", "old content"}}, "notes.txt", "notes.txt"},
+    {"CompleteTransferReplacesTheOldFile",
+     [](FtpScript& s, ScriptPeer& data) {
+       s.say("125 Data connection already open");
+       data.send(binaryContent);
+       data.close();
+       s.say("250 Done");
+     },
+     {{"notes.txt", "old content that is longer than nothing"}}, Ends::saved, "",
+     static_cast<std::int64_t>(binaryContent.size()), false, {{"notes.txt", binaryContent}},
+     "dir/notes.txt", "notes.txt"},
+    // The reset is a read error natively; Wine may report it as the end of
+    // the data, and then the 426 fails the transfer.
+    {"CutDataConnectionKeepsTheControlConnectionInStep",
+     [](FtpScript& s, ScriptPeer& data) {
+       s.say("150 Opening BINARY mode data connection");
+       data.send(std::string(64 * 1024, 'z'));
+       std::this_thread::sleep_for(100ms);
+       test::resetConnection(data);
+       s.say("426 Connection closed; transfer aborted.");
+     },
+     {}, Ends::withAnyError, "", 64 * 1024, true, {}, "big.bin", "big.bin"},
+    {"StalledDataEndsAtTheCopyDeadline",
+     [](FtpScript& s, ScriptPeer& data) {
+       s.say("150 Opening BINARY mode data connection");
+       data.send("some");
+       data.waitClosed(10s);  // the client gives up
+       s.say("426 Transfer aborted.");
+     },
+     {}, Ends::withTimeout, "", 4, false, {}, "slow.bin", "slow.bin", 400ms},
+};
+
+// Every download, whichever way it ends, leaves either the whole new file or
+// the folder as it was, and consumes the transfer's final reply so that the
+// next command reads its own.
+class FtpDownload : public ::testing::TestWithParam<DownloadCase> {};
+
+TEST_P(FtpDownload, EndsAsScripted) {
+  const DownloadCase& c = GetParam();
+  CommandLog log;
+  LocalFolder folder;
+  for (const auto& [name, content] : c.before) ASSERT_TRUE(folder.write(name, content));
+  ScriptServer server([&](ScriptPeer& p) { retrServer(p, log, c.serve); });
+  ftpLimits limits = testLimits();
+  limits.copy = c.copyLimit;
+  auto client = dialOrFail(server, limits);
   ASSERT_TRUE(client);
-  auto r = client->download("dir/notes.txt", folder.path("notes.txt"));
-  EXPECT_FALSE(r.err) << r.err.text();
-  EXPECT_EQ(r.value, static_cast<std::int64_t>(content.size()));
-  EXPECT_EQ(folder.names(), Commands{"notes.txt"});
-  EXPECT_EQ(folder.read("notes.txt"), content);
+
+  const auto start = Clock::now();
+  auto r = client->download(c.remote, folder.path(c.local));
+  EXPECT_LT(Clock::now() - start, 5s);
+  switch (c.ends) {
+    case Ends::saved: EXPECT_FALSE(r.err) << r.err.text(); break;
+    case Ends::withError: EXPECT_EQ(r.err.text(), c.error); break;
+    case Ends::withAnyError: EXPECT_TRUE(r.err); break;
+    case Ends::withTimeout: EXPECT_TRUE(r.err.isTimeout()) << r.err.text(); break;
+  }
+  if (c.bytesAtMost) {
+    EXPECT_LE(r.value, c.bytes);
+  } else {
+    EXPECT_EQ(r.value, c.bytes);
+  }
+  Commands names;
+  for (const auto& [name, content] : c.after) {
+    names.push_back(name);
+    EXPECT_EQ(folder.read(name), content) << name;
+  }
+  EXPECT_EQ(folder.names(), names);
+  EXPECT_EQ(client->command("NOOP", {200}).value, "200 NOOP ok");
   client->close();
   const Commands commands = log.all();
   ASSERT_GE(commands.size(), 2u);
-  EXPECT_EQ(Commands(commands.begin(), commands.begin() + 2), (Commands{"EPSV", "RETR dir/notes.txt"}));
+  EXPECT_EQ(Commands(commands.begin(), commands.begin() + 2), (Commands{"EPSV", "RETR " + c.remote}));
 }
 
-TEST(FtpDownload, CutDataConnectionKeepsTheControlConnectionInStep) {
-  CommandLog log;
-  LocalFolder folder;
-  ScriptServer server([&](ScriptPeer& p) {
-    retrServer(p, log, [](FtpScript& s, ScriptPeer& data) {
-      s.say("150 Opening BINARY mode data connection");
-      data.send(std::string(64 * 1024, 'z'));
-      std::this_thread::sleep_for(100ms);
-      test::resetConnection(data);
-      s.say("426 Connection closed; transfer aborted.");
-    });
-  });
-  auto client = dialOrFail(server);
-  ASSERT_TRUE(client);
-  auto r = client->download("big.bin", folder.path("big.bin"));
-  // The reset is a read error natively; Wine may report it as the end of the
-  // data, and then the 426 fails the transfer.
-  EXPECT_TRUE(r.err);
-  EXPECT_LE(r.value, 64 * 1024);
-  EXPECT_TRUE(folder.names().empty());
-  // The transfer's final reply was consumed: the next command reads its own.
-  EXPECT_EQ(client->command("NOOP", {200}).value, "200 NOOP ok");
-  client->close();
-}
-
-TEST(FtpDownload, StalledDataEndsAtTheCopyDeadline) {
-  CommandLog log;
-  LocalFolder folder;
-  ScriptServer server([&](ScriptPeer& p) {
-    retrServer(p, log, [](FtpScript& s, ScriptPeer& data) {
-      s.say("150 Opening BINARY mode data connection");
-      data.send("some");
-      data.waitClosed(10s);  // the client gives up
-      s.say("426 Transfer aborted.");
-    });
-  });
-  ftpLimits limits = testLimits();
-  limits.copy = 400ms;
-  auto client = dialOrFail(server, limits);
-  ASSERT_TRUE(client);
-  const auto start = Clock::now();
-  auto r = client->download("slow.bin", folder.path("slow.bin"));
-  EXPECT_TRUE(r.err.isTimeout()) << r.err.text();
-  EXPECT_EQ(r.value, 4);
-  EXPECT_LT(Clock::now() - start, 5s);
-  EXPECT_TRUE(folder.names().empty());
-  EXPECT_EQ(client->command("NOOP", {200}).value, "200 NOOP ok");
-  client->close();
-}
+INSTANTIATE_TEST_SUITE_P(Cases, FtpDownload, ::testing::ValuesIn(downloadCases),
+                         [](const ::testing::TestParamInfo<DownloadCase>& p) { return p.param.name; });
 
 TEST(FtpTransfer, EmptyListingAndUpload) {
   CommandLog log;

@@ -29,28 +29,8 @@ using test::ScriptServer;
 using Commands = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-const std::string prompt = "ftp> ";
-
-ConnConfig ftpTo(int port, std::string user = "", std::string password = "") {
-  ConnConfig c;
-  c.Protocol = "FTP";
-  c.Host = "127.0.0.1";
-  c.Port = port;
-  c.User = std::move(user);
-  c.Password = std::move(password);
-  return c;
-}
-
-// Greeting and an anonymous login as most servers answer it.
-void login(FtpScript& s) {
-  s.say("220 ready");
-  s.next();
-  s.say("331 Please specify the password.");
-  s.next();
-  s.say("230 Login successful.");
-  s.next();
-  s.say("200 Switching to Binary mode.");
-}
+const std::string& prompt = test::ftpPrompt;
+using test::ftpTo;
 
 struct LoginCase {
   std::string user, password;
@@ -123,7 +103,7 @@ TEST(FtpShell, WireCommandsAndUsageErrors) {
   {
     ScriptServer server([&](ScriptPeer& p) {
       FtpScript s(p, &log);
-      login(s);
+      s.login();
       for (int i = 0; i < 100; ++i) {
         const std::string cmd = s.next();
         if (cmd.empty()) return;
@@ -190,7 +170,7 @@ TEST(FtpShell, WireCommandsAndUsageErrors) {
 TEST(FtpShell, BadRepliesAndAClosedServerGiveErrorsAndPrompts) {
   ScriptServer server([&](ScriptPeer& p) {
     FtpScript s(p);
-    login(s);
+    s.login();
     s.next();
     s.raw("xyz no code\r\n");
     s.next();
@@ -229,7 +209,7 @@ TEST(FtpShell, BadRepliesAndAClosedServerGiveErrorsAndPrompts) {
 TEST(FtpShell, HugeReplyLineIsRefused) {
   ScriptServer server([&](ScriptPeer& p) {
     FtpScript s(p);
-    login(s);
+    s.login();
     s.next();
     s.raw("257 " + std::string(1 << 20, 'x'));  // a megabyte without a line end, then gone
   });
@@ -245,7 +225,7 @@ TEST(FtpShell, HugeReplyLineIsRefused) {
 TEST(FtpShell, LateReplyIsNeverTakenForTheNextOne) {
   ScriptServer server([&](ScriptPeer& p) {
     FtpScript s(p);
-    login(s);
+    s.login();
     s.next();
     std::this_thread::sleep_for(1s);  // the client has given up by now
     s.say("257 \"/late\" is the answer to the first pwd");
@@ -267,7 +247,7 @@ TEST(FtpShell, LateReplyIsNeverTakenForTheNextOne) {
 TEST(FtpShell, DisconnectUnderARunningLine) {
   ScriptServer server([&](ScriptPeer& p) {
     FtpScript s(p);
-    login(s);
+    s.login();
     s.next();  // never answered
     p.waitClosed(20s);
   });
@@ -312,7 +292,7 @@ TEST(FtpShell, PastedLinesRunInOrderOneTaskAtATime) {
   {
     ScriptServer server([&](ScriptPeer& p) {
       FtpScript s(p, &log);
-      login(s);
+      s.login();
       for (int i = 0; i < accepted; ++i) {
         const std::string cmd = s.next();
         if (cmd.empty()) return;
@@ -366,7 +346,7 @@ TEST(FtpShell, ListingIsShownInPiecesAndCutAtItsBound) {
   }();
   ScriptServer server([&](ScriptPeer& p) {
     FtpScript s(p);
-    login(s);
+    s.login();
     s.next();
     auto data = s.epsvData();
     s.next();
@@ -420,7 +400,7 @@ TEST(FtpShell, DisconnectStopsARunningTransfer) {
     {
       ScriptServer server([&](ScriptPeer& p) {
         FtpScript s(p);
-        login(s);
+        s.login();
         s.next();
         auto data = s.epsvData();
         s.next();
@@ -465,7 +445,7 @@ TEST(FtpShell, LinesTypedDuringATransferRunAfterItInTurn) {
   {
     ScriptServer server([&](ScriptPeer& p) {
       FtpScript s(p, &log);
-      login(s);
+      s.login();
       s.next();
       auto data = s.epsvData();
       s.next();

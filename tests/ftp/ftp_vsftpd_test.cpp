@@ -24,7 +24,8 @@ using test::FtpPane;
 using test::LocalFolder;
 using Names = std::vector<std::string>;
 
-const std::string prompt = "ftp> ";
+const std::string& prompt = test::ftpPrompt;
+using test::ftpTo;
 constexpr long bigSize = 40'000'000;
 
 #ifdef _WIN32
@@ -32,16 +33,6 @@ constexpr char sep = '\\';
 #else
 constexpr char sep = '/';
 #endif
-
-ConnConfig ftpTo(int port, std::string user = "", std::string password = "") {
-  ConnConfig c;
-  c.Protocol = "FTP";
-  c.Host = "127.0.0.1";
-  c.Port = port;
-  c.User = std::move(user);
-  c.Password = std::move(password);
-  return c;
-}
 
 // Points the user's home folder (the profile folder on Windows) at path.
 void setHomeFolder(const std::string& path) {

@@ -1,21 +1,36 @@
 // The saved-host column as a user meets it: the real program with a
 // configuration folder of its own, driven through window messages only, and
-// the hosts file it writes there.
+// the hosts file it writes there. The file is read back with the program's
+// own codec and compared as a list of profiles; its byte layout is the
+// codec's business and is checked by the codec's tests.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cctype>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "gui_driver.hpp"
+#include "profiles/profile_codec.hpp"
 #include "support/host_process.hpp"
 #include "support/script_server.hpp"
 
-namespace skarvell::gui {
+namespace skarvell {
+
+// Readable profiles in failure messages.
+static void PrintTo(const savedProfile& p, std::ostream* os) {
+  *os << "{name \"" << p.Name << "\", " << p.Protocol << ", host \"" << p.Host << "\", port "
+      << p.Port << ", user \"" << p.User << "\"}";
+}
+
+namespace gui {
 namespace {
+
+using Profiles = std::vector<savedProfile>;
 
 using test::ScriptPeer;
 using test::ScriptServer;
@@ -145,6 +160,13 @@ protected:
 
   std::string hostsFile() const { return test::readHostFile(home.hostsFile()); }
 
+  // The profiles in the hosts file, or nothing when the file does not decode.
+  std::optional<Profiles> savedProfiles() const {
+    const decodedProfiles file = decodeProfiles(hostsFile());
+    if (!file.decoded) return std::nullopt;
+    return file.list;
+  }
+
   int protocolChoice() const {
     return static_cast<int>(sendMessage(program->control(protocolId), CB_GETCURSEL, 0, 0));
   }
@@ -168,6 +190,12 @@ const host router{telnet, "router.lan", "23", "SshKeeper", ""};
 const host backup{ftp, "files.lan", "2121", "anna", "  Backup "};
 const host git{ssh, "git.lan", "22", "git", ""};
 
+// The same hosts as stored: the nickname trimmed, the protocol by name, the port a number.
+const savedProfile webSaved{"web", "SSH", "10.0.0.5", 22, "admin"};
+const savedProfile routerSaved{"", "Telnet", "router.lan", 23, "SshKeeper"};
+const savedProfile backupSaved{"Backup", "FTP", "files.lan", 2121, "anna"};
+const savedProfile gitSaved{"", "SSH", "git.lan", 22, "git"};
+
 TEST_F(SavedHosts, SaveListsRowsWritesTheFileAndRefusesADuplicate) {
   EXPECT_EQ(messageAfterClick(saveId), "enter the host IP, DNS name or COM port");
   EXPECT_TRUE(rows().empty());
@@ -176,29 +204,14 @@ TEST_F(SavedHosts, SaveListsRowsWritesTheFileAndRefusesADuplicate) {
   ASSERT_NO_FATAL_FAILURE(save(router));
   EXPECT_EQ(rows(), (std::vector<std::string>{"SSH | web (10.0.0.5) admin",
                                                "Telnet | router.lan  SshKeeper"}));
-  const std::string written =
-      "[\n"
-      "  {\n"
-      "    \"name\": \"web\",\n"
-      "    \"protocol\": \"SSH\",\n"
-      "    \"host\": \"10.0.0.5\",\n"
-      "    \"port\": 22,\n"
-      "    \"user\": \"admin\"\n"
-      "  },\n"
-      "  {\n"
-      "    \"protocol\": \"Telnet\",\n"
-      "    \"host\": \"router.lan\",\n"
-      "    \"port\": 23,\n"
-      "    \"user\": \"SshKeeper\"\n"
-      "  }\n"
-      "]";
-  EXPECT_EQ(hostsFile(), written);
+  const Profiles written = {webSaved, routerSaved};
+  EXPECT_EQ(savedProfiles(), written);
 
   // The same protocol, host, port and user under another nickname.
   ASSERT_NO_FATAL_FAILURE(fill({ssh, " 10.0.0.5 ", "22", "admin", "other"}));
   EXPECT_EQ(messageAfterClick(saveId), "This host profile is already saved.");
   EXPECT_EQ(rows().size(), 2u);
-  EXPECT_EQ(hostsFile(), written);
+  EXPECT_EQ(savedProfiles(), written);
 
   // Another user, or the host in other letter case, is another profile.
   ASSERT_NO_FATAL_FAILURE(save({ssh, "10.0.0.5", "22", "root", ""}));
@@ -237,7 +250,9 @@ TEST_F(SavedHosts, FilterFindsByProtocolNameHostAndUserButNeverByPort) {
   ASSERT_NO_FATAL_FAILURE(search("ftp"));
   ASSERT_NO_FATAL_FAILURE(fill({telnet, "10.1.1.1", "23", "", "core"}));
   ASSERT_TRUE(program->click(saveId));
-  ASSERT_TRUE(waitUntil([&] { return hostsFile().find("10.1.1.1") != std::string::npos; }));
+  ASSERT_TRUE(waitUntil([&] { return savedProfiles().value_or(Profiles{}).size() == 5u; }));
+  EXPECT_EQ(savedProfiles().value_or(Profiles{}).back(),
+            (savedProfile{"core", "Telnet", "10.1.1.1", 23, ""}));
   ASSERT_TRUE(program->sync());
   EXPECT_EQ(rows(), std::vector<std::string>{all[2]});
   ASSERT_NO_FATAL_FAILURE(search(""));
@@ -264,10 +279,7 @@ TEST_F(SavedHosts, DeleteRemovesTheProfileTheFilteredRowShows) {
   ASSERT_FALSE(program->messageBoxOpen()) << messageAfterClick(-1);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Telnet | router.lan  SshKeeper", "SSH | git.lan  git"}));
   EXPECT_EQ(selectedRow(), LB_ERR);
-  const std::string file = hostsFile();
-  EXPECT_EQ(file.find("files.lan"), std::string::npos) << file;
-  for (const char* kept : {"10.0.0.5", "router.lan", "git.lan"})
-    EXPECT_NE(file.find(kept), std::string::npos) << kept << " lost:\n" << file;
+  EXPECT_EQ(savedProfiles(), (Profiles{webSaved, routerSaved, gitSaved}));
   ASSERT_NO_FATAL_FAILURE(search(""));
   EXPECT_EQ(rows(), (std::vector<std::string>{"SSH | web (10.0.0.5) admin",
                                                "Telnet | router.lan  SshKeeper",
@@ -279,7 +291,7 @@ TEST_F(SavedHosts, DeleteRemovesTheProfileTheFilteredRowShows) {
     ASSERT_TRUE(program->click(deleteId));
     ASSERT_TRUE(waitUntil([&] { return rows().size() == static_cast<std::size_t>(2 - i); }));
   }
-  EXPECT_TRUE(waitUntil([&] { return hostsFile() == "[]"; }, 5s)) << hostsFile();
+  EXPECT_TRUE(waitUntil([&] { return savedProfiles() == Profiles{}; }, 5s)) << hostsFile();
 }
 
 TEST_F(SavedHosts, SelectingASavedFtpHostFillsTheFormAndKeepsItsPort) {
@@ -360,8 +372,7 @@ TEST_F(SavedHosts, AFailedSaveIsReportedAndTheListKeepsTheProfile) {
 // starts, and lets it go later: Save Host must not replace the file the
 // list was never read from.
 TEST_F(SavedHosts, AFileThatCouldNotBeReadAtStartIsNeverReplaced) {
-  const std::string kept = "[\n  {\n    \"protocol\": \"SSH\",\n    \"host\": \"kept.lan\",\n"
-                           "    \"port\": 22,\n    \"user\": \"\"\n  }\n]";
+  const std::string kept = encodeProfiles({savedProfile{"", "SSH", "kept.lan", 22, ""}});
   ASSERT_TRUE(test::runHostShell("mkdir -p '" + home.dir() + "/Skarvell'"));
   ASSERT_TRUE(test::writeHostFile(home.hostsFile(), kept));
   HANDLE lock = CreateFileW(widenText(test::localPath(home.hostsFile())).c_str(), GENERIC_READ, 0,
@@ -376,7 +387,7 @@ TEST_F(SavedHosts, AFileThatCouldNotBeReadAtStartIsNeverReplaced) {
   const std::string message = messageAfterClick(saveId);
   EXPECT_EQ(message.rfind("Unable to save host profiles: ", 0), 0u) << message;
   EXPECT_EQ(rows(), std::vector<std::string>{"SSH | web (10.0.0.5) admin"});
-  EXPECT_EQ(hostsFile(), kept);
+  EXPECT_EQ(hostsFile(), kept);  // not a byte changed
 
   // The next start reads it.
   ASSERT_TRUE(start());
@@ -389,6 +400,7 @@ TEST_F(SavedHosts, SavedHostsAreReadAgainAtTheNextStart) {
   ASSERT_TRUE(program->click(deleteId));
   ASSERT_TRUE(waitUntil([&] { return rows().size() == 2u; }));
 
+  EXPECT_EQ(savedProfiles(), (Profiles{webSaved, backupSaved}));
   ASSERT_TRUE(start());
   EXPECT_EQ(rows(), (std::vector<std::string>{"SSH | web (10.0.0.5) admin",
                                                "FTP | Backup (files.lan) anna"}));
@@ -399,4 +411,5 @@ TEST_F(SavedHosts, SavedHostsAreReadAgainAtTheNextStart) {
 }
 
 }  // namespace
-}  // namespace skarvell::gui
+}  // namespace gui
+}  // namespace skarvell

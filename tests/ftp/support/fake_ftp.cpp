@@ -34,6 +34,16 @@ std::string FtpScript::next(std::chrono::milliseconds limit) {
   return line;
 }
 
+void FtpScript::login() {
+  say("220 ready");
+  next();
+  say("331 Please specify the password.");
+  next();
+  say("230 Login successful.");
+  next();
+  say("200 Switching to Binary mode.");
+}
+
 std::unique_ptr<ScriptPeer> FtpScript::epsvData() {
   DataListener data;
   say("229 Entering Extended Passive Mode (|||" + std::to_string(data.port()) + "|)");

@@ -55,6 +55,9 @@ public:
   // Sends bytes as they are.
   void raw(const std::string& bytes) { peer_.send(bytes); }
 
+  // The greeting and an anonymous login as most servers answer it: USER,
+  // PASS and TYPE I each read and accepted.
+  void login();
   // Answers an EPSV with a fresh listener's port and accepts the data connection.
   std::unique_ptr<ScriptPeer> epsvData();
   // Reads commands until EOF, answering each with reply; for the tail of a script.

@@ -18,6 +18,16 @@ std::string PaneText::waitFrom(std::size_t from, std::string_view needle,
   return ok ? all_.substr(from, at + needle.size() - from) : all_.substr(from);
 }
 
+ConnConfig ftpTo(int port, std::string user, std::string password) {
+  ConnConfig c;
+  c.Protocol = "FTP";
+  c.Host = "127.0.0.1";
+  c.Port = port;
+  c.User = std::move(user);
+  c.Password = std::move(password);
+  return c;
+}
+
 FtpPane::FtpPane(EngineOptions options)
     : engine(Engine::create([t = text](std::string_view s) { t->add(s); }, options)) {}
 
@@ -49,7 +59,7 @@ std::string FtpPane::run(const std::string& line, std::chrono::milliseconds limi
   engine->ftpCommand(line);
   const std::string verb = toLowerAscii(trimSpace(line).substr(0, trimSpace(line).find(' ')));
   if (verb == "quit" || verb == "exit") return text->waitFrom(from, "FTP disconnected.\r\n", limit);
-  return text->waitFrom(from, "ftp> ", limit);
+  return text->waitFrom(from, ftpPrompt, limit);
 }
 
 }  // namespace skarvell::test

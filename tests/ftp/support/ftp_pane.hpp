@@ -14,6 +14,12 @@
 
 namespace skarvell::test {
 
+// What ends every answered line of an FTP pane.
+inline const std::string ftpPrompt = "ftp> ";
+
+// The form of an FTP connection to a server on 127.0.0.1.
+ConnConfig ftpTo(int port, std::string user = "", std::string password = "");
+
 class PaneText {
 public:
   void add(std::string_view t) {
