@@ -31,9 +31,10 @@ using namespace std::chrono_literals;
 using namespace skarvell;
 
 constexpr std::size_t lineCount = 262144;  // 80 bytes each: 20 MiB
-constexpr auto visibleLimit = 120s;        // from the first byte sent
+constexpr auto visibleLimit = 100s;        // from the first byte sent
 constexpr auto pingEvery = 50ms;
 constexpr auto pollEvery = 100ms;
+constexpr auto settleLimit = 20s;  // for the view to hold still after the last line showed
 constexpr UINT pingLimitMs = 30000;
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -74,8 +75,10 @@ std::string oneLineEnd(std::string_view text) {
 
 // The last few display lines of a view, joined, through messages that reach
 // another process whole (EM_GETLINECOUNT, EM_GETLINE): cheap next to
-// WM_GETTEXT of a view that holds 100,000 characters.
-std::string viewTail(HWND view, int lines = 3) {
+// WM_GETTEXT of a view that holds 100,000 characters. Under Wine the rows of
+// wrapped lines do not always come back whole, so callers look for a line's
+// number, not its whole text; the final text is compared whole.
+std::string viewTail(HWND view, int lines = 4) {
   bool ok = false;
   const auto count = static_cast<int>(gui::sendMessage(view, EM_GETLINECOUNT, 0, 0, &ok));
   if (!ok) return {};
@@ -90,13 +93,6 @@ std::string viewTail(HWND view, int lines = 3) {
   return narrowText(tail);
 }
 
-// Whether text, without its line ends, ends with `body`.
-bool endsWithBody(const std::string& text, const std::string& body) {
-  std::string flat;
-  for (char c : text)
-    if (c != '\r' && c != '\n') flat.push_back(c);
-  return flat.size() >= body.size() && flat.compare(flat.size() - body.size(), body.size(), body) == 0;
-}
 
 // WM_NULL round trips to the main window every pingEvery on a thread of its
 // own, as a user's input would wait for the window.
@@ -119,7 +115,10 @@ private:
     for (auto k = most; k > 0 && !stopping_; --k) {
       DWORD_PTR result = 0;
       const Clock::time_point sent = Clock::now();
-      if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, pingLimitMs, &result) == 0) ++unanswered_;
+      if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, pingLimitMs, &result) == 0) {
+        if (!IsWindow(window)) return;  // gone: no round trip to time
+        ++unanswered_;
+      }
       millis_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
       std::this_thread::sleep_until(sent + pingEvery);
     }
@@ -171,7 +170,7 @@ struct floodPeer {
 
 int run() {
   const std::string text = floodText();
-  const std::string lastBody = numberedLine(lineCount - 1).substr(0, 78);
+  const std::string lastNumber = numberedLine(lineCount - 1).substr(0, 13);  // "line 0262143 "
   floodPeer flood;
   test::ScriptServer server([&](test::ScriptPeer& peer) { flood(peer, text); });
   struct release {  // lets the peer go on every way out
@@ -188,7 +187,10 @@ int run() {
     std::printf("flood_gui_bench: the program did not start (error %lu)\n", rig.program().startError());
     return 1;
   }
-  rig.program().resizeClient(1280, 800);
+  // The view's width decides how many rows a line wraps into, which weighs
+  // on the view's cost: the same size every run.
+  if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
+    std::printf("flood_gui_bench: the window could not be sized to 1280 x 800\n");
   if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) {
     std::printf("flood_gui_bench: no Telnet pane: %s\n", rig.lastMessage().c_str());
     return 1;
@@ -215,25 +217,30 @@ int run() {
     const std::string tail = viewTail(view);
     ++polls;
     if (tail.find(throttleNotice) != std::string::npos) noticeSeen = true;
-    if (endsWithBody(tail, lastBody)) {
+    if (!IsWindow(main)) break;  // the program ended
+    if (tail.find(lastNumber) != std::string::npos) {
       visibleAt = Clock::now();
       visible = true;
       break;
     }
   }
   pings.stop();
+  const bool programEnded = !IsWindow(main);
 
   // The view may still fill in older text before the newest; its final text
   // is read once its length holds still.
   const Clock::time_point settleFrom = Clock::now();
-  LRESULT lastLength = -1;
+  Clock::time_point lastChange = settleFrom;
+  LRESULT lastLength = gui::sendMessage(view, WM_GETTEXTLENGTH, 0, 0);
   int still = 0;
-  while (still < 3 && Clock::now() - settleFrom < 20s) {
+  while (!programEnded && still < 3 && Clock::now() - settleFrom < settleLimit) {
     std::this_thread::sleep_for(200ms);
     const LRESULT length = gui::sendMessage(view, WM_GETTEXTLENGTH, 0, 0);
+    if (length != lastLength) lastChange = Clock::now();
     still = length == lastLength ? still + 1 : 0;
     lastLength = length;
   }
+  const gui::rect viewRect = rig.program().childRect(view);
   const std::string shown = rig.paneText(0);
   bool answered = false;
   const auto discarded = static_cast<unsigned long long>(
@@ -242,18 +249,29 @@ int run() {
 
   const std::string sentClean = oneLineEnd(std::string_view(text).substr(0, flood.sent.load()));
   const std::string shownClean = oneLineEnd(shown);
-  const bool exactTail = !shownClean.empty() && shownClean.size() <= sentClean.size() &&
-                         sentClean.compare(sentClean.size() - shownClean.size(), shownClean.size(), shownClean) == 0;
+  // How much of the view's end is the stream's end; all of it when exact.
+  std::size_t matching = 0;
+  while (matching < shownClean.size() && matching < sentClean.size() &&
+         shownClean[shownClean.size() - 1 - matching] == sentClean[sentClean.size() - 1 - matching])
+    ++matching;
+  const bool exactTail = !shownClean.empty() && matching == shownClean.size();
   if (shown.find(throttleNotice) != std::string::npos) noticeSeen = true;
 
-  std::printf("flood_gui_bench: %zu lines of 80 bytes over Telnet into one pane of the real program\n", lineCount);
+  std::printf("flood_gui_bench: %zu lines of 80 bytes over Telnet into one pane (view %d x %d) of the real program\n",
+              lineCount, viewRect.width, viewRect.height);
+  if (programEnded) {
+    if (const auto code = rig.program().waitForExit(5s))
+      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD: it ended with exit code 0x%lX\n", *code);
+    else
+      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD (its process had not ended 5 s later)\n");
+  }
   std::printf("  bytes sent: %zu%s; the peer finished after %.2f s\n", flood.sent.load(),
               flood.sentAll ? "" : " (the connection failed before the end)",
               secondsBetween(start, floodPeer::at(flood.lastByte)));
   if (visible)
     std::printf("  last line visible after %.2f s from the first byte: %.2f MB/s\n", secondsBetween(start, visibleAt),
                 static_cast<double>(flood.sent.load()) / secondsBetween(start, visibleAt) / 1e6);
-  else
+  else if (!programEnded)
     std::printf("  last line not visible after %.0f s: did not finish\n",
                 std::chrono::duration<double>(visibleLimit).count());
   if (answered)
@@ -267,8 +285,19 @@ int run() {
               static_cast<long long>(pingEvery.count()), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99),
               ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
   if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), pingLimitMs);
-  std::printf("\n  final view: %zu characters (line ends as one), %s\n", shownClean.size(),
-              exactTail ? "the exact tail of the stream" : "NOT the exact tail of the stream");
+  if (exactTail)
+    std::printf("\n  final view: %zu characters (line ends as one), the exact tail of the stream; ", shownClean.size());
+  else
+    std::printf("\n  final view: %zu characters (line ends as one), NOT the exact tail of the stream: "
+                "only its last %zu are; ", shownClean.size(), matching);
+  if (programEnded)
+    std::printf("\n");
+  else if (still >= 3)
+    std::printf("it last changed %.2f s after the end of the wait for the last line\n",
+                secondsBetween(settleFrom, lastChange));
+  else
+    std::printf("it was still changing %.0f s after the end of the wait for the last line\n",
+                std::chrono::duration<double>(settleLimit).count());
   return 0;
 }
 
