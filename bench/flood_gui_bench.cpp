@@ -93,7 +93,6 @@ std::string viewTail(HWND view, int lines = 4) {
   return narrowText(tail);
 }
 
-
 // WM_NULL round trips to the main window every pingEvery on a thread of its
 // own, as a user's input would wait for the window.
 class pinger {
