@@ -231,6 +231,8 @@ LRESULT handleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case outputReadyMessage:
       flushOutput();
       return 0;
+    case outputDiscardedMessage:
+      return static_cast<LRESULT>(processOutput().discardedBytes());
     case protocolChangedMessage:
       onProtocol();
       return 0;

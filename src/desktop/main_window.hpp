@@ -19,6 +19,10 @@ inline constexpr UINT outputReadyMessage = WM_APP + 15;
 inline constexpr UINT protocolChangedMessage = WM_APP + 16;
 // A failure report (desktop/unexpected_win.hpp); the second parameter owns its text.
 inline constexpr UINT unexpectedFailureMessage = WM_APP + 17;
+// Answered with the bytes of pane output discarded so far by the output
+// queue's overflow rule (parameters 0): a read-only diagnostic that lets
+// flood tests and benchmarks count losses through the real program.
+inline constexpr UINT outputDiscardedMessage = WM_APP + 18;
 
 // Control IDs of the form.
 enum controlId : int {

@@ -32,6 +32,7 @@ void outputQueue::dropOldestOf(const std::shared_ptr<terminalTab>& tab,
   auto kept = events.begin();
   for (auto it = events.begin(); it != events.end(); ++it) {
     if (dropped < outputOverflowDrop && it->tab == tab) {
+      discardedTotal += it->text.size();
       into.push_back(std::move(*it));
       ++dropped;
     } else {
@@ -98,6 +99,11 @@ std::size_t outputQueue::size() const {
 bool outputQueue::pending() const {
   std::lock_guard lock(outputLock);
   return outputPending;
+}
+
+std::uint64_t outputQueue::discardedBytes() const {
+  std::lock_guard lock(outputLock);
+  return discardedTotal;
 }
 
 std::vector<std::string> outputQueue::texts() const {

@@ -7,6 +7,7 @@
 // text that a trim drops before the view got to it never reaches the view.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,9 @@ public:
   bool viewsBehind() const;
   // Texts of the queued events, oldest first (for inspection).
   std::vector<std::string> texts() const;
+  // Bytes of queued text the overflow rule has discarded so far, all panes
+  // together: a diagnostic for tests and benchmarks of floods.
+  std::uint64_t discardedBytes() const;
 
 private:
   // Queued events per pane, so a flood in one pane is cut in that pane only.
@@ -82,6 +86,7 @@ private:
   std::deque<outputEvent> events;
   std::vector<std::pair<const terminalTab*, std::size_t>> perPane;  // only panes with events
   bool outputPending = false;
+  std::uint64_t discardedTotal = 0;
 
   // Panes whose views differ from their texts (user-interface thread only).
   friend bool flushOutputTo(outputQueue& queue, paneViewOps& ops);

@@ -148,6 +148,30 @@ TEST_F(Pipeline, OverflowCutsOnlyTheFloodingPane) {
   EXPECT_EQ(queue.size(), 1199u);
 }
 
+// The discarded bytes are counted: exactly the texts the overflow rule
+// dropped, summed over every overflow, and nothing of another pane's.
+TEST_F(Pipeline, DiscardedBytesCountWhatTheOverflowDropped) {
+  auto a = paneWithView(1), b = paneWithView(2);
+  queue.append(b, "other pane");
+  std::uint64_t expected = 0;
+  for (int i = 0; i < 1200; ++i) {
+    const std::string text = "old" + std::to_string(i) + " ";
+    if (i < 400) expected += text.size();
+    queue.append(a, text);
+  }
+  EXPECT_EQ(queue.discardedBytes(), 0u);
+  queue.append(a, "new");
+  EXPECT_EQ(queue.discardedBytes(), expected);
+
+  // The pane holds 802 events now (800 old, the notice, "new"); the next
+  // overflow drops the following 400 of its oldest texts.
+  for (int i = 0; i < 398; ++i) queue.append(a, "y");
+  EXPECT_EQ(queue.discardedBytes(), expected);
+  for (int i = 400; i < 800; ++i) expected += ("old" + std::to_string(i) + " ").size();
+  queue.append(a, "z");
+  EXPECT_EQ(queue.discardedBytes(), expected);
+}
+
 // Texts larger than a batch are queued in pieces that end on UTF-8 boundaries.
 TEST_F(Pipeline, LargeTextsAreSplitOnCharacterBoundaries) {
   const std::string euro = "\xe2\x82\xac";

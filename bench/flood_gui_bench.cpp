@@ -1,0 +1,305 @@
+// A Telnet flood through the real program: a peer on loopback sends 20 MB of
+// numbered 80-column lines into one pane as fast as TCP takes them, while a
+// thread times a WM_NULL round trip to the main window every 50 ms. Prints
+// when the peer finished, when the last line showed in the pane's view, the
+// bytes the program's output queue discarded on the way (asked through its
+// diagnostic message), the round trips' median, p99 and maximum, and whether
+// the view ends with exactly the tail of what was sent.
+//
+// Figures only: a slow or lossy run still ends with 0; a run that cannot
+// take place at all (no program, no connection) ends with 1.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/main_window.hpp"
+#include "pane_gui_rig.hpp"
+#include "panes/output_pipeline.hpp"
+#include "support/script_server.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using namespace skarvell;
+
+constexpr std::size_t lineCount = 262144;  // 80 bytes each: 20 MiB
+constexpr auto visibleLimit = 100s;        // from the first byte sent
+constexpr auto pingEvery = 50ms;
+constexpr auto pollEvery = 100ms;
+constexpr auto settleLimit = 20s;  // for the view to hold still after the last line showed
+constexpr UINT pingLimitMs = 30000;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// Line n: "line 0000042 " and a letter up to 78 characters, then CR LF.
+std::string numberedLine(std::size_t n) {
+  char head[16];
+  std::snprintf(head, sizeof head, "line %07zu ", n);
+  std::string line(head);
+  line.resize(78, static_cast<char>('a' + n % 26));
+  return line + "\r\n";
+}
+
+std::string floodText() {
+  std::string all;
+  all.reserve(lineCount * 80);
+  for (std::size_t n = 0; n < lineCount; ++n) all += numberedLine(n);
+  return all;
+}
+
+// Every line end (CR LF, lone CR, lone LF) as one LF: a rich edit keeps a
+// line end as one character and gives it back as it likes.
+std::string oneLineEnd(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out.push_back('\n');
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The last few display lines of a view, joined, through messages that reach
+// another process whole (EM_GETLINECOUNT, EM_GETLINE): cheap next to
+// WM_GETTEXT of a view that holds 100,000 characters. Under Wine the rows of
+// wrapped lines do not always come back whole, so callers look for a line's
+// number, not its whole text; the final text is compared whole.
+std::string viewTail(HWND view, int lines = 4) {
+  bool ok = false;
+  const auto count = static_cast<int>(gui::sendMessage(view, EM_GETLINECOUNT, 0, 0, &ok));
+  if (!ok) return {};
+  std::wstring tail;
+  for (int line = std::max(0, count - lines); line < count; ++line) {
+    wchar_t buffer[512] = {};
+    buffer[0] = static_cast<wchar_t>(std::size(buffer) - 1);  // EM_GETLINE reads its size here
+    const auto got = static_cast<std::size_t>(
+        gui::sendMessage(view, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer)));
+    tail.append(buffer, std::min(got, std::size(buffer) - 1));
+  }
+  return narrowText(tail);
+}
+
+// WM_NULL round trips to the main window every pingEvery on a thread of its
+// own, as a user's input would wait for the window.
+class pinger {
+public:
+  explicit pinger(HWND window) : thread_([this, window] { run(window); }) {}
+  ~pinger() { stop(); }
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  const std::vector<double>& millis() const { return millis_; }
+  int unanswered() const { return unanswered_; }
+
+private:
+  void run(HWND window) {
+    // Bounded by count as well as by the stop flag. A round trip longer than
+    // the period is followed by the next one at once, not by a burst.
+    const auto most = (visibleLimit + 60s) / pingEvery;
+    for (auto k = most; k > 0 && !stopping_; --k) {
+      DWORD_PTR result = 0;
+      const Clock::time_point sent = Clock::now();
+      if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, pingLimitMs, &result) == 0) {
+        if (!IsWindow(window)) return;  // gone: no round trip to time
+        ++unanswered_;
+      }
+      millis_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      std::this_thread::sleep_until(sent + pingEvery);
+    }
+  }
+
+  std::atomic<bool> stopping_{false};
+  std::vector<double> millis_;
+  int unanswered_ = 0;
+  std::thread thread_;
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto rank = static_cast<std::size_t>(p * static_cast<double>(v.size()) + 0.999999);
+  return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+// The flooding peer: waits for the go, sends everything in 64 KiB writes,
+// then keeps the connection open until told to end (so that no line of its
+// closing lands in the view).
+struct floodPeer {
+  enum phase : int { waiting, go, abandon };
+  std::atomic<int> state{waiting};
+  std::atomic<bool> finished{false};
+  std::atomic<bool> sentAll{false};
+  std::atomic<std::size_t> sent{0};
+  std::atomic<Clock::rep> firstByte{0}, lastByte{0};
+
+  void operator()(test::ScriptPeer& peer, const std::string& text) {
+    const Clock::time_point giveUp = Clock::now() + 60s;
+    while (state.load() == waiting && Clock::now() < giveUp) std::this_thread::sleep_for(5ms);
+    if (state.load() != go) return;
+    firstByte = Clock::now().time_since_epoch().count();
+    for (std::size_t off = 0; off < text.size(); off += 65536) {
+      const std::string piece = text.substr(off, 65536);
+      if (!peer.send(piece)) break;
+      sent += piece.size();
+    }
+    lastByte = Clock::now().time_since_epoch().count();
+    sentAll = sent.load() == text.size();
+    const Clock::time_point end = Clock::now() + visibleLimit + 60s;
+    while (!finished.load() && Clock::now() < end) std::this_thread::sleep_for(20ms);
+  }
+  static Clock::time_point at(const std::atomic<Clock::rep>& t) {
+    return Clock::time_point(Clock::duration(t.load()));
+  }
+};
+
+int run() {
+  const std::string text = floodText();
+  const std::string lastNumber = numberedLine(lineCount - 1).substr(0, 13);  // "line 0262143 "
+  floodPeer flood;
+  test::ScriptServer server([&](test::ScriptPeer& peer) { flood(peer, text); });
+  struct release {  // lets the peer go on every way out
+    floodPeer& f;
+    ~release() {
+      int expected = floodPeer::waiting;
+      f.state.compare_exchange_strong(expected, floodPeer::abandon);
+      f.finished = true;
+    }
+  } releaseOnExit{flood};
+
+  gui::paneRig rig;
+  if (!rig.ready()) {
+    std::printf("flood_gui_bench: the program did not start (error %lu)\n", rig.program().startError());
+    return 1;
+  }
+  // The view's width decides how many rows a line wraps into, which weighs
+  // on the view's cost: the same size every run.
+  if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
+    std::printf("flood_gui_bench: the window could not be sized to 1280 x 800\n");
+  if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) {
+    std::printf("flood_gui_bench: no Telnet pane: %s\n", rig.lastMessage().c_str());
+    return 1;
+  }
+  if (!rig.waitForText(0, "[Telnet] Connected (unencrypted).")) {
+    std::printf("flood_gui_bench: the pane did not connect: %s\n", rig.paneText(0).c_str());
+    return 1;
+  }
+  HWND view = rig.view(0);
+  HWND main = rig.program().mainWindow();
+
+  pinger pings(main);
+  flood.state = floodPeer::go;
+  if (!gui::waitUntil([&] { return flood.firstByte.load() != 0; }, 10s)) {
+    std::printf("flood_gui_bench: the peer did not start sending\n");
+    return 1;
+  }
+  const Clock::time_point start = floodPeer::at(flood.firstByte);
+  Clock::time_point visibleAt{};
+  bool visible = false, noticeSeen = false;
+  int polls = 0;
+  while (Clock::now() - start < visibleLimit) {
+    std::this_thread::sleep_for(pollEvery);
+    const std::string tail = viewTail(view);
+    ++polls;
+    if (tail.find(throttleNotice) != std::string::npos) noticeSeen = true;
+    if (!IsWindow(main)) break;  // the program ended
+    if (tail.find(lastNumber) != std::string::npos) {
+      visibleAt = Clock::now();
+      visible = true;
+      break;
+    }
+  }
+  pings.stop();
+  const bool programEnded = !IsWindow(main);
+
+  // The view may still fill in older text before the newest; its final text
+  // is read once its length holds still.
+  const Clock::time_point settleFrom = Clock::now();
+  Clock::time_point lastChange = settleFrom;
+  LRESULT lastLength = gui::sendMessage(view, WM_GETTEXTLENGTH, 0, 0);
+  int still = 0;
+  while (!programEnded && still < 3 && Clock::now() - settleFrom < settleLimit) {
+    std::this_thread::sleep_for(200ms);
+    const LRESULT length = gui::sendMessage(view, WM_GETTEXTLENGTH, 0, 0);
+    if (length != lastLength) lastChange = Clock::now();
+    still = length == lastLength ? still + 1 : 0;
+    lastLength = length;
+  }
+  const gui::rect viewRect = rig.program().childRect(view);
+  const std::string shown = rig.paneText(0);
+  bool answered = false;
+  const auto discarded = static_cast<unsigned long long>(
+      gui::sendMessage(main, outputDiscardedMessage, 0, 0, &answered));
+  flood.finished = true;
+
+  const std::string sentClean = oneLineEnd(std::string_view(text).substr(0, flood.sent.load()));
+  const std::string shownClean = oneLineEnd(shown);
+  // How much of the view's end is the stream's end; all of it when exact.
+  std::size_t matching = 0;
+  while (matching < shownClean.size() && matching < sentClean.size() &&
+         shownClean[shownClean.size() - 1 - matching] == sentClean[sentClean.size() - 1 - matching])
+    ++matching;
+  const bool exactTail = !shownClean.empty() && matching == shownClean.size();
+  if (shown.find(throttleNotice) != std::string::npos) noticeSeen = true;
+
+  std::printf("flood_gui_bench: %zu lines of 80 bytes over Telnet into one pane (view %d x %d) of the real program\n",
+              lineCount, viewRect.width, viewRect.height);
+  if (programEnded) {
+    if (const auto code = rig.program().waitForExit(5s))
+      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD: it ended with exit code 0x%lX\n", *code);
+    else
+      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD (its process had not ended 5 s later)\n");
+  }
+  std::printf("  bytes sent: %zu%s; the peer finished after %.2f s\n", flood.sent.load(),
+              flood.sentAll ? "" : " (the connection failed before the end)",
+              secondsBetween(start, floodPeer::at(flood.lastByte)));
+  if (visible)
+    std::printf("  last line visible after %.2f s from the first byte: %.2f MB/s\n", secondsBetween(start, visibleAt),
+                static_cast<double>(flood.sent.load()) / secondsBetween(start, visibleAt) / 1e6);
+  else if (!programEnded)
+    std::printf("  last line not visible after %.0f s: did not finish\n",
+                std::chrono::duration<double>(visibleLimit).count());
+  if (answered)
+    std::printf("  bytes discarded by the output queue: %llu\n", discarded);
+  else
+    std::printf("  bytes discarded by the output queue: unknown (the window did not answer)\n");
+  std::printf("  throttle notice in the view: %s (%d tail samples, then the final text)\n",
+              noticeSeen ? "seen" : "not seen", polls);
+  const auto& ms = pings.millis();
+  std::printf("  WM_NULL round trips every %lld ms: %zu, median %.1f ms, p99 %.1f ms, max %.1f ms",
+              static_cast<long long>(pingEvery.count()), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99),
+              ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
+  if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), pingLimitMs);
+  if (exactTail)
+    std::printf("\n  final view: %zu characters (line ends as one), the exact tail of the stream; ", shownClean.size());
+  else
+    std::printf("\n  final view: %zu characters (line ends as one), NOT the exact tail of the stream: "
+                "only its last %zu are; ", shownClean.size(), matching);
+  if (programEnded)
+    std::printf("\n");
+  else if (still >= 3)
+    std::printf("it last changed %.2f s after the end of the wait for the last line\n",
+                secondsBetween(settleFrom, lastChange));
+  else
+    std::printf("it was still changing %.0f s after the end of the wait for the last line\n",
+                std::chrono::duration<double>(settleLimit).count());
+  return 0;
+}
+
+}  // namespace
+
+int main() { return run(); }
