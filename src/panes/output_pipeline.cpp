@@ -234,6 +234,16 @@ bool inStep(const terminalTab& tab) {
 // changed with drawing off and has not been drawn since.
 bool needsWork(const terminalTab& tab) { return !inStep(tab) || tab.output.drawingHeld; }
 
+// Removes about `chars` characters of outdated text from the view's start.
+void deleteStale(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
+  paneOutputState& st = tab.output;
+  const viewPiece piece = viewPieceOf(std::string_view(st.shown).substr(0, st.staleBytes), chars);
+  ops.deleteFront(tab.view, piece.chars);
+  st.shown.erase(0, piece.bytes);
+  st.staleBytes -= piece.bytes;
+  st.staleChars -= piece.chars;
+}
+
 // One step toward the pane's text, of about `chars` characters. The order
 // puts the newest text at the end of the view first, then fills in the older
 // text before it, and removes outdated text from the start last.
@@ -268,7 +278,13 @@ void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
     st.liveStartsWithLoneLf = false;
   }
   const std::string_view text = tab.buf;
-  if (st.liveEnd < bufEnd) {
+  // Outdated text is removed last, except when a long flood piled up more of
+  // it than a pane keeps: each restart above adds the live part to it, and a
+  // view that only grew would make every later step dearer.
+  const bool tooStale = st.staleChars > paneBufKeep;
+  if (tooStale) {
+    deleteStale(tab, ops, chars);
+  } else if (st.liveEnd < bufEnd) {
     const std::string_view next = text.substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
     const viewPiece piece = viewPieceOf(next, chars);
     const std::string_view add = next.substr(0, piece.bytes);
@@ -291,11 +307,7 @@ void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
     st.liveStart -= piece.bytes;
     st.liveStartsWithLoneLf = loneLf;
   } else if (st.staleBytes > 0) {
-    const viewPiece piece = viewPieceOf(std::string_view(st.shown).substr(0, st.staleBytes), chars);
-    ops.deleteFront(tab.view, piece.chars);
-    st.shown.erase(0, piece.bytes);
-    st.staleBytes -= piece.bytes;
-    st.staleChars -= piece.chars;
+    deleteStale(tab, ops, chars);
   }
 }
 

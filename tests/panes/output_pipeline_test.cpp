@@ -368,6 +368,59 @@ TEST_F(Pipeline, FloodOnlyPutsWhatIsKeptIntoTheView) {
 // A trim that cuts between CR and LF, text beyond U+FFFF, a multibyte
 // character split between two reads and invalid bytes: the view still holds
 // the pane's text exactly.
+// Views that cost time as a rich edit does: a fixed part per change and a
+// part per character, so that a flood outruns them.
+class SlowViews final : public paneViewOps {
+public:
+  explicit SlowViews(FakeViews& into) : views(into) {}
+  void insertText(paneWindow view, std::size_t at, std::string_view t) override {
+    spend(t.size());
+    views.insertText(view, at, t);
+    track(view);
+  }
+  void appendText(paneWindow view, std::string_view t) override {
+    spend(t.size());
+    views.appendText(view, t);
+    track(view);
+  }
+  void deleteFront(paneWindow view, std::size_t chars) override {
+    spend(chars);
+    views.deleteFront(view, chars);
+  }
+  void scrollToEnd(paneWindow view) override { views.scrollToEnd(view); }
+  void holdDrawing(paneWindow view) override { views.holdDrawing(view); }
+  void releaseDrawing(paneWindow view) override { views.releaseDrawing(view); }
+  std::size_t largest = 0;  // the most characters a view held
+
+private:
+  static void spend(std::size_t chars) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200 + chars / 2);
+    while (std::chrono::steady_clock::now() < until) {}
+  }
+  void track(paneWindow view) { largest = std::max(largest, views.text[view].size()); }
+  FakeViews& views;
+};
+
+TEST_F(Pipeline, ViewStaysBoundedWhileAFloodOutrunsIt) {
+  SlowViews slow(views);
+  auto tab = paneWithView(1);
+  std::string all;
+  // More text per message than the slow view can take in one, for a while:
+  // the view keeps starting again from the newest text.
+  for (int m = 0; m < 400; ++m) {
+    const std::string text = numberedLines(m * 200, 200);
+    queue.append(tab, text, outputOrigin::peer);
+    all += text;
+    flushOutputTo(queue, slow);
+  }
+  flushAll(queue, slow);
+  ASSERT_GE(tab->buf.size(), paneBufKeep);
+  EXPECT_EQ(all.substr(all.size() - tab->buf.size()), tab->buf);
+  EXPECT_TRUE(views.shows(tab->view, tab->buf));
+  // What is kept, what is outdated (at most as much again) and a step.
+  EXPECT_LE(slow.largest, 2 * paneBufKeep + 40000);
+}
+
 TEST_F(Pipeline, ViewFollowsTrimsThroughAwkwardText) {
   auto tab = paneWithView(1);
   queue.append(tab, std::string(70000, 'x') + "\r\n" + "\xf0\x9f\x98\x80" + std::string(49999, 'y'),
