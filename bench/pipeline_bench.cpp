@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "desktop/main_window.hpp"
+#include "desktop/output_view_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
-#include "panes/output_view_win.hpp"
 #include "panes/terminal_tab.hpp"
 
 namespace {

@@ -7,15 +7,15 @@
 
 #include "common/text.hpp"
 #include "desktop/dashboard_paint.hpp"
+#include "desktop/output_view_win.hpp"
+#include "desktop/pane_lifecycle.hpp"
+#include "desktop/saved_host_list.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "engine/engine.hpp"
 #include "panes/output_pipeline.hpp"
-#include "panes/output_view_win.hpp"
-#include "panes/pane_lifecycle.hpp"
 #include "panes/pane_workers.hpp"
 #include "panes/terminal_tab.hpp"
-#include "profiles/saved_host_list.hpp"
 
 namespace skarvell {
 

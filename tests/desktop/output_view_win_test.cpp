@@ -1,6 +1,6 @@
 // The output pipeline into real rich edit views, with a real message loop.
-#include "panes/output_view_win.hpp"
-#include "panes/pane_view_win.hpp"
+#include "desktop/output_view_win.hpp"
+#include "desktop/pane_view_win.hpp"
 
 #include <gtest/gtest.h>
 

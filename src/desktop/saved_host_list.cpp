@@ -1,7 +1,7 @@
 // The saved-host column's handlers. The rules they apply live in
 // profile_rows.hpp, profile_edits.hpp and profile_fill.hpp; these functions
 // only read the controls, call those and write the controls back.
-#include "profiles/saved_host_list.hpp"
+#include "desktop/saved_host_list.hpp"
 
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/main_window.hpp"
+#include "desktop/profile_store_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "profiles/profile_edits.hpp"
 #include "profiles/profile_fill.hpp"

@@ -1,4 +1,4 @@
-#include "panes/pane_view_win.hpp"
+#include "desktop/pane_view_win.hpp"
 
 #include <richedit.h>
 

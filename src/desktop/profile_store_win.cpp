@@ -1,5 +1,7 @@
 // persistProfiles: the saving itself is saveProfiles; this adds the warning
 // box for a failure.
+#include "desktop/profile_store_win.hpp"
+
 #include "desktop/window_helpers.hpp"
 #include "profiles/profile_store.hpp"
 

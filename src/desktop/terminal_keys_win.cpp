@@ -1,12 +1,12 @@
-#include "panes/terminal_keys_win.hpp"
+#include "desktop/terminal_keys_win.hpp"
 
 #include <commctrl.h>
 
 #include "desktop/main_window.hpp"
+#include "desktop/pane_headers_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/key_translation.hpp"
-#include "panes/pane_headers_win.hpp"
 #include "panes/terminal_input.hpp"
 #include "panes/terminal_tab.hpp"
 

@@ -1,5 +1,5 @@
 // Opening, selecting, closing and tiling panes. User-interface thread only.
-#include "panes/pane_lifecycle.hpp"
+#include "desktop/pane_lifecycle.hpp"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -9,15 +9,16 @@
 
 #include "common/text.hpp"
 #include "desktop/main_window.hpp"
+#include "desktop/pane_headers_win.hpp"
+#include "desktop/pane_view_win.hpp"
+#include "desktop/terminal_keys_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "engine/engine.hpp"
 #include "panes/output_pipeline.hpp"
+#include "panes/pane_connection.hpp"
 #include "panes/pane_grid.hpp"
-#include "panes/pane_headers_win.hpp"
 #include "panes/pane_title.hpp"
-#include "panes/pane_view_win.hpp"
 #include "panes/pane_workers.hpp"
-#include "panes/terminal_keys_win.hpp"
 #include "panes/terminal_tab.hpp"
 
 namespace skarvell {
@@ -29,22 +30,6 @@ constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | 
                             ES_MULTILINE;  // 0x00A10844 with WS_CHILD | WS_VISIBLE
 
 HWND windowOf(paneWindow w) { return static_cast<HWND>(w); }
-
-// An engine whose texts go to the pane's output. The engine holds the pane
-// weakly, so the pane and its engine do not keep each other alive.
-std::shared_ptr<terminalTab> makePane(const ConnConfig& settings, std::string title) {
-  auto slot = std::make_shared<std::weak_ptr<terminalTab>>();
-  auto engine = Engine::create(
-      [slot](std::string_view text) {
-        if (auto tab = slot->lock()) queueOutput(tab, text, outputOrigin::program);
-      },
-      [slot](std::string_view text) {
-        if (auto tab = slot->lock()) queueOutput(tab, text, outputOrigin::peer);
-      });
-  auto tab = makeTerminalTab(engine, std::move(title), settings.Protocol);
-  *slot = tab;  // set before any task of the engine starts
-  return tab;
-}
 
 }  // namespace
 
