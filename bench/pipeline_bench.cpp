@@ -163,7 +163,6 @@ int main() {
     std::printf("pipeline_bench: no window (is a display set?)\n");
     return 0;
   }
-  mainWindow = host;
   installOutputWindow(host);
 
   // SKARVELL_PIPELINE_MB lists the sizes in MB (default "1 20").

@@ -33,38 +33,38 @@ HWND windowOf(paneWindow w) { return static_cast<HWND>(w); }
 
 }  // namespace
 
-void startSession() {
+void startSession(mainWindowState& state) {
   if (tabs.size() >= mostPanes) {
-    showMsg("Maximum 10 concurrent terminal panes reached. Close a pane first.");
+    showMsg(state.window, "Maximum 10 concurrent terminal panes reached. Close a pane first.");
     return;
   }
-  Result<ConnConfig> form = configFromForm();
+  Result<ConnConfig> form = configFromForm(state);
   if (form.err) {
-    showMsg(form.err.text());
+    showMsg(state.window, form.err.text());
     return;
   }
   ConnConfig settings = form.value;
-  auto tab = makePane(settings, paneTitle(settings.Protocol, settings.Host, getText(aliasEdit)));
+  auto tab = makePane(settings, paneTitle(settings.Protocol, settings.Host, getText(state.aliasEdit)));
   startPaneWorkers(tab);
 
   const int n = static_cast<int>(tabs.size());
-  HWND header = createControl(L"BUTTON", tab->title, WS_TABSTOP, paneAreaLeft, paneAreaTop, 240, 25,
-                              paneHeaderIdBase + n);
-  HWND view = createControl(L"RICHEDIT50W", "", viewStyle, paneAreaLeft, paneAreaTop,
-                            std::max(clientWidth - 261, 200), std::max(clientHeight - 244, 100),
-                            paneViewIdBase + n);
+  HWND header = createControl(state.window, state.uiFont, L"BUTTON", tab->title, WS_TABSTOP, paneAreaLeft,
+                              paneAreaTop, 240, 25, paneHeaderIdBase + n);
+  HWND view = createControl(state.window, state.uiFont, L"RICHEDIT50W", "", viewStyle, paneAreaLeft,
+                            paneAreaTop, std::max(state.clientWidth - 261, 200),
+                            std::max(state.clientHeight - 244, 100), paneViewIdBase + n);
   if (view == nullptr) {
     // Release what was made for the pane: its header, its workers, its engine.
     if (header) DestroyWindow(header);
     markClosed(*tab);
     tab->engine.reset();
-    showMsg("Unable to initialize terminal control.");
+    showMsg(state.window, "Unable to initialize terminal control.");
     return;
   }
   tab->header = header;
   tab->view = view;
-  setUpPaneView(view);
-  SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), TRUE);
+  setUpPaneView(view, state.monoFont);
+  SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(state.uiFont), TRUE);
   tab->prevWndProc = reinterpret_cast<paneWindowProc>(
       SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&termProc)));
 
@@ -74,16 +74,16 @@ void startSession() {
   TCITEMW item{};
   item.mask = TCIF_TEXT;
   item.pszText = const_cast<wchar_t*>(title.get());
-  SendMessageW(tabControl, TCM_INSERTITEMW, static_cast<WPARAM>(count - 1),
+  SendMessageW(state.tabControl, TCM_INSERTITEMW, static_cast<WPARAM>(count - 1),
                reinterpret_cast<LPARAM>(&item));
 
-  selectTab(count - 1);
-  tileSessions();
-  SendMessageW(tabControl, TCM_SETCURSEL, static_cast<WPARAM>(currentTab), 0);
+  selectTab(state, count - 1);
+  tileSessions(state);
+  SendMessageW(state.tabControl, TCM_SETCURSEL, static_cast<WPARAM>(currentTab), 0);
 
   queueOutput(tab, paneBanner(settings.Protocol, settings.Host, settings.Port));
 
-  const PaneSize size = paneCharacters(count, clientWidth, clientHeight);
+  const PaneSize size = paneCharacters(count, state.clientWidth, state.clientHeight);
   settings.Cols = size.columns;
   settings.Rows = size.rows;
   try {
@@ -93,18 +93,18 @@ void startSession() {
     queueOutput(tab, framed(std::string("Error: ") + e.what()));
   }
 
-  InvalidateRect(mainWindow, nullptr, FALSE);
+  InvalidateRect(state.window, nullptr, FALSE);
 }
 
-void selectTab(int index) {
+void selectTab(const mainWindowState& state, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= tabs.size()) return;
   markSelectedHeader(index);
   currentTab = index;
-  SendMessageW(tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(state.tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   SetFocus(windowOf(tabs[static_cast<std::size_t>(index)]->view));
 }
 
-void closeCurrentTab() {
+void closeCurrentTab(const mainWindowState& state) {
   if (currentTab == -1) return;
   const int i = currentTab;
   if (i < 0 || static_cast<std::size_t>(i) >= tabs.size()) return;
@@ -113,17 +113,19 @@ void closeCurrentTab() {
   disconnectInTask(pane->engine);
   DestroyWindow(windowOf(pane->view));
   DestroyWindow(windowOf(pane->header));
-  SendMessageW(tabControl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
+  SendMessageW(state.tabControl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
   tabs.erase(tabs.begin() + i);
   currentTab = -1;
-  if (!tabs.empty()) selectTab(std::min(i, static_cast<int>(tabs.size()) - 1));
-  tileSessions();
-  InvalidateRect(mainWindow, nullptr, FALSE);
+  if (!tabs.empty()) selectTab(state, std::min(i, static_cast<int>(tabs.size()) - 1));
+  tileSessions(state);
+  InvalidateRect(state.window, nullptr, FALSE);
 }
 
-void tileSessions() {
-  if (tabs.empty() || clientWidth < smallestTiledWidth || clientHeight < smallestTiledHeight) return;
-  const PaneGrid grid = paneGridFor(static_cast<int>(tabs.size()), clientWidth, clientHeight);
+void tileSessions(const mainWindowState& state) {
+  const int width = state.clientWidth;
+  const int height = state.clientHeight;
+  if (tabs.empty() || width < smallestTiledWidth || height < smallestTiledHeight) return;
+  const PaneGrid grid = paneGridFor(static_cast<int>(tabs.size()), width, height);
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const auto& tab = tabs[i];
     const PanePlacement at = panePlacement(grid, static_cast<int>(i));

@@ -7,8 +7,8 @@
 
 namespace skarvell {
 
-void persistProfiles() {
-  if (Error err = saveProfiles(profiles)) showMsg(err.text());
+void persistProfiles(const mainWindowState& state) {
+  if (Error err = saveProfiles(state.profiles)) showMsg(state.window, err.text());
 }
 
 }  // namespace skarvell

@@ -15,75 +15,62 @@
 #include "profiles/profile_edits.hpp"
 #include "profiles/profile_fill.hpp"
 #include "profiles/profile_rows.hpp"
-#include "profiles/profile_store.hpp"
 #include "profiles/saved_profile.hpp"
 
 namespace skarvell {
-namespace {
 
-// For each row of the list box, in row order, the index in `profiles` of the
-// profile it shows. Refilled together with the list box, so it always has as
-// many entries as the list box has rows.
-std::vector<int> profileRows;
-
-}  // namespace
-
-void refreshProfiles() {
-  profileListing listing = listProfiles(profiles, getText(searchEdit));
-  SendMessageW(profileList, LB_RESETCONTENT, 0, 0);
-  profileRows.clear();
+void refreshProfiles(mainWindowState& state) {
+  profileListing listing = listProfiles(state.profiles, getText(state.searchEdit));
+  SendMessageW(state.profileList, LB_RESETCONTENT, 0, 0);
+  state.profileRows.clear();
   for (std::size_t i = 0; i < listing.rows.size(); ++i) {
-    profileRows.push_back(listing.rows[i]);
-    addStr(profileList, LB_ADDSTRING, listing.texts[i]);
+    state.profileRows.push_back(listing.rows[i]);
+    addStr(state.profileList, LB_ADDSTRING, listing.texts[i]);
   }
   // The profile counter is painted with the window.
-  InvalidateRect(mainWindow, nullptr, FALSE);
+  InvalidateRect(state.window, nullptr, FALSE);
 }
 
-int selectedProfileIndex() {
-  const LRESULT row = SendMessageW(profileList, LB_GETCURSEL, 0, 0);
-  return profileForRow(profileRows, static_cast<std::int64_t>(row));
+int selectedProfileIndex(const mainWindowState& state) {
+  const LRESULT row = SendMessageW(state.profileList, LB_GETCURSEL, 0, 0);
+  return profileForRow(state.profileRows, static_cast<std::int64_t>(row));
 }
 
-void saveCurrentProfile() {
-  const Result<ConnConfig> form = configFromForm();
+void saveCurrentProfile(mainWindowState& state) {
+  const Result<ConnConfig> form = configFromForm(state);
   if (form.err) {
-    showMsg(form.err.text());
+    showMsg(state.window, form.err.text());
     return;
   }
-  if (Error err = addProfile(profiles, profileFromForm(form.value, getText(aliasEdit)))) {
-    showMsg(err.text());
+  if (Error err = addProfile(state.profiles, profileFromForm(form.value, getText(state.aliasEdit)))) {
+    showMsg(state.window, err.text());
     return;
   }
-  persistProfiles();
-  refreshProfiles();
+  persistProfiles(state);
+  refreshProfiles(state);
 }
 
-void fillProfile() {
-  std::optional<profileFill> fill =
-      fillForProfile(profiles, selectedProfileIndex(),
-                     formMemory{lastProtocol, lastNetworkHost, lastComPort});
+void fillProfile(mainWindowState& state) {
+  std::optional<profileFill> fill = fillForProfile(state.profiles, selectedProfileIndex(state), state.form);
   if (!fill) return;
   // CB_SETCURSEL sends no change notification: the stored port stays.
   if (fill->protocolIndex >= 0)
-    SendMessageW(protocolCombo, CB_SETCURSEL, static_cast<WPARAM>(fill->protocolIndex), 0);
-  setText(aliasEdit, fill->alias);
-  setText(hostEdit, fill->host);
-  setText(portEdit, fill->port);
-  setText(userEdit, fill->user);
-  setText(passwordEdit, "");
-  lastProtocol = std::move(fill->memory.lastProtocol);
-  lastNetworkHost = std::move(fill->memory.lastNetworkHost);
-  lastComPort = std::move(fill->memory.lastComPort);
+    SendMessageW(state.protocolCombo, CB_SETCURSEL, static_cast<WPARAM>(fill->protocolIndex), 0);
+  setText(state.aliasEdit, fill->alias);
+  setText(state.hostEdit, fill->host);
+  setText(state.portEdit, fill->port);
+  setText(state.userEdit, fill->user);
+  setText(state.passwordEdit, "");
+  state.form = std::move(fill->memory);
 }
 
-void deleteProfile() {
-  if (Error err = removeProfile(profiles, selectedProfileIndex())) {
-    showMsg(err.text());
+void deleteProfile(mainWindowState& state) {
+  if (Error err = removeProfile(state.profiles, selectedProfileIndex(state))) {
+    showMsg(state.window, err.text());
     return;
   }
-  persistProfiles();
-  refreshProfiles();
+  persistProfiles(state);
+  refreshProfiles(state);
 }
 
 }  // namespace skarvell

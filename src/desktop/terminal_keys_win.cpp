@@ -51,8 +51,8 @@ CharTranslator charTranslator;
 
 }  // namespace
 
-std::string clipboardText() {
-  ClipboardLock clipboard(mainWindow);
+std::string clipboardText(HWND owner) {
+  ClipboardLock clipboard(owner);
   if (!clipboard) return {};
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   if (data == nullptr) return {};
@@ -70,11 +70,14 @@ LRESULT handleViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   const std::shared_ptr<terminalTab> tab = tabs[static_cast<std::size_t>(index)];
   const auto previous = reinterpret_cast<WNDPROC>(tab->prevWndProc);
 
+  // Pane views are children of the main window, whose state they share.
+  const mainWindowState* state = mainWindowStateOf(GetParent(window));
+
   switch (message) {
     case WM_SETFOCUS:
       if (currentTab != index) {
         currentTab = index;
-        SendMessageW(tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        if (state != nullptr) SendMessageW(state->tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
         markSelectedHeader(index);
       }
       break;
@@ -87,7 +90,7 @@ LRESULT handleViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       const bool ctrl = keyDown(VK_CONTROL);
       const bool shift = keyDown(VK_SHIFT);
       if (ctrl && wParam == 'V') {
-        const std::string text = clipboardText();
+        const std::string text = clipboardText(state != nullptr ? state->window : nullptr);
         if (!text.empty()) onTerminalKeys(tab, pasteText(text));
         return 0;
       }
