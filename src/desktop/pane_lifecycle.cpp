@@ -31,6 +31,16 @@ constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | 
 
 HWND windowOf(paneWindow w) { return static_cast<HWND>(w); }
 
+// A pane that cannot be shown: releases what was made for it (its windows,
+// its workers, its engine) and says so.
+void abandonPane(const mainWindowState& state, terminalTab& tab, HWND header, HWND view) {
+  if (view) DestroyWindow(view);
+  if (header) DestroyWindow(header);
+  markClosed(tab);
+  tab.engine.reset();
+  showMsg(state.window, "Unable to initialize terminal control.");
+}
+
 }  // namespace
 
 void startSession(mainWindowState& state) {
@@ -54,19 +64,17 @@ void startSession(mainWindowState& state) {
                             paneAreaTop, std::max(state.clientWidth - 261, 200),
                             std::max(state.clientHeight - 244, 100), paneViewIdBase + n);
   if (view == nullptr) {
-    // Release what was made for the pane: its header, its workers, its engine.
-    if (header) DestroyWindow(header);
-    markClosed(*tab);
-    tab->engine.reset();
-    showMsg(state.window, "Unable to initialize terminal control.");
+    abandonPane(state, *tab, header, nullptr);
     return;
   }
   tab->header = header;
   tab->view = view;
   setUpPaneView(view, state.monoFont);
   SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(state.uiFont), TRUE);
-  tab->prevWndProc = reinterpret_cast<paneWindowProc>(
-      SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&termProc)));
+  if (!subclassPaneView(view, tab)) {
+    abandonPane(state, *tab, header, view);
+    return;
+  }
 
   tabs.push_back(tab);
   const int count = static_cast<int>(tabs.size());

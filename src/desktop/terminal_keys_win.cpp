@@ -4,6 +4,7 @@
 
 #include "desktop/main_window.hpp"
 #include "desktop/pane_headers_win.hpp"
+#include "desktop/system_libraries_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/key_translation.hpp"
@@ -64,18 +65,17 @@ std::string clipboardText(HWND owner) {
 
 namespace {
 
-LRESULT handleViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const int index = findPaneByView(window);
-  if (index < 0) return 0;
-  const std::shared_ptr<terminalTab> tab = tabs[static_cast<std::size_t>(index)];
-  const auto previous = reinterpret_cast<WNDPROC>(tab->prevWndProc);
+// The subclass of pane views; each has one.
+constexpr UINT_PTR paneViewSubclass = 1;
 
+LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
   // Pane views are children of the main window, whose state they share.
   const mainWindowState* state = mainWindowStateOf(GetParent(window));
 
   switch (message) {
     case WM_SETFOCUS:
-      if (currentTab != index) {
+      if (const int index = paneIndex(tab.get()); index >= 0 && currentTab != index) {
         currentTab = index;
         if (state != nullptr) SendMessageW(state->tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
         markSelectedHeader(index);
@@ -108,13 +108,31 @@ LRESULT handleViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     default:
       break;
   }
-  return CallWindowProcW(previous, window, message, wParam, lParam);
+  return defSubclassProc(window, message, wParam, lParam);
+}
+
+// `data` is the view's own reference to its pane, made by subclassPaneView
+// and freed here when the view goes.
+LRESULT CALLBACK paneViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR data) {
+  auto* pane = reinterpret_cast<std::shared_ptr<terminalTab>*>(data);
+  if (message == WM_NCDESTROY) {
+    removeWindowSubclass(window, paneViewProc, paneViewSubclass);
+    const LRESULT result = defSubclassProc(window, message, wParam, lParam);
+    delete pane;
+    return result;
+  }
+  return guardMessage([&] { return handleViewMessage(*pane, window, message, wParam, lParam); });
 }
 
 }  // namespace
 
-LRESULT CALLBACK termProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return guardMessage([&] { return handleViewMessage(window, message, wParam, lParam); });
+bool subclassPaneView(HWND view, const std::shared_ptr<terminalTab>& tab) {
+  auto pane = std::make_unique<std::shared_ptr<terminalTab>>(tab);
+  if (!setWindowSubclass(view, paneViewProc, paneViewSubclass, reinterpret_cast<DWORD_PTR>(pane.get())))
+    return false;
+  pane.release();  // the view's now, freed on its WM_NCDESTROY
+  return true;
 }
 
 }  // namespace skarvell

@@ -2,11 +2,17 @@
 // The pane views' subclass procedure and the clipboard reader.
 #include <windows.h>
 
+#include <memory>
 #include <string>
+
+#include "panes/terminal_tab.hpp"
 
 namespace skarvell {
 
-LRESULT CALLBACK termProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends the keys typed into a pane view to its pane: a subclass of the view
+// (through the common controls) whose reference data holds the pane, so no
+// pane is looked up by its view. False when the view could not be subclassed.
+bool subclassPaneView(HWND view, const std::shared_ptr<terminalTab>& tab);
 
 // The clipboard's Unicode text as UTF-8 (at most 250000 UTF-16 units, never
 // beyond the clipboard's memory block), or empty text. `owner` holds the
