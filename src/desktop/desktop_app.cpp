@@ -32,8 +32,8 @@ int runDesktop() {
   // The window's state outlives the window: the loop below ends only after
   // the window is gone.
   auto state = std::make_unique<mainWindowState>();
-  state->backgroundBrush = CreateSolidBrush(RGB(22, 28, 39));
-  state->fieldBrush = CreateSolidBrush(RGB(31, 39, 52));
+  state->backgroundBrush.reset(CreateSolidBrush(RGB(22, 28, 39)));
+  state->fieldBrush.reset(CreateSolidBrush(RGB(31, 39, 52)));
   state->uiFont = createFont(-16, L"Segoe UI", 400);
   state->smallFont = createFont(-11, L"Segoe UI", 400);
   state->titleFont = createFont(-24, L"Segoe UI", 650);

@@ -27,7 +27,7 @@ constexpr COLORREF fieldTextColour = RGB(230, 236, 245);
 void createForm(mainWindowState& s) {
   const auto control = [&s](const wchar_t* className, std::string_view text, DWORD style, int x, int y,
                             int width, int height, int id) {
-    return createControl(s.window, s.uiFont, className, text, style, x, y, width, height, id);
+    return createControl(s.window, s.uiFont.get(), className, text, style, x, y, width, height, id);
   };
   s.protocolCombo = control(L"COMBOBOX", "",
                             WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
@@ -174,7 +174,7 @@ LRESULT handleMainMessage(mainWindowState& state, HWND window, UINT message, WPA
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item != nullptr && item->CtlID == protocolComboId) {
-        paintProtocolChoice(item, state.uiFont);
+        paintProtocolChoice(item, state.uiFont.get());
         return 1;
       }
       break;
@@ -198,9 +198,9 @@ LRESULT handleMainMessage(mainWindowState& state, HWND window, UINT message, WPA
       return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-      return colourField(wParam, state.fieldBrush);
+      return colourField(wParam, state.fieldBrush.get());
     case WM_CTLCOLORSTATIC:
-      return colourField(wParam, state.backgroundBrush);
+      return colourField(wParam, state.backgroundBrush.get());
     case outputReadyMessage:
       flushOutput();
       return 0;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "desktop/gdi_owners.hpp"
 #include "profiles/profile_fill.hpp"
 #include "profiles/saved_profile.hpp"
 
@@ -31,12 +32,12 @@ struct mainWindowState {
   HWND searchEdit = nullptr;
   HWND aliasEdit = nullptr;
 
-  HFONT uiFont = nullptr;
-  HFONT smallFont = nullptr;
-  HFONT titleFont = nullptr;
-  HFONT monoFont = nullptr;
-  HBRUSH backgroundBrush = nullptr;
-  HBRUSH fieldBrush = nullptr;
+  gdiFont uiFont;
+  gdiFont smallFont;
+  gdiFont titleFont;
+  gdiFont monoFont;
+  gdiBrush backgroundBrush;
+  gdiBrush fieldBrush;
 
   // The client area as last reported by WM_SIZE.
   int clientWidth = 0;

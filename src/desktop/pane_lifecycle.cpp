@@ -58,9 +58,9 @@ void startSession(mainWindowState& state) {
   startPaneWorkers(tab);
 
   const int n = static_cast<int>(tabs.size());
-  HWND header = createControl(state.window, state.uiFont, L"BUTTON", tab->title, WS_TABSTOP, paneAreaLeft,
-                              paneAreaTop, 240, 25, paneHeaderIdBase + n);
-  HWND view = createControl(state.window, state.uiFont, L"RICHEDIT50W", "", viewStyle, paneAreaLeft,
+  HWND header = createControl(state.window, state.uiFont.get(), L"BUTTON", tab->title, WS_TABSTOP,
+                              paneAreaLeft, paneAreaTop, 240, 25, paneHeaderIdBase + n);
+  HWND view = createControl(state.window, state.uiFont.get(), L"RICHEDIT50W", "", viewStyle, paneAreaLeft,
                             paneAreaTop, std::max(state.clientWidth - 261, 200),
                             std::max(state.clientHeight - 244, 100), paneViewIdBase + n);
   if (view == nullptr) {
@@ -69,8 +69,8 @@ void startSession(mainWindowState& state) {
   }
   tab->header = header;
   tab->view = view;
-  setUpPaneView(view, state.monoFont);
-  SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(state.uiFont), TRUE);
+  setUpPaneView(view, state.monoFont.get());
+  SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(state.uiFont.get()), TRUE);
   if (!subclassPaneView(view, tab)) {
     abandonPane(state, *tab, header, view);
     return;

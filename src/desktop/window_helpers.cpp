@@ -18,10 +18,10 @@ std::string narrow(std::wstring_view units) {
   return fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
 }
 
-HFONT createFont(int height, const wchar_t* face, int weight) {
-  return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH, face);
+gdiFont createFont(int height, const wchar_t* face, int weight) {
+  return gdiFont(CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, face));
 }
 
 HWND createControl(HWND parent, HFONT font, const wchar_t* className, std::string_view text,

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/gdi_owners.hpp"
+
 namespace skarvell {
 
 // NUL-terminated UTF-16 of a text for the window system; get() is null when
@@ -26,7 +28,7 @@ wideText utf(std::string_view text);
 // UTF-8 of UTF-16 units (an unpaired surrogate becomes U+FFFD).
 std::string narrow(std::wstring_view units);
 
-HFONT createFont(int height, const wchar_t* face, int weight);
+gdiFont createFont(int height, const wchar_t* face, int weight);
 
 // A child of `parent` with WS_CHILD | WS_VISIBLE added to `style`, the
 // control ID as its menu value, and `font`. 0 on failure.

@@ -33,10 +33,10 @@ protected:
   // A control of the host window in the interface font.
   HWND control(const wchar_t* className, std::string_view text, DWORD style, int x, int y, int width,
                int height, int id) {
-    return createControl(mainWindow, uiFont, className, text, style, x, y, width, height, id);
+    return createControl(mainWindow, uiFont.get(), className, text, style, x, y, width, height, id);
   }
 
-  static inline HFONT uiFont = nullptr;
+  static inline gdiFont uiFont;
   HWND mainWindow = nullptr;
 };
 
@@ -47,7 +47,7 @@ TEST_F(WindowHelpers, CreateControlMakesAChildWithTheInterfaceFont) {
   EXPECT_EQ(GetDlgCtrlID(edit), 102);
   const LONG style = GetWindowLongW(edit, GWL_STYLE);
   EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL);
-  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), uiFont);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), uiFont.get());
   EXPECT_EQ(getText(edit), "start \xe2\x80\x93 text");
   EXPECT_EQ(control(L"NoSuchClassHere", "", 0, 0, 0, 10, 10, 1), nullptr);
 }
