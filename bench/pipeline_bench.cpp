@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "desktop/main_window.hpp"
+#include "desktop/output_view_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
-#include "panes/output_view_win.hpp"
 #include "panes/terminal_tab.hpp"
 
 namespace {
@@ -163,7 +163,6 @@ int main() {
     std::printf("pipeline_bench: no window (is a display set?)\n");
     return 0;
   }
-  mainWindow = host;
   installOutputWindow(host);
 
   // SKARVELL_PIPELINE_MB lists the sizes in MB (default "1 20").

@@ -30,6 +30,16 @@ run_ctest() {  # name dir
   if [ "$rc" -ne 0 ]; then failed=1; fi
 }
 
+echo "== Include rules (scripts/include-rules.txt)"
+# Checked first, since it takes seconds; a broken rule fails the run, the
+# rest still runs.
+if bash "$root/scripts/check-includes.sh" && bash "$root/scripts/check-includes.sh" --self-test; then
+  summary+=("include rules: ok")
+else
+  summary+=("include rules: FAILED")
+  failed=1
+fi
+
 echo "== Windows build (mingw-w64), tests under Wine"
 cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DSKARVELL_WERROR=ON >/dev/null

@@ -4,30 +4,32 @@
 
 namespace skarvell {
 
-std::string protocolName() {
-  const LRESULT index = SendMessageW(protocolCombo, CB_GETCURSEL, 0, 0);
+std::string protocolName(const mainWindowState& state) {
+  const LRESULT index = SendMessageW(state.protocolCombo, CB_GETCURSEL, 0, 0);
   return std::string(protocolNameAt(static_cast<long long>(index)));
 }
 
-void onProtocol() {
-  const std::string next = protocolName();
-  const std::string host = getText(hostEdit);
-  hostTransition moved = transitionHost(lastProtocol, next, host, lastNetworkHost, lastComPort);
-  lastNetworkHost = std::move(moved.lastNetworkHost);
-  lastComPort = std::move(moved.lastComPort);
-  if (getText(hostEdit) != moved.shown) setText(hostEdit, moved.shown);
-  lastProtocol = next;
-  setText(portEdit, defaultPortText(next));
-  InvalidateRect(mainWindow, nullptr, FALSE);
+void onProtocol(mainWindowState& state) {
+  formMemory& form = state.form;
+  const std::string next = protocolName(state);
+  const std::string host = getText(state.hostEdit);
+  hostTransition moved =
+      transitionHost(form.lastProtocol, next, host, form.lastNetworkHost, form.lastComPort);
+  form.lastNetworkHost = std::move(moved.lastNetworkHost);
+  form.lastComPort = std::move(moved.lastComPort);
+  if (getText(state.hostEdit) != moved.shown) setText(state.hostEdit, moved.shown);
+  form.lastProtocol = next;
+  setText(state.portEdit, defaultPortText(next));
+  InvalidateRect(state.window, nullptr, FALSE);
 }
 
-Result<ConnConfig> configFromForm() {
+Result<ConnConfig> configFromForm(const mainWindowState& state) {
   formTexts form;
-  form.protocol = protocolName();
-  form.host = getText(hostEdit);
-  form.user = getText(userEdit);
-  form.password = getText(passwordEdit);
-  form.port = getText(portEdit);
+  form.protocol = protocolName(state);
+  form.host = getText(state.hostEdit);
+  form.user = getText(state.userEdit);
+  form.password = getText(state.passwordEdit);
+  form.port = getText(state.portEdit);
   return checkForm(form);
 }
 

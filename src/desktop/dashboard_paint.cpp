@@ -3,10 +3,10 @@
 #include <string>
 
 #include "desktop/form_rules.hpp"
-#include "desktop/main_window.hpp"
+#include "desktop/gdi_owners.hpp"
+#include "desktop/main_window_state.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/terminal_tab.hpp"
-#include "profiles/saved_profile.hpp"
 
 namespace skarvell {
 namespace {
@@ -26,80 +26,79 @@ constexpr COLORREF choiceTextColour = RGB(247, 255, 250);
 }  // namespace
 
 void drawRect(HDC dc, int x, int y, int width, int height, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
+  const gdiBrush brush(CreateSolidBrush(colour));
   const RECT area{x, y, x + width, y + height};
-  FillRect(dc, &area, brush);
-  DeleteObject(brush);
+  FillRect(dc, &area, brush.get());
 }
 
 void drawText(HDC dc, int x, int y, std::string_view text, HFONT font, COLORREF colour) {
-  HGDIOBJ kept = SelectObject(dc, font);
+  const gdiSelection selected(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   const wideText units = utf(text);
   if (units.size() > 0) TextOutW(dc, x, y, units.get(), static_cast<int>(units.size()));
-  SelectObject(dc, kept);
 }
 
-void paint(HWND window) {
+void paint(const mainWindowState& s) {
+  HWND window = s.window;
   PAINTSTRUCT paintStruct;
   HDC dc = BeginPaint(window, &paintStruct);
   RECT rect;
   GetClientRect(window, &rect);
-  FillRect(dc, &rect, backgroundBrush);
-  const int W = clientWidth;
-  const int H = clientHeight;
+  FillRect(dc, &rect, s.backgroundBrush.get());
+  const int W = s.clientWidth;
+  const int H = s.clientHeight;
 
   drawRect(dc, 0, 0, rect.right, 59, bandColour);
   drawRect(dc, 240, 69, 1, rect.bottom - 95, separatorColour);
-  drawText(dc, 20, 13, "Skarvell", titleFont, titleColour);
-  drawText(dc, 22, 41, "NETWORK TERMINAL  |  NATIVE WINDOWS DESKTOP", uiFont, subtitleColour);
+  drawText(dc, 20, 13, "Skarvell", s.titleFont.get(), titleColour);
+  drawText(dc, 22, 41, "NETWORK TERMINAL  |  NATIVE WINDOWS DESKTOP", s.uiFont.get(), subtitleColour);
 
-  drawText(dc, 251, 69, "PROTOCOL", uiFont, captionColour);
-  drawText(dc, 376, 69, "HOST / COM PORT", uiFont, captionColour);
-  drawText(dc, W - 665, 69, "PORT / BAUD", smallFont, captionColour);
-  drawText(dc, W - 584, 69, "USERNAME", uiFont, captionColour);
-  drawText(dc, W - 418, 69, "PASSWORD", uiFont, captionColour);
-  drawText(dc, 17, 69, "HOST NICKNAME / ALIAS", uiFont, captionColour);
-  drawText(dc, 17, 120, "SEARCH SAVED HOSTS", uiFont, captionColour);
-  drawText(dc, 17, H - 126, std::to_string(profiles.size()) + " / 500 HOST PROFILES", uiFont,
+  drawText(dc, 251, 69, "PROTOCOL", s.uiFont.get(), captionColour);
+  drawText(dc, 376, 69, "HOST / COM PORT", s.uiFont.get(), captionColour);
+  drawText(dc, W - 665, 69, "PORT / BAUD", s.smallFont.get(), captionColour);
+  drawText(dc, W - 584, 69, "USERNAME", s.uiFont.get(), captionColour);
+  drawText(dc, W - 418, 69, "PASSWORD", s.uiFont.get(), captionColour);
+  drawText(dc, 17, 69, "HOST NICKNAME / ALIAS", s.uiFont.get(), captionColour);
+  drawText(dc, 17, 120, "SEARCH SAVED HOSTS", s.uiFont.get(), captionColour);
+  drawText(dc, 17, H - 126, std::to_string(s.profiles.size()) + " / 500 HOST PROFILES", s.uiFont.get(),
            captionColour);
 
   if (tabs.empty()) {
-    drawText(dc, 285, 267, "OPEN A NEW CONNECTION", titleFont, welcomeTitleColour);
+    drawText(dc, 285, 267, "OPEN A NEW CONNECTION", s.titleFont.get(), welcomeTitleColour);
     drawText(dc, 285, 307,
              "Choose SSH, Telnet, FTP or Console above, enter an address and click CONNECT.",
-             uiFont, captionColour);
-    drawText(dc, 285, 341, "Save up to 500 hosts; search by alias, IP or username.", uiFont,
+             s.uiFont.get(), captionColour);
+    drawText(dc, 285, 341, "Save up to 500 hosts; search by alias, IP or username.", s.uiFont.get(),
              captionColour);
     drawText(dc, 285, 375,
              "Open up to 10 live terminal panes. SSH passwords are entered inside each pane.",
-             uiFont, captionColour);
+             s.uiFont.get(), captionColour);
   }
 
   drawRect(dc, 0, H - 50, W, 50, bandColour);
   drawText(dc, 17, H - 37,
-           "Skarvell - Network Terminal  \u2022  No browser  \u2022  Tiled live terminals", uiFont,
+           "Skarvell - Network Terminal  \u2022  No browser  \u2022  Tiled live terminals", s.uiFont.get(),
            footerColour);
-  drawText(dc, W - 218, H - 37, std::to_string(tabs.size()) + " / 10 LIVE SESSIONS", uiFont,
+  drawText(dc, W - 218, H - 37, std::to_string(tabs.size()) + " / 10 LIVE SESSIONS", s.uiFont.get(),
            sessionsColour);
   EndPaint(window, &paintStruct);
 }
 
-void paintProtocolChoice(const DRAWITEMSTRUCT* item) {
+void paintProtocolChoice(const DRAWITEMSTRUCT* item, HFONT font) {
   if (item == nullptr || item->hDC == nullptr) return;
-  HBRUSH brush = CreateSolidBrush((item->itemState & ODS_SELECTED) ? choiceSelectedColour
-                                                                   : choiceNormalColour);
-  FillRect(item->hDC, &item->rcItem, brush);
-  DeleteObject(brush);
+  {
+    const gdiBrush brush(CreateSolidBrush((item->itemState & ODS_SELECTED) ? choiceSelectedColour
+                                                                           : choiceNormalColour));
+    FillRect(item->hDC, &item->rcItem, brush.get());
+  }
   if (item->itemID >= 4) return;
-  HGDIOBJ kept = SelectObject(item->hDC, uiFont);
+  const gdiSelection selected(item->hDC, font);
   SetBkMode(item->hDC, TRANSPARENT);
   SetTextColor(item->hDC, choiceTextColour);
   const wideText label = utf(protocolLabelAt(item->itemID));
   TextOutW(item->hDC, item->rcItem.left + 10, item->rcItem.top + 5, label.get(),
            static_cast<int>(label.size()));
-  SelectObject(item->hDC, kept);
 }
 
 }  // namespace skarvell

@@ -6,8 +6,11 @@
 
 namespace skarvell {
 
-void paint(HWND window);
-void paintProtocolChoice(const DRAWITEMSTRUCT* item);
+struct mainWindowState;
+
+void paint(const mainWindowState& state);
+// One item of the protocol choice, its label in `font`.
+void paintProtocolChoice(const DRAWITEMSTRUCT* item, HFONT font);
 
 void drawRect(HDC dc, int x, int y, int width, int height, COLORREF colour);
 void drawText(HDC dc, int x, int y, std::string_view text, HFONT font, COLORREF colour);

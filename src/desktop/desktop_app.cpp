@@ -1,12 +1,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
+
 #include "desktop/main_window.hpp"
+#include "desktop/main_window_state.hpp"
 #include "desktop/system_libraries_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/terminal_tab.hpp"
 #include "profiles/profile_store.hpp"
-#include "profiles/saved_profile.hpp"
 
 namespace skarvell {
 
@@ -27,24 +29,26 @@ int runDesktop() {
   wndClass.lpszClassName = mainWindowClass;
   RegisterClassExW(&wndClass);
 
-  backgroundBrush = CreateSolidBrush(RGB(22, 28, 39));
-  fieldBrush = CreateSolidBrush(RGB(31, 39, 52));
-  uiFont = createFont(-16, L"Segoe UI", 400);
-  smallFont = createFont(-11, L"Segoe UI", 400);
-  titleFont = createFont(-24, L"Segoe UI", 650);
-  monoFont = createFont(-16, L"Consolas", 400);
+  // The window's state outlives the window: the loop below ends only after
+  // the window is gone.
+  auto state = std::make_unique<mainWindowState>();
+  state->backgroundBrush.reset(CreateSolidBrush(RGB(22, 28, 39)));
+  state->fieldBrush.reset(CreateSolidBrush(RGB(31, 39, 52)));
+  state->uiFont = createFont(-16, L"Segoe UI", 400);
+  state->smallFont = createFont(-11, L"Segoe UI", 400);
+  state->titleFont = createFont(-24, L"Segoe UI", 650);
+  state->monoFont = createFont(-16, L"Consolas", 400);
 
   currentTab = -1;
-  profiles = loadProfiles();
+  state->profiles = loadProfiles();
 
   HWND window = CreateWindowExW(0, mainWindowClass, mainWindowTitle,
                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 80, 55, 1290,
-                                815, nullptr, nullptr, instance, nullptr);
+                                815, nullptr, nullptr, instance, state.get());
   if (window == nullptr) {
-    showMsg("Unable to create desktop window.");
+    showMsg(nullptr, "Unable to create desktop window.");
     return 0;
   }
-  mainWindow = window;
   ShowWindow(window, SW_SHOWMAXIMIZED);
   UpdateWindow(window);
 

@@ -7,76 +7,49 @@
 
 #include "common/text.hpp"
 #include "desktop/dashboard_paint.hpp"
+#include "desktop/output_view_win.hpp"
+#include "desktop/pane_lifecycle.hpp"
+#include "desktop/saved_host_list.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "engine/engine.hpp"
 #include "panes/output_pipeline.hpp"
-#include "panes/output_view_win.hpp"
-#include "panes/pane_lifecycle.hpp"
 #include "panes/pane_workers.hpp"
 #include "panes/terminal_tab.hpp"
-#include "profiles/saved_host_list.hpp"
 
 namespace skarvell {
-
-HWND mainWindow = nullptr;
-
-HWND protocolCombo = nullptr;
-HWND hostEdit = nullptr;
-HWND portEdit = nullptr;
-HWND userEdit = nullptr;
-HWND passwordEdit = nullptr;
-HWND connectButton = nullptr;
-HWND saveButton = nullptr;
-HWND profileList = nullptr;
-HWND deleteButton = nullptr;
-HWND disconnectButton = nullptr;
-HWND closeTabButton = nullptr;
-HWND tabControl = nullptr;
-HWND searchEdit = nullptr;
-HWND aliasEdit = nullptr;
-
-HFONT uiFont = nullptr;
-HFONT smallFont = nullptr;
-HFONT titleFont = nullptr;
-HFONT monoFont = nullptr;
-HBRUSH backgroundBrush = nullptr;
-HBRUSH fieldBrush = nullptr;
-
-int clientWidth = 0;
-int clientHeight = 0;
-
-std::string lastProtocol;
-std::string lastNetworkHost;
-std::string lastComPort;
 
 namespace {
 
 constexpr DWORD fieldStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr COLORREF fieldTextColour = RGB(230, 236, 245);
 
-void createForm() {
-  protocolCombo = createControl(L"COMBOBOX", "",
-                                WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                                252, 94, 112, 190, protocolComboId);
-  for (const char* label : {"SSH", "Telnet", "FTP", "Serial"}) addStr(protocolCombo, CB_ADDSTRING, label);
-  SendMessageW(protocolCombo, CB_SETCURSEL, 0, 0);
-  lastProtocol = "SSH";
-  hostEdit = createControl(L"EDIT", "", fieldStyle, 375, 94, 248, 29, hostEditId);
-  portEdit = createControl(L"EDIT", "22", fieldStyle, 634, 94, 70, 29, portEditId);
-  userEdit = createControl(L"EDIT", "", fieldStyle, 713, 94, 170, 29, userEditId);
-  passwordEdit = createControl(L"EDIT", "", fieldStyle | ES_PASSWORD, 892, 94, 150, 29, passwordEditId);
-  connectButton = createControl(L"BUTTON", "CONNECT", WS_TABSTOP, 1050, 91, 102, 34, connectButtonId);
-  saveButton = createControl(L"BUTTON", "Save Host", WS_TABSTOP, 1160, 91, 104, 34, saveButtonId);
-  aliasEdit = createControl(L"EDIT", "", fieldStyle, 17, 91, 213, 28, aliasEditId);
-  searchEdit = createControl(L"EDIT", "", fieldStyle, 17, 142, 213, 28, searchEditId);
-  profileList = createControl(L"LISTBOX", "",
-                              WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
-                              17, 178, 213, 490, profileListId);
-  deleteButton = createControl(L"BUTTON", "Delete Host", 0, 17, 685, 213, 33, deleteButtonId);
-  disconnectButton = createControl(L"BUTTON", "Disconnect", 0, 1016, 146, 117, 31, disconnectButtonId);
-  closeTabButton = createControl(L"BUTTON", "Close Tab  x", 0, 1140, 146, 123, 31, closeTabButtonId);
-  tabControl = createControl(WC_TABCONTROLW, "", WS_TABSTOP, 247, 146, 758, 33, tabControlId);
+void createForm(mainWindowState& s) {
+  const auto control = [&s](const wchar_t* className, std::string_view text, DWORD style, int x, int y,
+                            int width, int height, int id) {
+    return createControl(s.window, s.uiFont.get(), className, text, style, x, y, width, height, id);
+  };
+  s.protocolCombo = control(L"COMBOBOX", "",
+                            WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                            252, 94, 112, 190, protocolComboId);
+  for (const char* label : {"SSH", "Telnet", "FTP", "Serial"}) addStr(s.protocolCombo, CB_ADDSTRING, label);
+  SendMessageW(s.protocolCombo, CB_SETCURSEL, 0, 0);
+  s.form.lastProtocol = "SSH";
+  s.hostEdit = control(L"EDIT", "", fieldStyle, 375, 94, 248, 29, hostEditId);
+  s.portEdit = control(L"EDIT", "22", fieldStyle, 634, 94, 70, 29, portEditId);
+  s.userEdit = control(L"EDIT", "", fieldStyle, 713, 94, 170, 29, userEditId);
+  s.passwordEdit = control(L"EDIT", "", fieldStyle | ES_PASSWORD, 892, 94, 150, 29, passwordEditId);
+  s.connectButton = control(L"BUTTON", "CONNECT", WS_TABSTOP, 1050, 91, 102, 34, connectButtonId);
+  s.saveButton = control(L"BUTTON", "Save Host", WS_TABSTOP, 1160, 91, 104, 34, saveButtonId);
+  s.aliasEdit = control(L"EDIT", "", fieldStyle, 17, 91, 213, 28, aliasEditId);
+  s.searchEdit = control(L"EDIT", "", fieldStyle, 17, 142, 213, 28, searchEditId);
+  s.profileList = control(L"LISTBOX", "",
+                          WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                          17, 178, 213, 490, profileListId);
+  s.deleteButton = control(L"BUTTON", "Delete Host", 0, 17, 685, 213, 33, deleteButtonId);
+  s.disconnectButton = control(L"BUTTON", "Disconnect", 0, 1016, 146, 117, 31, disconnectButtonId);
+  s.closeTabButton = control(L"BUTTON", "Close Tab  x", 0, 1140, 146, 123, 31, closeTabButtonId);
+  s.tabControl = control(WC_TABCONTROLW, "", WS_TABSTOP, 247, 146, 758, 33, tabControlId);
 }
 
 // Ends every pane when the window goes: closed, done signalled and dropped,
@@ -100,43 +73,43 @@ void disconnectCurrent() {
   queueOutput(tabs[static_cast<std::size_t>(currentTab)], framed("[Disconnect requested]"));
 }
 
-void onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+void onCommand(mainWindowState& state, WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   switch (id) {
     case protocolComboId:
-      if (code == CBN_SELCHANGE) PostMessageW(window, protocolChangedMessage, 0, 0);
+      if (code == CBN_SELCHANGE) PostMessageW(state.window, protocolChangedMessage, 0, 0);
       return;
     case connectButtonId:
-      if (code == BN_CLICKED) startSession();
+      if (code == BN_CLICKED) startSession(state);
       return;
     case saveButtonId:
-      if (code == BN_CLICKED) saveCurrentProfile();
+      if (code == BN_CLICKED) saveCurrentProfile(state);
       return;
     case profileListId:
       if (code == LBN_SELCHANGE) {
-        fillProfile();
+        fillProfile(state);
       } else if (code == LBN_DBLCLK) {
-        fillProfile();
-        startSession();
+        fillProfile(state);
+        startSession(state);
       }
       return;
     case deleteButtonId:
-      if (code == BN_CLICKED) deleteProfile();
+      if (code == BN_CLICKED) deleteProfile(state);
       return;
     case disconnectButtonId:
       if (code == BN_CLICKED) disconnectCurrent();
       return;
     case closeTabButtonId:
-      if (code == BN_CLICKED) closeCurrentTab();
+      if (code == BN_CLICKED) closeCurrentTab(state);
       return;
     case searchEditId:
-      if (code == EN_CHANGE) refreshProfiles();
+      if (code == EN_CHANGE) refreshProfiles(state);
       return;
     default:
       if (code == BN_CLICKED && lParam != 0) {
         const int index = findPaneByHeader(reinterpret_cast<HWND>(lParam));
-        if (index >= 0) selectTab(index);
+        if (index >= 0) selectTab(state, index);
       }
       return;
   }
@@ -151,57 +124,57 @@ LRESULT colourField(WPARAM wParam, HBRUSH brush) {
 
 }  // namespace
 
-void layout() {
-  const int W = clientWidth;
-  const int H = clientHeight;
+void layout(mainWindowState& s) {
+  const int W = s.clientWidth;
+  const int H = s.clientHeight;
   if (W < 880) return;
-  move(hostEdit, 375, 94, std::max(W - 1041, 125), 29);
-  move(protocolCombo, 252, 94, 112, 190);
-  move(portEdit, W - 665, 94, 70, 29);
-  move(userEdit, W - 584, 94, 157, 29);
-  move(passwordEdit, W - 418, 94, 148, 29);
-  move(connectButton, W - 262, 91, 108, 34);
-  move(saveButton, W - 148, 91, 133, 34);
-  move(tabControl, 246, 148, std::max(W - 538, 150), 31);
-  move(disconnectButton, W - 278, 145, 112, 32);
-  move(closeTabButton, W - 160, 145, 145, 32);
-  move(aliasEdit, 17, 91, 213, 28);
-  move(searchEdit, 17, 142, 213, 28);
-  move(profileList, 17, 178, 213, std::max(H - 289, 120));
-  move(deleteButton, 17, H - 101, 213, 33);
-  tileSessions();
+  move(s.hostEdit, 375, 94, std::max(W - 1041, 125), 29);
+  move(s.protocolCombo, 252, 94, 112, 190);
+  move(s.portEdit, W - 665, 94, 70, 29);
+  move(s.userEdit, W - 584, 94, 157, 29);
+  move(s.passwordEdit, W - 418, 94, 148, 29);
+  move(s.connectButton, W - 262, 91, 108, 34);
+  move(s.saveButton, W - 148, 91, 133, 34);
+  move(s.tabControl, 246, 148, std::max(W - 538, 150), 31);
+  move(s.disconnectButton, W - 278, 145, 112, 32);
+  move(s.closeTabButton, W - 160, 145, 145, 32);
+  move(s.aliasEdit, 17, 91, 213, 28);
+  move(s.searchEdit, 17, 142, 213, 28);
+  move(s.profileList, 17, 178, 213, std::max(H - 289, 120));
+  move(s.deleteButton, 17, H - 101, 213, 33);
+  tileSessions(s);
 }
 
 namespace {
 
-LRESULT handleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT handleMainMessage(mainWindowState& state, HWND window, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      mainWindow = window;
       installUnexpectedReports(window);
       installOutputWindow(window);
-      createForm();
-      refreshProfiles();
+      createForm(state);
+      refreshProfiles(state);
       return 0;
     case WM_DESTROY:
       closeAllPanes();
       PostQuitMessage(0);
       return 0;
     case WM_SIZE:
-      clientWidth = static_cast<int>(static_cast<unsigned>(lParam) & 0xFFFFu);
-      clientHeight = static_cast<int>((static_cast<unsigned>(lParam) >> 16) & 0xFFFFu);
-      layout();
+      state.clientWidth = static_cast<int>(static_cast<unsigned>(lParam) & 0xFFFFu);
+      state.clientHeight = static_cast<int>((static_cast<unsigned>(lParam) >> 16) & 0xFFFFu);
+      layout(state);
       InvalidateRect(window, nullptr, TRUE);
       return 0;
     case WM_PAINT:
-      paint(window);
+      paint(state);
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item != nullptr && item->CtlID == protocolComboId) {
-        paintProtocolChoice(item);
+        paintProtocolChoice(item, state.uiFont.get());
         return 1;
       }
       break;
@@ -217,27 +190,27 @@ LRESULT handleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header != nullptr && header->idFrom == tabControlId && header->code == TCN_SELCHANGE)
-        selectTab(static_cast<int>(SendMessageW(tabControl, TCM_GETCURSEL, 0, 0)));
+        selectTab(state, static_cast<int>(SendMessageW(state.tabControl, TCM_GETCURSEL, 0, 0)));
       return 0;
     }
     case WM_COMMAND:
-      onCommand(window, wParam, lParam);
+      onCommand(state, wParam, lParam);
       return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-      return colourField(wParam, fieldBrush);
+      return colourField(wParam, state.fieldBrush.get());
     case WM_CTLCOLORSTATIC:
-      return colourField(wParam, backgroundBrush);
+      return colourField(wParam, state.backgroundBrush.get());
     case outputReadyMessage:
       flushOutput();
       return 0;
     case outputDiscardedMessage:
       return static_cast<LRESULT>(processOutput().discardedBytes());
     case protocolChangedMessage:
-      onProtocol();
+      onProtocol(state);
       return 0;
     case unexpectedFailureMessage:
-      showUnexpected(lParam);
+      showUnexpected(window, lParam);
       return 0;
     default:
       break;
@@ -248,8 +221,12 @@ LRESULT handleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) attachMainWindowState(window, lParam);
+  mainWindowState* state = mainWindowStateOf(window);
+  // Before WM_NCCREATE (WM_GETMINMAXINFO) the window has no state yet.
+  if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   // A window that failed half way through its creation is not kept.
-  return guardMessage([&] { return handleMainMessage(window, message, wParam, lParam); },
+  return guardMessage([&] { return handleMainMessage(*state, window, message, wParam, lParam); },
                       message == WM_CREATE ? -1 : 0);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// The main window and the desktop state that the other parts of the program
-// share. Everything here belongs to the user-interface thread.
+// The main window: its class, messages and control IDs, and the handlers of
+// its form. Everything here belongs to the user-interface thread; the
+// window's state is in desktop/main_window_state.hpp.
 #include <windows.h>
 
 #include <string>
 
 #include "common/conn_config.hpp"
 #include "common/error.hpp"
+#include "desktop/main_window_state.hpp"
 
 namespace skarvell {
 
@@ -46,48 +48,17 @@ enum controlId : int {
 inline constexpr int paneViewIdBase = 200;
 inline constexpr int paneHeaderIdBase = 410;
 
-extern HWND mainWindow;
-
-extern HWND protocolCombo;
-extern HWND hostEdit;
-extern HWND portEdit;
-extern HWND userEdit;
-extern HWND passwordEdit;
-extern HWND connectButton;
-extern HWND saveButton;
-extern HWND profileList;
-extern HWND deleteButton;
-extern HWND disconnectButton;
-extern HWND closeTabButton;
-extern HWND tabControl;
-extern HWND searchEdit;
-extern HWND aliasEdit;
-
-extern HFONT uiFont;
-extern HFONT smallFont;
-extern HFONT titleFont;
-extern HFONT monoFont;
-extern HBRUSH backgroundBrush;
-extern HBRUSH fieldBrush;
-
-// The client area as last reported by WM_SIZE.
-extern int clientWidth;
-extern int clientHeight;
-
-// The connection form's memory.
-extern std::string lastProtocol;
-extern std::string lastNetworkHost;
-extern std::string lastComPort;
-
+// The main window's procedure. The window is created with its
+// mainWindowState* as the creation parameter.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Places the controls for clientWidth and clientHeight (nothing below 880 wide).
-void layout();
+// Places the controls for the state's client size (nothing below 880 wide).
+void layout(mainWindowState& state);
 
 // The connection form.
-std::string protocolName();
-void onProtocol();
-Result<ConnConfig> configFromForm();
+std::string protocolName(const mainWindowState& state);
+void onProtocol(mainWindowState& state);
+Result<ConnConfig> configFromForm(const mainWindowState& state);
 
 // Starts the desktop (the entry after the password-helper check); returns the
 // program's exit status.

@@ -1,7 +1,5 @@
 #include "desktop/system_libraries_win.hpp"
 
-#include <commctrl.h>
-
 namespace skarvell {
 namespace {
 
@@ -9,16 +7,31 @@ namespace {
 // so must not be a static import.
 struct commonControlsEntries {
   BOOL(WINAPI* initEx)(const INITCOMMONCONTROLSEX*) = nullptr;
+  BOOL(WINAPI* setSubclass)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR) = nullptr;
+  LRESULT(WINAPI* defSubclassProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;
+  BOOL(WINAPI* removeSubclass)(HWND, SUBCLASSPROC, UINT_PTR) = nullptr;
 };
+
+// GetProcAddress gives an untyped entry; the cast goes through a generic
+// function pointer type so the compiler accepts it.
+template <class Entry>
+void take(HMODULE library, const char* name, Entry& entry) {
+  entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
 
 commonControlsEntries loadCommonControls() {
   commonControlsEntries entries;
   HMODULE library = loadSystemLibrary(L"comctl32.dll");
   if (library == nullptr) return entries;
-  // GetProcAddress gives an untyped entry; the cast goes through a generic
-  // function pointer type so the compiler accepts it.
-  entries.initEx = reinterpret_cast<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)>(
-      reinterpret_cast<void (*)()>(GetProcAddress(library, "InitCommonControlsEx")));
+  take(library, "InitCommonControlsEx", entries.initEx);
+  take(library, "SetWindowSubclass", entries.setSubclass);
+  take(library, "DefSubclassProc", entries.defSubclassProc);
+  take(library, "RemoveWindowSubclass", entries.removeSubclass);
+  return entries;
+}
+
+const commonControlsEntries& commonControls() {
+  static const commonControlsEntries entries = loadCommonControls();
   return entries;
 }
 
@@ -31,12 +44,32 @@ HMODULE loadSystemLibrary(const wchar_t* name) {
 }
 
 bool initCommonControls(DWORD classes) {
-  static const commonControlsEntries entries = loadCommonControls();
+  const commonControlsEntries& entries = commonControls();
   if (entries.initEx == nullptr) return false;
   INITCOMMONCONTROLSEX init{};
   init.dwSize = sizeof init;
   init.dwICC = classes;
   return entries.initEx(&init) != 0;
+}
+
+bool setWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data) {
+  const commonControlsEntries& entries = commonControls();
+  // All three or none: a subclass that could not be passed on or removed is not installed.
+  if (entries.setSubclass == nullptr || entries.defSubclassProc == nullptr ||
+      entries.removeSubclass == nullptr)
+    return false;
+  return entries.setSubclass(window, procedure, id, data) != 0;
+}
+
+LRESULT defSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const commonControlsEntries& entries = commonControls();
+  if (entries.defSubclassProc == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return entries.defSubclassProc(window, message, wParam, lParam);
+}
+
+bool removeWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id) {
+  const commonControlsEntries& entries = commonControls();
+  return entries.removeSubclass != nullptr && entries.removeSubclass(window, procedure, id) != 0;
 }
 
 }  // namespace skarvell

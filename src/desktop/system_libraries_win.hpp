@@ -8,6 +8,7 @@
 // the program's folder. Every other system DLL (the common controls, the rich
 // edit library) is loaded at run time through this file instead.
 #include <windows.h>
+#include <commctrl.h>
 
 namespace skarvell {
 
@@ -21,5 +22,14 @@ HMODULE loadSystemLibrary(const wchar_t* name);
 // The common controls' start-up entry, taken from System32's comctl32.dll.
 // False when the library or the entry is missing or the call fails.
 bool initCommonControls(DWORD classes);
+
+// The common controls' subclass entries, taken from System32's comctl32.dll
+// like the start-up entry. setWindowSubclass is false when the library lacks
+// any of the three entries or the call fails; defSubclassProc passes a
+// message on to the window's earlier procedure (called only from a
+// procedure that setWindowSubclass installed).
+bool setWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data);
+LRESULT defSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool removeWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id);
 
 }  // namespace skarvell

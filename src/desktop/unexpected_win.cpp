@@ -47,9 +47,9 @@ void installUnexpectedReports(HWND window) {
   setUnexpectedReporter(postReport);
 }
 
-void showUnexpected(LPARAM posted) {
+void showUnexpected(HWND owner, LPARAM posted) {
   const std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(posted));
-  if (text) showNow(mainWindow, *text);
+  if (text) showNow(owner, *text);
 }
 
 }  // namespace skarvell

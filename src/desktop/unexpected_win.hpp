@@ -13,8 +13,9 @@ namespace skarvell {
 // box at once.
 void installUnexpectedReports(HWND window);
 
-// Handles unexpectedFailureMessage: shows the reported text, then frees it.
-void showUnexpected(LPARAM posted);
+// Handles unexpectedFailureMessage: shows the reported text in a box owned
+// by `owner`, then frees it.
+void showUnexpected(HWND owner, LPARAM posted);
 
 // Runs one window message's handler; an exception that would leave the
 // window procedure (a failed thread start, an allocation) is reported and

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "desktop/main_window.hpp"
 #include "desktop/utf16_text.hpp"
 
 namespace skarvell {
@@ -19,20 +18,20 @@ std::string narrow(std::wstring_view units) {
   return fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
 }
 
-HFONT createFont(int height, const wchar_t* face, int weight) {
-  return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH, face);
+gdiFont createFont(int height, const wchar_t* face, int weight) {
+  return gdiFont(CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, face));
 }
 
-HWND createControl(const wchar_t* className, std::string_view text, DWORD style, int x, int y,
-                   int width, int height, int id) {
+HWND createControl(HWND parent, HFONT font, const wchar_t* className, std::string_view text,
+                   DWORD style, int x, int y, int width, int height, int id) {
   const wideText caption = utf(text);
   HWND control = CreateWindowExW(0, className, caption.get(), style | WS_CHILD | WS_VISIBLE, x, y,
-                                 width, height, mainWindow,
+                                 width, height, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), TRUE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   return control;
 }
 
@@ -47,9 +46,9 @@ std::string getText(HWND window) {
   return narrow(std::wstring_view(buffer, static_cast<std::size_t>(std::clamp(got, 0, 2047))));
 }
 
-void showMsg(std::string_view text) {
+void showMsg(HWND owner, std::string_view text) {
   const wideText units = utf(text);
-  MessageBoxW(mainWindow, units.get(), L"Skarvell - Network Terminal", MB_OK | MB_ICONWARNING);
+  MessageBoxW(owner, units.get(), L"Skarvell - Network Terminal", MB_OK | MB_ICONWARNING);
 }
 
 LRESULT addStr(HWND window, UINT message, std::string_view text) {

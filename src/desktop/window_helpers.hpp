@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/gdi_owners.hpp"
+
 namespace skarvell {
 
 // NUL-terminated UTF-16 of a text for the window system; get() is null when
@@ -26,20 +28,20 @@ wideText utf(std::string_view text);
 // UTF-8 of UTF-16 units (an unpaired surrogate becomes U+FFFD).
 std::string narrow(std::wstring_view units);
 
-HFONT createFont(int height, const wchar_t* face, int weight);
+gdiFont createFont(int height, const wchar_t* face, int weight);
 
-// A child of the main window with WS_CHILD | WS_VISIBLE added to `style`,
-// the control ID as its menu value, and the interface font. 0 on failure.
-HWND createControl(const wchar_t* className, std::string_view text, DWORD style, int x, int y,
-                   int width, int height, int id);
+// A child of `parent` with WS_CHILD | WS_VISIBLE added to `style`, the
+// control ID as its menu value, and `font`. 0 on failure.
+HWND createControl(HWND parent, HFONT font, const wchar_t* className, std::string_view text,
+                   DWORD style, int x, int y, int width, int height, int id);
 
 void setText(HWND window, std::string_view text);
 
 // The window's text, at most 2047 UTF-16 units of it.
 std::string getText(HWND window);
 
-// The one message box: owned by the main window, warning icon, OK.
-void showMsg(std::string_view text);
+// The one message box: owned by `owner` (the main window), warning icon, OK.
+void showMsg(HWND owner, std::string_view text);
 
 // Sends `message` with 0 and the text (CB_ADDSTRING, LB_ADDSTRING).
 LRESULT addStr(HWND window, UINT message, std::string_view text);

@@ -29,19 +29,18 @@ terminalTab* currentPane() {
 
 bool isCurrentPane(const terminalTab* tab) { return tab != nullptr && currentPane() == tab; }
 
-namespace {
-
-template <class Field>
-int findPane(paneWindow window, Field field) {
-  if (window == nullptr) return -1;
+int paneIndex(const terminalTab* tab) {
+  if (tab == nullptr) return -1;
   for (std::size_t i = 0; i < tabs.size(); ++i)
-    if (tabs[i] && (*tabs[i]).*field == window) return static_cast<int>(i);
+    if (tabs[i].get() == tab) return static_cast<int>(i);
   return -1;
 }
 
-}  // namespace
-
-int findPaneByView(paneWindow window) { return findPane(window, &terminalTab::view); }
-int findPaneByHeader(paneWindow window) { return findPane(window, &terminalTab::header); }
+int findPaneByHeader(paneWindow window) {
+  if (window == nullptr) return -1;
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (tabs[i] && tabs[i]->header == window) return static_cast<int>(i);
+  return -1;
+}
 
 }  // namespace skarvell

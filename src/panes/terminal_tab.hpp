@@ -15,10 +15,9 @@ namespace skarvell {
 
 class Engine;
 
-// Window handles and procedures are kept opaque here so that the record and
-// the output pipeline stay portable; the window layer casts them back.
+// Window handles are kept opaque here so that the record and the output
+// pipeline stay portable; the window layer casts them back.
 using paneWindow = void*;
-using paneWindowProc = void*;
 
 // A pane size in character cells.
 struct paneSize {
@@ -47,7 +46,6 @@ struct terminalTab {
   std::shared_ptr<resizeQueue> resize;
   std::shared_ptr<doneSignal> done;
   std::string proto;
-  paneWindowProc prevWndProc = nullptr;
 };
 
 // A new record with its queues made (input: 512 texts, resize: 1 pair, done
@@ -67,8 +65,9 @@ extern int currentTab;
 terminalTab* currentPane();
 bool isCurrentPane(const terminalTab* tab);
 
-// Index in `tabs` of the first pane whose view (or header) is `window`; -1.
-int findPaneByView(paneWindow window);
+// Index of `tab` in `tabs`; -1 when it is not there.
+int paneIndex(const terminalTab* tab);
+// Index in `tabs` of the first pane whose header is `window`; -1.
 int findPaneByHeader(paneWindow window);
 
 }  // namespace skarvell

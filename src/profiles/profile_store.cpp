@@ -9,9 +9,6 @@
 #include "profiles/profile_files.hpp"
 
 namespace skarvell {
-
-std::vector<savedProfile> profiles;
-
 namespace {
 
 constexpr const char* kAppFolder = "Skarvell";

@@ -20,8 +20,4 @@ std::vector<savedProfile> loadProfiles();
 // loadProfiles is never replaced: the list did not come from it.
 Error saveProfiles(const std::vector<savedProfile>& list);
 
-// Writes `profiles` to the current file; reports a failure to the user itself.
-// Windows build only (it shows a message box).
-void persistProfiles();
-
 }  // namespace skarvell

@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace skarvell {
 
@@ -19,9 +18,5 @@ struct savedProfile {
 
 // The most saved hosts the program keeps.
 inline constexpr std::size_t maxProfiles = 500;
-
-// The saved hosts of this run, in file and insertion order (at most 500).
-// User-interface thread only.
-extern std::vector<savedProfile> profiles;
 
 }  // namespace skarvell

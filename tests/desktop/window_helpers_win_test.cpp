@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "desktop/main_window.hpp"
+#include <string_view>
 
 namespace skarvell {
 namespace {
@@ -30,22 +29,31 @@ protected:
     DestroyWindow(mainWindow);
     mainWindow = nullptr;
   }
+
+  // A control of the host window in the interface font.
+  HWND control(const wchar_t* className, std::string_view text, DWORD style, int x, int y, int width,
+               int height, int id) {
+    return createControl(mainWindow, uiFont.get(), className, text, style, x, y, width, height, id);
+  }
+
+  static inline gdiFont uiFont;
+  HWND mainWindow = nullptr;
 };
 
 TEST_F(WindowHelpers, CreateControlMakesAChildWithTheInterfaceFont) {
-  HWND edit = createControl(L"EDIT", "start \xe2\x80\x93 text", ES_AUTOHSCROLL, 10, 20, 120, 29, 102);
+  HWND edit = control(L"EDIT", "start \xe2\x80\x93 text", ES_AUTOHSCROLL, 10, 20, 120, 29, 102);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(GetParent(edit), mainWindow);
   EXPECT_EQ(GetDlgCtrlID(edit), 102);
   const LONG style = GetWindowLongW(edit, GWL_STYLE);
   EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL);
-  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), uiFont);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), uiFont.get());
   EXPECT_EQ(getText(edit), "start \xe2\x80\x93 text");
-  EXPECT_EQ(createControl(L"NoSuchClassHere", "", 0, 0, 0, 10, 10, 1), nullptr);
+  EXPECT_EQ(control(L"NoSuchClassHere", "", 0, 0, 0, 10, 10, 1), nullptr);
 }
 
 TEST_F(WindowHelpers, SetTextWithNulLeavesNoText) {
-  HWND edit = createControl(L"EDIT", "", 0, 0, 0, 100, 20, 103);
+  HWND edit = control(L"EDIT", "", 0, 0, 0, 100, 20, 103);
   setText(edit, "before");
   EXPECT_EQ(getText(edit), "before");
   setText(edit, std::string("a\0b", 3));
@@ -55,7 +63,7 @@ TEST_F(WindowHelpers, SetTextWithNulLeavesNoText) {
 }
 
 TEST_F(WindowHelpers, GetTextCutsAt2047Units) {
-  HWND edit = createControl(L"EDIT", "", ES_AUTOHSCROLL, 0, 0, 100, 20, 104);
+  HWND edit = control(L"EDIT", "", ES_AUTOHSCROLL, 0, 0, 100, 20, 104);
   SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
   setText(edit, std::string(3000, 'x'));
   ASSERT_EQ(GetWindowTextLengthW(edit), 3000);
@@ -63,7 +71,7 @@ TEST_F(WindowHelpers, GetTextCutsAt2047Units) {
 }
 
 TEST_F(WindowHelpers, MoveKeepsFiveByFiveAndSkipsNoWindow) {
-  HWND button = createControl(L"BUTTON", "b", 0, 0, 0, 50, 20, 105);
+  HWND button = control(L"BUTTON", "b", 0, 0, 0, 50, 20, 105);
   move(button, 7, 9, 0, -3);
   RECT r{};
   GetWindowRect(button, &r);
@@ -77,7 +85,7 @@ TEST_F(WindowHelpers, MoveKeepsFiveByFiveAndSkipsNoWindow) {
 }
 
 TEST_F(WindowHelpers, AddStrAppendsInOrder) {
-  HWND list = createControl(L"LISTBOX", "", LBS_NOTIFY, 0, 0, 100, 100, 108);
+  HWND list = control(L"LISTBOX", "", LBS_NOTIFY, 0, 0, 100, 100, 108);
   EXPECT_EQ(addStr(list, LB_ADDSTRING, "first"), 0);
   EXPECT_EQ(addStr(list, LB_ADDSTRING, "a second"), 1);
   wchar_t item[32] = {};

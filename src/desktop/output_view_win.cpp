@@ -1,4 +1,4 @@
-#include "panes/output_view_win.hpp"
+#include "desktop/output_view_win.hpp"
 
 #include <richedit.h>
 

@@ -1,4 +1,4 @@
-#include "panes/pane_headers_win.hpp"
+#include "desktop/pane_headers_win.hpp"
 
 #include <windows.h>
 

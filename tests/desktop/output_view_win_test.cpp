@@ -1,6 +1,6 @@
 // The output pipeline into real rich edit views, with a real message loop.
-#include "panes/output_view_win.hpp"
-#include "panes/pane_view_win.hpp"
+#include "desktop/output_view_win.hpp"
+#include "desktop/pane_view_win.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,6 @@ protected:
     host = CreateWindowExW(0, L"SkarvellOutputTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                            900, 700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(host, nullptr);
-    mainWindow = host;
     installOutputWindow(host);
     wakeTarget = host;
     setOutputWaker(countedWakeUp);
@@ -62,7 +61,6 @@ protected:
     tabs.clear();
     currentTab = -1;
     DestroyWindow(host);
-    mainWindow = nullptr;
   }
 
   std::shared_ptr<terminalTab> pane(int y) {
@@ -71,7 +69,7 @@ protected:
                                     ES_AUTOVSCROLL | ES_MULTILINE,
                                 0, y, 600, 200, host, nullptr, GetModuleHandleW(nullptr), nullptr);
     EXPECT_NE(view, nullptr);
-    setUpPaneView(view);  // as every pane view is made
+    setUpPaneView(view, nullptr);  // as every pane view is made (in the system font here)
     auto tab = makeTerminalTab(nullptr, "pane", "Telnet");
     tab->view = view;
     tabs.push_back(tab);

@@ -1,12 +1,13 @@
-#include "panes/terminal_keys_win.hpp"
+#include "desktop/terminal_keys_win.hpp"
 
 #include <commctrl.h>
 
 #include "desktop/main_window.hpp"
+#include "desktop/pane_headers_win.hpp"
+#include "desktop/system_libraries_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/key_translation.hpp"
-#include "panes/pane_headers_win.hpp"
 #include "panes/terminal_input.hpp"
 #include "panes/terminal_tab.hpp"
 
@@ -51,8 +52,8 @@ CharTranslator charTranslator;
 
 }  // namespace
 
-std::string clipboardText() {
-  ClipboardLock clipboard(mainWindow);
+std::string clipboardText(HWND owner) {
+  ClipboardLock clipboard(owner);
   if (!clipboard) return {};
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   if (data == nullptr) return {};
@@ -64,17 +65,19 @@ std::string clipboardText() {
 
 namespace {
 
-LRESULT handleViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const int index = findPaneByView(window);
-  if (index < 0) return 0;
-  const std::shared_ptr<terminalTab> tab = tabs[static_cast<std::size_t>(index)];
-  const auto previous = reinterpret_cast<WNDPROC>(tab->prevWndProc);
+// The subclass of pane views; each has one.
+constexpr UINT_PTR paneViewSubclass = 1;
+
+LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
+  // Pane views are children of the main window, whose state they share.
+  const mainWindowState* state = mainWindowStateOf(GetParent(window));
 
   switch (message) {
     case WM_SETFOCUS:
-      if (currentTab != index) {
+      if (const int index = paneIndex(tab.get()); index >= 0 && currentTab != index) {
         currentTab = index;
-        SendMessageW(tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        if (state != nullptr) SendMessageW(state->tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
         markSelectedHeader(index);
       }
       break;
@@ -87,7 +90,7 @@ LRESULT handleViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       const bool ctrl = keyDown(VK_CONTROL);
       const bool shift = keyDown(VK_SHIFT);
       if (ctrl && wParam == 'V') {
-        const std::string text = clipboardText();
+        const std::string text = clipboardText(state != nullptr ? state->window : nullptr);
         if (!text.empty()) onTerminalKeys(tab, pasteText(text));
         return 0;
       }
@@ -105,13 +108,31 @@ LRESULT handleViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     default:
       break;
   }
-  return CallWindowProcW(previous, window, message, wParam, lParam);
+  return defSubclassProc(window, message, wParam, lParam);
+}
+
+// `data` is the view's own reference to its pane, made by subclassPaneView
+// and freed here when the view goes.
+LRESULT CALLBACK paneViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR data) {
+  auto* pane = reinterpret_cast<std::shared_ptr<terminalTab>*>(data);
+  if (message == WM_NCDESTROY) {
+    removeWindowSubclass(window, paneViewProc, paneViewSubclass);
+    const LRESULT result = defSubclassProc(window, message, wParam, lParam);
+    delete pane;
+    return result;
+  }
+  return guardMessage([&] { return handleViewMessage(*pane, window, message, wParam, lParam); });
 }
 
 }  // namespace
 
-LRESULT CALLBACK termProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return guardMessage([&] { return handleViewMessage(window, message, wParam, lParam); });
+bool subclassPaneView(HWND view, const std::shared_ptr<terminalTab>& tab) {
+  auto pane = std::make_unique<std::shared_ptr<terminalTab>>(tab);
+  if (!setWindowSubclass(view, paneViewProc, paneViewSubclass, reinterpret_cast<DWORD_PTR>(pane.get())))
+    return false;
+  pane.release();  // the view's now, freed on its WM_NCDESTROY
+  return true;
 }
 
 }  // namespace skarvell

@@ -1,14 +1,16 @@
 #pragma once
 // Opening, selecting, closing and tiling the panes. User-interface thread only.
+#include "desktop/main_window_state.hpp"
+
 namespace skarvell {
 
 // Opens a pane from the connection form.
-void startSession();
+void startSession(mainWindowState& state);
 // Selects the pane at `index` (nothing outside 0..count-1).
-void selectTab(int index);
+void selectTab(const mainWindowState& state, int index);
 // Closes the selected pane (nothing when none is selected).
-void closeCurrentTab();
+void closeCurrentTab(const mainWindowState& state);
 // Lays out every pane for the current client size.
-void tileSessions();
+void tileSessions(const mainWindowState& state);
 
 }  // namespace skarvell

@@ -1,8 +1,7 @@
-#include "panes/pane_view_win.hpp"
+#include "desktop/pane_view_win.hpp"
 
 #include <richedit.h>
 
-#include "desktop/main_window.hpp"
 #include "panes/output_pipeline.hpp"
 
 namespace skarvell {
@@ -15,9 +14,9 @@ static_assert(paneViewTextLimit > static_cast<LPARAM>(10 * (paneBufLimit + outpu
 
 }  // namespace
 
-void setUpPaneView(HWND view) {
+void setUpPaneView(HWND view, HFONT font) {
   SendMessageW(view, EM_EXLIMITTEXT, 0, paneViewTextLimit);
-  SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(monoFont), TRUE);
+  SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SendMessageW(view, EM_SETBKGNDCOLOR, 0, viewBackground);
   CHARFORMATW format{};
   format.cbSize = sizeof format;

@@ -1,0 +1,65 @@
+#pragma once
+// What the main window holds: its controls, fonts and brushes, its size, the
+// connection form's memory and the saved hosts it lists. One object per main
+// window, made before the window and given to it as its creation parameter;
+// the window keeps it as its user data, so every handler reaches it from the
+// window it was called for. User-interface thread only.
+#include <windows.h>
+
+#include <vector>
+
+#include "desktop/gdi_owners.hpp"
+#include "profiles/profile_fill.hpp"
+#include "profiles/saved_profile.hpp"
+
+namespace skarvell {
+
+struct mainWindowState {
+  HWND window = nullptr;
+
+  HWND protocolCombo = nullptr;
+  HWND hostEdit = nullptr;
+  HWND portEdit = nullptr;
+  HWND userEdit = nullptr;
+  HWND passwordEdit = nullptr;
+  HWND connectButton = nullptr;
+  HWND saveButton = nullptr;
+  HWND profileList = nullptr;
+  HWND deleteButton = nullptr;
+  HWND disconnectButton = nullptr;
+  HWND closeTabButton = nullptr;
+  HWND tabControl = nullptr;
+  HWND searchEdit = nullptr;
+  HWND aliasEdit = nullptr;
+
+  gdiFont uiFont;
+  gdiFont smallFont;
+  gdiFont titleFont;
+  gdiFont monoFont;
+  gdiBrush backgroundBrush;
+  gdiBrush fieldBrush;
+
+  // The client area as last reported by WM_SIZE.
+  int clientWidth = 0;
+  int clientHeight = 0;
+
+  // The connection form's memory of protocol and host texts.
+  formMemory form;
+
+  // The saved hosts of this run, in file and insertion order (at most 500).
+  std::vector<savedProfile> profiles;
+  // For each row of the saved-host list box, in row order, the index in
+  // `profiles` of the profile it shows. Refilled together with the list box,
+  // so it always has as many entries as the list box has rows.
+  std::vector<int> profileRows;
+};
+
+// On WM_NCCREATE: keeps the creation parameter (a mainWindowState*) as the
+// window's user data and points its `window` at the window.
+void attachMainWindowState(HWND window, LPARAM createStruct);
+
+// The state kept by attachMainWindowState for a main window; null before its
+// WM_NCCREATE.
+mainWindowState* mainWindowStateOf(HWND window);
+
+}  // namespace skarvell

@@ -1,0 +1,148 @@
+// Opening, selecting, closing and tiling panes. User-interface thread only.
+#include "desktop/pane_lifecycle.hpp"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "common/text.hpp"
+#include "desktop/main_window.hpp"
+#include "desktop/pane_headers_win.hpp"
+#include "desktop/pane_view_win.hpp"
+#include "desktop/terminal_keys_win.hpp"
+#include "desktop/window_helpers.hpp"
+#include "engine/engine.hpp"
+#include "panes/output_pipeline.hpp"
+#include "panes/pane_connection.hpp"
+#include "panes/pane_grid.hpp"
+#include "panes/pane_title.hpp"
+#include "panes/pane_workers.hpp"
+#include "panes/terminal_tab.hpp"
+
+namespace skarvell {
+
+namespace {
+
+constexpr std::size_t mostPanes = 10;
+constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_AUTOVSCROLL |
+                            ES_MULTILINE;  // 0x00A10844 with WS_CHILD | WS_VISIBLE
+
+HWND windowOf(paneWindow w) { return static_cast<HWND>(w); }
+
+// A pane that cannot be shown: releases what was made for it (its windows,
+// its workers, its engine) and says so.
+void abandonPane(const mainWindowState& state, terminalTab& tab, HWND header, HWND view) {
+  if (view) DestroyWindow(view);
+  if (header) DestroyWindow(header);
+  markClosed(tab);
+  tab.engine.reset();
+  showMsg(state.window, "Unable to initialize terminal control.");
+}
+
+}  // namespace
+
+void startSession(mainWindowState& state) {
+  if (tabs.size() >= mostPanes) {
+    showMsg(state.window, "Maximum 10 concurrent terminal panes reached. Close a pane first.");
+    return;
+  }
+  Result<ConnConfig> form = configFromForm(state);
+  if (form.err) {
+    showMsg(state.window, form.err.text());
+    return;
+  }
+  ConnConfig settings = form.value;
+  auto tab = makePane(settings, paneTitle(settings.Protocol, settings.Host, getText(state.aliasEdit)));
+  startPaneWorkers(tab);
+
+  const int n = static_cast<int>(tabs.size());
+  HWND header = createControl(state.window, state.uiFont.get(), L"BUTTON", tab->title, WS_TABSTOP,
+                              paneAreaLeft, paneAreaTop, 240, 25, paneHeaderIdBase + n);
+  HWND view = createControl(state.window, state.uiFont.get(), L"RICHEDIT50W", "", viewStyle, paneAreaLeft,
+                            paneAreaTop, std::max(state.clientWidth - 261, 200),
+                            std::max(state.clientHeight - 244, 100), paneViewIdBase + n);
+  if (view == nullptr) {
+    abandonPane(state, *tab, header, nullptr);
+    return;
+  }
+  tab->header = header;
+  tab->view = view;
+  setUpPaneView(view, state.monoFont.get());
+  SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(state.uiFont.get()), TRUE);
+  if (!subclassPaneView(view, tab)) {
+    abandonPane(state, *tab, header, view);
+    return;
+  }
+
+  tabs.push_back(tab);
+  const int count = static_cast<int>(tabs.size());
+  const wideText title = utf(tab->title);
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<wchar_t*>(title.get());
+  SendMessageW(state.tabControl, TCM_INSERTITEMW, static_cast<WPARAM>(count - 1),
+               reinterpret_cast<LPARAM>(&item));
+
+  selectTab(state, count - 1);
+  tileSessions(state);
+  SendMessageW(state.tabControl, TCM_SETCURSEL, static_cast<WPARAM>(currentTab), 0);
+
+  queueOutput(tab, paneBanner(settings.Protocol, settings.Host, settings.Port));
+
+  const PaneSize size = paneCharacters(count, state.clientWidth, state.clientHeight);
+  settings.Cols = size.columns;
+  settings.Rows = size.rows;
+  try {
+    tab->engine->connect(settings);
+  } catch (const std::exception& e) {
+    // The pane stands; it says why nothing will come.
+    queueOutput(tab, framed(std::string("Error: ") + e.what()));
+  }
+
+  InvalidateRect(state.window, nullptr, FALSE);
+}
+
+void selectTab(const mainWindowState& state, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= tabs.size()) return;
+  markSelectedHeader(index);
+  currentTab = index;
+  SendMessageW(state.tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SetFocus(windowOf(tabs[static_cast<std::size_t>(index)]->view));
+}
+
+void closeCurrentTab(const mainWindowState& state) {
+  if (currentTab == -1) return;
+  const int i = currentTab;
+  if (i < 0 || static_cast<std::size_t>(i) >= tabs.size()) return;
+  const std::shared_ptr<terminalTab> pane = tabs[static_cast<std::size_t>(i)];
+  markClosed(*pane);
+  disconnectInTask(pane->engine);
+  DestroyWindow(windowOf(pane->view));
+  DestroyWindow(windowOf(pane->header));
+  SendMessageW(state.tabControl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
+  tabs.erase(tabs.begin() + i);
+  currentTab = -1;
+  if (!tabs.empty()) selectTab(state, std::min(i, static_cast<int>(tabs.size()) - 1));
+  tileSessions(state);
+  InvalidateRect(state.window, nullptr, FALSE);
+}
+
+void tileSessions(const mainWindowState& state) {
+  const int width = state.clientWidth;
+  const int height = state.clientHeight;
+  if (tabs.empty() || width < smallestTiledWidth || height < smallestTiledHeight) return;
+  const PaneGrid grid = paneGridFor(static_cast<int>(tabs.size()), width, height);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const auto& tab = tabs[i];
+    const PanePlacement at = panePlacement(grid, static_cast<int>(i));
+    move(windowOf(tab->header), at.x, at.headerY, at.width, at.headerHeight);
+    move(windowOf(tab->view), at.x, at.viewY, at.width, at.viewHeight);
+    ShowWindow(windowOf(tab->header), SW_SHOW);
+    ShowWindow(windowOf(tab->view), SW_SHOW);
+    if (!tab->closed.load()) tab->resize->pushNewest({grid.charColumns, grid.charRows});
+  }
+}
+
+}  // namespace skarvell
