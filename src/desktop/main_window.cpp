@@ -16,6 +16,7 @@
 #include "panes/pane_workers.hpp"
 #include "panes/terminal_tab.hpp"
 #include "profiles/saved_host_list.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 
@@ -59,9 +60,9 @@ void createForm() {
   protocolCombo = createControl(L"COMBOBOX", "",
                                 WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
                                 252, 94, 112, 190, protocolComboId);
-  for (const char* label : {"SSH", "Telnet", "FTP", "Serial"}) addStr(protocolCombo, CB_ADDSTRING, label);
+  for (const ProtocolRow* row : protocolRows()) addStr(protocolCombo, CB_ADDSTRING, row->label);
   SendMessageW(protocolCombo, CB_SETCURSEL, 0, 0);
-  lastProtocol = "SSH";
+  lastProtocol = protocolRows().front()->name;
   hostEdit = createControl(L"EDIT", "", fieldStyle, 375, 94, 248, 29, hostEditId);
   portEdit = createControl(L"EDIT", "22", fieldStyle, 634, 94, 70, 29, portEditId);
   userEdit = createControl(L"EDIT", "", fieldStyle, 713, 94, 170, 29, userEditId);

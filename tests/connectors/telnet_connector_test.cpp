@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/task.hpp"
+#include "connectors/telnet_connector.hpp"
 #include "engine/engine.hpp"
 #include "support/collector.hpp"
 #include "support/loopback.hpp"
@@ -167,7 +168,7 @@ TEST(TelnetConnector, RefusedAttachClosesTheConnectionSilently) {
   Pane pane;
   const auto stale = pane.engine->currentGeneration();
   pane.engine->disconnect();
-  pane.engine->connectTelnet(stale, {"Telnet", "127.0.0.1", server.port()});
+  connectTelnet(*pane.engine, stale, {"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(waitForTasks(10s));
   for (int i = 0; i < 100 && !sawClose; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(sawClose);

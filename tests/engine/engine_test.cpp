@@ -108,7 +108,7 @@ TEST(EngineSend, ReportsWhatIsAttached) {
 
   auto stream = std::make_shared<FakeStream>();
   const auto gen = rig.engine->currentGeneration();
-  ASSERT_TRUE(rig.engine->attach(gen, stream, nullptr));
+  ASSERT_TRUE(rig.engine->attach(gen, stream));
   EXPECT_FALSE(rig.engine->send("ls\r"));
   EXPECT_EQ(stream->written, "ls\r");
 
@@ -124,7 +124,7 @@ TEST(EngineAttach, RefusesAndClosesAStaleResource) {
   EXPECT_EQ(rig.engine->currentGeneration(), gen + 1);
 
   auto stale = std::make_shared<FakeStream>();
-  EXPECT_FALSE(rig.engine->attach(gen, stale, nullptr));
+  EXPECT_FALSE(rig.engine->attach(gen, stale));
   EXPECT_EQ(stale->closes, 1);
   EXPECT_EQ(rig.engine->stream(), nullptr);
   EXPECT_TRUE(rig.engine->active(gen + 1));

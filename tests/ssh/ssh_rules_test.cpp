@@ -144,7 +144,7 @@ TEST(SSHConnectorNative, FailsInThePane) {
     auto engine = Engine::create([out](std::string_view t) { (*out)(t); });
     engine->connect({"SSH", "10.1.2.3", 2222, c.user, "", 80, 24});
     ASSERT_TRUE(waitForTasks(10s));
-    engine->resizeSSH(100, 30);
+    engine->resize(100, 30);
     EXPECT_EQ(out->text(), c.text) << c.user;
     EXPECT_EQ(engine->stream(), nullptr);
   }

@@ -400,8 +400,8 @@ TEST_F(PseudoConsoleSession, ResizeClampsAndCallsOncePerSize) {
 
   // The engine passes a pane's size to its attached session.
   auto engine = Engine::create(nullptr);
-  ASSERT_TRUE(engine->attach(engine->currentGeneration(), opened.value, nullptr));
-  engine->resizeSSH(120, 40);
+  ASSERT_TRUE(engine->attach(engine->currentGeneration(), opened.value));
+  engine->resize(120, 40);
   EXPECT_EQ(countingConsole::resizes, 6);
   EXPECT_EQ(pty.size(), (consoleSize{120, 40}));
 
@@ -538,7 +538,7 @@ TEST_F(PseudoConsoleSession, RefusedAttachEndsAFloodingClientPromptly) {
   engine->disconnect();
   std::atomic<bool> refused{false};
   EXPECT_TRUE(endsWithin(10s, [&, session = opened.value] {
-    refused = !engine->attach(stale, session, nullptr);
+    refused = !engine->attach(stale, session);
   })) << "closing the refused session hangs";
   EXPECT_TRUE(refused);
   EXPECT_TRUE(processEnded(pid, 10s));

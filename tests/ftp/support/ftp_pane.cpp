@@ -2,6 +2,7 @@
 
 #include "common/task.hpp"
 #include "common/text.hpp"
+#include "ftp/ftp_session.hpp"
 
 namespace skarvell::test {
 
@@ -42,11 +43,11 @@ std::string FtpPane::connect(const ConnConfig& settings, std::chrono::millisecon
 
 std::string FtpPane::run(const std::string& line, std::chrono::milliseconds limit) {
   const std::size_t from = text->size();
-  if (!engine->client()) {
-    engine->ftpCommand(line);  // shows the not-connected message at once
+  if (!attachedFtpClient(*engine)) {
+    engine->send(line);  // shows the not-connected message at once
     return text->all().substr(from);
   }
-  engine->ftpCommand(line);
+  engine->send(line);
   const std::string verb = toLowerAscii(trimSpace(line).substr(0, trimSpace(line).find(' ')));
   if (verb == "quit" || verb == "exit") return text->waitFrom(from, "FTP disconnected.\r\n", limit);
   return text->waitFrom(from, "ftp> ", limit);
