@@ -20,6 +20,7 @@ int main() {
 
 #include "common/task.hpp"
 #include "engine/engine.hpp"
+#include "protocols/protocols.hpp"
 
 namespace {
 
@@ -99,7 +100,7 @@ int main() {
   skarvell::EngineOptions options;
   options.windowsFolder = utf8(windir);  // the engine's client is the stand-in
   auto engine = skarvell::Engine::create([sink](std::string_view t) { (*sink)(t); }, options);
-  engine->connect({"SSH", "127.0.0.1", 22, "bench", "", 200, 50});
+  connectByName(*engine, {"SSH", "127.0.0.1", 22, "bench", "", 200, 50});
   bool ready = sink->waitFor("password:", std::chrono::seconds(60));
   if (ready) {
     engine->send("opensesame\r");

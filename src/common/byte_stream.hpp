@@ -17,6 +17,9 @@ public:
   virtual IoResult Write(std::string_view data) = 0;
   // Ends the stream and wakes a blocked Read; closing twice is harmless.
   virtual Error Close() = 0;
+  // Gives the far side a new size in character cells; only a stream that
+  // has a screen (a pseudo console) does anything with it.
+  virtual Error Resize(int /*cols*/, int /*rows*/) { return {}; }
 };
 
 }  // namespace skarvell

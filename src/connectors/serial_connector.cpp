@@ -1,3 +1,5 @@
+#include "connectors/serial_connector.hpp"
+
 #include <array>
 
 #include "common/task.hpp"
@@ -23,22 +25,34 @@ void serialReader(std::shared_ptr<ByteStream> port, std::shared_ptr<Engine> engi
 
 }  // namespace
 
-void Engine::connectSerial(std::int64_t gen, const ConnConfig& settings) {
+void connectSerial(Engine& engine, std::int64_t gen, const ConnConfig& settings) {
   // Disconnect and Close Tab end a mode command still running at once.
-  ModeRun run{options().systemFolder, {options().modeLimit, [this, gen] { return active(gen); }}};
+  ModeRun run{engine.options().systemFolder,
+              {engine.options().modeLimit, [&engine, gen] { return engine.active(gen); }}};
   auto opened = openSerialPort(settings.Host, settings.Port, run);
   if (opened.err) {
     // An attempt given up by the user ends without a word.
-    if (opened.err.kind() == ErrorKind::closed && !active(gen)) return;
-    emit(framed("[Console] " + opened.err.text()));
+    if (opened.err.kind() == ErrorKind::closed && !engine.active(gen)) return;
+    engine.emit(framed("[Console] " + opened.err.text()));
     return;
   }
-  if (!attach(gen, opened.value, nullptr)) return;
-  emit(framed("[Console] Connected to " + settings.Host + " at " +
+  if (!engine.attach(gen, opened.value)) return;
+  engine.emit(framed("[Console] Connected to " + settings.Host + " at " +
               std::to_string(effectiveBaudRate(settings.Port)) + " baud (8N1)."));
-  startTask([port = opened.value, self = shared_from_this(), gen] {
+  startTask([port = opened.value, self = engine.shared_from_this(), gen] {
     serialReader(port, self, gen);
   });
 }
+
+// The host is a COM port and the port the baud rate, checked by the serial
+// settings rather than as a network address.
+const ProtocolRow consoleProtocol{
+    .id = Protocol::Console,
+    .name = "Console",
+    .label = "Serial",
+    .defaultPort = "9600",
+    .networked = false,
+    .connect = connectSerial,
+};
 
 }  // namespace skarvell

@@ -12,11 +12,10 @@
 #include "connectors/system_folders.hpp"
 #include "connectors/win_pty.hpp"
 #include "connectors/win_pty_text.hpp"
-#include "engine/engine.hpp"
+#include "connectors/ssh_connector.hpp"
 
 namespace skarvell {
 namespace {
-
 
 bool fileExists(const std::string& path) {
   const Result<std::wstring> wide = utf16ForCall(path);
@@ -45,18 +44,18 @@ void sshReader(std::shared_ptr<winPTY> session, std::shared_ptr<Engine> engine, 
 
 }  // namespace
 
-void Engine::connectSSH(std::int64_t gen, const ConnConfig& settings) {
+void connectSSH(Engine& engine, std::int64_t gen, const ConnConfig& settings) {
   if (!validSSHUser(settings.User)) {
-    emit(framed("[SSH] Enter a valid username."));
+    engine.emit(framed("[SSH] Enter a valid username."));
     return;
   }
   // The client is the system's own, found from the Windows folder as the
   // system reports it; without that folder there is no client to run.
   const std::string windows =
-      options().windowsFolder.empty() ? windowsFolder() : options().windowsFolder;
+      engine.options().windowsFolder.empty() ? windowsFolder() : engine.options().windowsFolder;
   const std::string client = windows.empty() ? std::string() : sshClientPath(windows);
   if (client.empty() || !fileExists(client)) {
-    emit(framed("[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
+    engine.emit(framed("[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
                 "OpenSSH Client feature."));
     return;
   }
@@ -64,20 +63,15 @@ void Engine::connectSSH(std::int64_t gen, const ConnConfig& settings) {
   auto opened = openWinPTY(client, sshArguments(settings.User, settings.Host, settings.Port),
                            size.cols, size.rows);
   if (opened.err) {
-    emit(framed("[SSH] " + opened.err.text()));
+    engine.emit(framed("[SSH] " + opened.err.text()));
     return;
   }
   // A refused session is closed by attach, which ends the client.
-  if (!attach(gen, opened.value, nullptr)) return;
-  emit(framed("[SSH] Secure session opening (interactive login in this pane)."));
-  startTask([session = opened.value, self = shared_from_this(), gen] {
+  if (!engine.attach(gen, opened.value)) return;
+  engine.emit(framed("[SSH] Secure session opening (interactive login in this pane)."));
+  startTask([session = opened.value, self = engine.shared_from_this(), gen] {
     sshReader(session, self, gen);
   });
-}
-
-void Engine::resizeSSH(int cols, int rows) {
-  std::shared_ptr<ByteStream> current = stream();
-  if (auto session = std::dynamic_pointer_cast<winPTY>(current)) session->Resize(cols, rows);
 }
 
 }  // namespace skarvell

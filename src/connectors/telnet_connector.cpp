@@ -1,3 +1,5 @@
+#include "connectors/telnet_connector.hpp"
+
 #include <array>
 
 #include "common/task.hpp"
@@ -30,18 +32,27 @@ void telnetReader(std::shared_ptr<TcpConnection> conn, std::shared_ptr<Engine> e
 
 }  // namespace
 
-void Engine::connectTelnet(std::int64_t gen, const ConnConfig& settings) {
+void connectTelnet(Engine& engine, std::int64_t gen, const ConnConfig& settings) {
   const std::string address = joinHostPort(settings.Host, settings.Port);
-  auto dialed = TcpConnection::dial(address, options().dialLimit);
+  auto dialed = TcpConnection::dial(address, engine.options().dialLimit);
   if (dialed.err) {
-    emit(framed("[Telnet] " + dialed.err.text()));
+    engine.emit(framed("[Telnet] " + dialed.err.text()));
     return;
   }
-  if (!attach(gen, dialed.value, nullptr)) return;
-  emit(framed("[Telnet] Connected (unencrypted)."));
-  startTask([conn = dialed.value, self = shared_from_this(), gen] {
+  if (!engine.attach(gen, dialed.value)) return;
+  engine.emit(framed("[Telnet] Connected (unencrypted)."));
+  startTask([conn = dialed.value, self = engine.shared_from_this(), gen] {
     telnetReader(conn, self, gen);
   });
 }
+
+const ProtocolRow telnetProtocol{
+    .id = Protocol::Telnet,
+    .name = "Telnet",
+    .label = "Telnet",
+    .defaultPort = "23",
+    .networked = true,
+    .connect = connectTelnet,
+};
 
 }  // namespace skarvell

@@ -42,7 +42,7 @@ public:
   Error Close() override;
   // Resizes the console within 20..300 columns and 5..100 rows; nothing to do
   // (closed, or the size unchanged) is no error.
-  Error Resize(int cols, int rows);
+  Error Resize(int cols, int rows) override;
 
   consoleSize size();
   DWORD processId();

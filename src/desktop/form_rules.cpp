@@ -3,13 +3,10 @@
 #include <limits>
 
 #include "common/text.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 namespace {
-
-constexpr std::string_view names[protocolCount] = {"SSH", "Telnet", "FTP", "Console"};
-constexpr std::string_view labels[protocolCount] = {"SSH", "Telnet", "FTP", "Serial"};
-constexpr std::string_view ports[protocolCount] = {"22", "23", "21", "9600"};
 
 constexpr std::int64_t largestBaud = 921600;
 constexpr std::int64_t largestNetworkPort = 65535;
@@ -19,17 +16,18 @@ bool isBlank(std::string_view s) { return trimSpace(s).empty(); }
 }  // namespace
 
 std::string_view protocolNameAt(long long index) {
-  return index >= 0 && index < protocolCount ? names[index] : names[0];
+  const ProtocolRow* row = protocolAt(index);
+  return row != nullptr ? row->name : protocolRow(Protocol::SSH).name;
 }
 
 std::string_view protocolLabelAt(long long index) {
-  return index >= 0 && index < protocolCount ? labels[index] : std::string_view();
+  const ProtocolRow* row = protocolAt(index);
+  return row != nullptr ? row->label : std::string_view();
 }
 
 std::string_view defaultPortText(std::string_view protocol) {
-  for (int i = 0; i < protocolCount; ++i)
-    if (names[i] == protocol) return ports[i];
-  return ports[0];
+  const ProtocolRow* row = findProtocol(protocol);
+  return row != nullptr ? row->defaultPort : protocolRow(Protocol::SSH).defaultPort;
 }
 
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
@@ -65,13 +63,12 @@ bool isCOMHost(std::string_view text) {
 hostTransition transitionHost(std::string_view previous, std::string_view next,
                               std::string_view host, std::string_view lastNetworkHost,
                               std::string_view lastComPort) {
-  const std::string_view console = "Console";
   if (next == previous) return {std::string(host), std::string(lastNetworkHost), std::string(lastComPort)};
-  if (next == console) {
+  if (isLocalLine(next)) {
     const std::string k = isBlank(lastComPort) ? std::string("COM3") : std::string(lastComPort);
     return {k, isCOMHost(host) ? std::string(lastNetworkHost) : std::string(host), k};
   }
-  if (previous == console) {
+  if (isLocalLine(previous)) {
     const std::string shown = isCOMHost(lastNetworkHost) ? std::string() : std::string(lastNetworkHost);
     return {shown, shown, isBlank(host) ? std::string(lastComPort) : std::string(host)};
   }
@@ -89,7 +86,7 @@ Result<ConnConfig> checkForm(const formTexts& form) {
   const auto port = parseDecimal(trimSpace(form.port));
   if (!port || *port < 1 || *port > largestBaud) {
     out.err = Error(std::string(badPortMessage));
-  } else if (form.protocol != "Console" && *port > largestNetworkPort) {
+  } else if (!isLocalLine(form.protocol) && *port > largestNetworkPort) {
     out.err = Error(std::string(networkPortMessage));
   } else {
     out.value.Port = *port;

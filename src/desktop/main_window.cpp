@@ -16,6 +16,7 @@
 #include "panes/output_pipeline.hpp"
 #include "panes/pane_workers.hpp"
 #include "panes/terminal_tab.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 
@@ -32,9 +33,9 @@ void createForm(mainWindowState& s) {
   s.protocolCombo = control(L"COMBOBOX", "",
                             WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
                             252, 94, 112, 190, protocolComboId);
-  for (const char* label : {"SSH", "Telnet", "FTP", "Serial"}) addStr(s.protocolCombo, CB_ADDSTRING, label);
+  for (const ProtocolRow* row : protocolRows()) addStr(s.protocolCombo, CB_ADDSTRING, row->label);
   SendMessageW(s.protocolCombo, CB_SETCURSEL, 0, 0);
-  s.form.lastProtocol = "SSH";
+  s.form.lastProtocol = protocolRows().front()->name;
   s.hostEdit = control(L"EDIT", "", fieldStyle, 375, 94, 248, 29, hostEditId);
   s.portEdit = control(L"EDIT", "22", fieldStyle, 634, 94, 70, 29, portEditId);
   s.userEdit = control(L"EDIT", "", fieldStyle, 713, 94, 170, 29, userEditId);

@@ -14,6 +14,7 @@
 #include "desktop/terminal_keys_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "engine/engine.hpp"
+#include "protocols/protocols.hpp"
 #include "panes/output_pipeline.hpp"
 #include "panes/pane_connection.hpp"
 #include "panes/pane_grid.hpp"
@@ -95,7 +96,7 @@ void startSession(mainWindowState& state) {
   settings.Cols = size.columns;
   settings.Rows = size.rows;
   try {
-    tab->engine->connect(settings);
+    tab->engine->connect(settings, findProtocol(settings.Protocol));
   } catch (const std::exception& e) {
     // The pane stands; it says why nothing will come.
     queueOutput(tab, framed(std::string("Error: ") + e.what()));

@@ -2,8 +2,6 @@
 
 #include "common/task.hpp"
 #include "common/text.hpp"
-#include "ftp/ftp_client.hpp"
-#include "ftp/ftp_line_queue.hpp"
 
 namespace skarvell {
 
@@ -16,10 +14,7 @@ std::shared_ptr<Engine> Engine::create(Callback cb, Callback received, EngineOpt
 }
 
 Engine::Engine(Callback cb, Callback peer, EngineOptions options)
-    : callback(std::move(cb)),
-      received(std::move(peer)),
-      options_(options),
-      ftpLines(std::make_shared<ftpLineQueue>()) {}
+    : callback(std::move(cb)), received(std::move(peer)), options_(options) {}
 
 void Engine::emit(std::string_view text) {
   if (callback) callback(text);
@@ -30,21 +25,23 @@ void Engine::emitReceived(std::string_view text) {
   else emit(text);
 }
 
-void Engine::connect(ConnConfig settings) {
+void Engine::connect(ConnConfig settings, const ProtocolRow* chosen) {
   disconnect();
   std::int64_t token = 0;
   {
     std::lock_guard lock(mu);
     token = generation;
     cfg = settings;
+    row = chosen;
   }
-  startTask([self = shared_from_this(), token, settings = std::move(settings)] {
-    self->runConnection(token, settings);
+  startTask([self = shared_from_this(), token, chosen, settings = std::move(settings)] {
+    self->runConnection(token, chosen, settings);
   });
 }
 
-void Engine::runConnection(std::int64_t gen, const ConnConfig& settings) {
-  if (settings.Protocol != "Console") {
+void Engine::runConnection(std::int64_t gen, const ProtocolRow* chosen,
+                           const ConnConfig& settings) {
+  if (chosen == nullptr || chosen->networked) {
     const bool badHost = settings.Host.empty() ||
                          containsAny(settings.Host, std::string_view("\r\n\0", 3));
     if (badHost || settings.Port < 1 || settings.Port > 65535) {
@@ -52,39 +49,32 @@ void Engine::runConnection(std::int64_t gen, const ConnConfig& settings) {
       return;
     }
   }
-  if (settings.Protocol == "FTP") connectFTP(gen, settings);
-  else if (settings.Protocol == "SSH") connectSSH(gen, settings);
-  else if (settings.Protocol == "Telnet") connectTelnet(gen, settings);
-  else if (settings.Protocol == "Console") connectSerial(gen, settings);
-  else emit(framed("[Error] Unsupported protocol."));
+  if (chosen == nullptr) {
+    emit(framed("[Error] Unsupported protocol."));
+    return;
+  }
+  chosen->connect(*this, gen, settings);
 }
 
 void Engine::disconnect() {
   std::shared_ptr<ByteStream> stream;
-  std::shared_ptr<ftpClient> client;
   {
     std::lock_guard lock(mu);
     ++generation;
     stream = std::move(connection);
-    client = std::move(ftp);
     connection.reset();
-    ftp.reset();
   }
   if (stream) stream->Close();
-  if (client) client->close();
 }
 
-bool Engine::attach(std::int64_t gen, std::shared_ptr<ByteStream> s,
-                    std::shared_ptr<ftpClient> client) {
+bool Engine::attach(std::int64_t gen, std::shared_ptr<ByteStream> s) {
   std::lock_guard lock(mu);
   if (gen == generation) {
     connection = std::move(s);
-    ftp = std::move(client);
     return true;
   }
   // A refused resource is closed here, under the lock.
   if (s) s->Close();
-  if (client) client->close();
   return false;
 }
 
@@ -94,16 +84,23 @@ bool Engine::active(std::int64_t gen) {
 }
 
 Error Engine::send(std::string_view text) {
-  std::shared_ptr<ByteStream> s;
-  std::shared_ptr<ftpClient> client;
-  {
-    std::lock_guard lock(mu);
-    s = connection;
-    client = ftp;
-  }
-  if (client) return Error("use FTP command input");
-  if (s) return s->Write(text).err;
+  const ProtocolRow* current = protocol();
+  return current ? current->send(*this, text) : sendToStream(*this, text);
+}
+
+void Engine::resize(int cols, int rows) {
+  const ProtocolRow* current = protocol();
+  if (current) current->resize(*this, cols, rows);
+  else resizeStream(*this, cols, rows);
+}
+
+Error sendToStream(Engine& engine, std::string_view text) {
+  if (std::shared_ptr<ByteStream> s = engine.stream()) return s->Write(text).err;
   return Error("not connected");
+}
+
+void resizeStream(Engine& engine, int cols, int rows) {
+  if (std::shared_ptr<ByteStream> s = engine.stream()) s->Resize(cols, rows);
 }
 
 std::shared_ptr<ByteStream> Engine::stream() {
@@ -111,9 +108,9 @@ std::shared_ptr<ByteStream> Engine::stream() {
   return connection;
 }
 
-std::shared_ptr<ftpClient> Engine::client() {
+const ProtocolRow* Engine::protocol() {
   std::lock_guard lock(mu);
-  return ftp;
+  return row;
 }
 
 std::int64_t Engine::currentGeneration() {

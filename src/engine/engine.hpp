@@ -1,7 +1,8 @@
 #pragma once
 // The session engine: one per pane. It owns the pane's single connection (a
-// byte stream or an FTP client), checks and dispatches connection requests by
-// protocol, drops whatever belongs to an outdated attempt by its generation,
+// byte stream), checks connection requests and hands each to the row of its
+// protocol (engine/protocol.hpp), which also carries typed input and resizes;
+// it drops whatever belongs to an outdated attempt by its generation,
 // and hands every text for the pane to its callbacks: the program's own texts
 // to one, the bytes a peer sent to the other (which defaults to the first), so
 // the pane can keep a peer's half-finished sequence from hiding its own lines.
@@ -16,11 +17,9 @@
 #include "common/byte_stream.hpp"
 #include "common/conn_config.hpp"
 #include "common/error.hpp"
+#include "engine/protocol.hpp"
 
 namespace skarvell {
-
-class ftpClient;
-class ftpLineQueue;
 
 struct EngineOptions {
   // Time limit for dialling a network connection (name resolution included).
@@ -44,47 +43,47 @@ public:
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  void connect(ConnConfig settings);
+  // Connects through `chosen`, the row of settings.Protocol that the caller
+  // looked up (protocols/protocols.hpp); null for an unknown protocol, which
+  // is refused in the connection task.
+  void connect(ConnConfig settings, const ProtocolRow* chosen);
   void disconnect();
-  bool attach(std::int64_t gen, std::shared_ptr<ByteStream> stream,
-              std::shared_ptr<ftpClient> client);
+  // Makes the stream the connection when the attempt `gen` is still the
+  // current one; otherwise closes it and returns false.
+  bool attach(std::int64_t gen, std::shared_ptr<ByteStream> stream);
   bool active(std::int64_t gen);
   // The program's own text for the pane.
   void emit(std::string_view text);
   // Bytes as the peer sent them (after protocol decoding).
   void emitReceived(std::string_view text);
+  // Typed input (keys, or a finished command line), as the protocol of
+  // the latest request takes it; without one, written to the stream.
   Error send(std::string_view text);
-  void resizeSSH(int cols, int rows);
-  void ftpCommand(std::string line);
-
-  // Connector entry points; each runs inside the connection task.
-  void connectTelnet(std::int64_t gen, const ConnConfig& settings);
-  void connectSerial(std::int64_t gen, const ConnConfig& settings);
-  void connectSSH(std::int64_t gen, const ConnConfig& settings);
-  void connectFTP(std::int64_t gen, const ConnConfig& settings);
+  // A new pane size, as the protocol of the latest request takes it;
+  // without one, passed to the stream.
+  void resize(int cols, int rows);
 
   const EngineOptions& options() const { return options_; }
 
-  // Copies of the guarded fields, for the connectors and for inspection.
+  // Copies of the guarded fields, for the protocols and for inspection.
   std::shared_ptr<ByteStream> stream();
-  std::shared_ptr<ftpClient> client();
+  // The row of the latest request; null before one or for an unknown protocol.
+  const ProtocolRow* protocol();
   std::int64_t currentGeneration();
   ConnConfig settings();
 
 private:
   Engine(Callback callback, Callback received, EngineOptions options);
-  void runConnection(std::int64_t gen, const ConnConfig& settings);
+  void runConnection(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings);
 
-  std::mutex mu;  // guards connection, ftp, generation and cfg
+  std::mutex mu;  // guards connection, generation, cfg and row
   std::shared_ptr<ByteStream> connection;
-  std::shared_ptr<ftpClient> ftp;
   std::int64_t generation = 0;
   ConnConfig cfg;
+  const ProtocolRow* row = nullptr;
   const Callback callback;
   const Callback received;
   const EngineOptions options_;
-  // The FTP command lines typed into the pane, run in order (see ftp_session.cpp).
-  const std::shared_ptr<ftpLineQueue> ftpLines;
 };
 
 }  // namespace skarvell

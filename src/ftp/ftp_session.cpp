@@ -1,8 +1,9 @@
 // The FTP connector and the entry of the FTP command shell.
+#include "ftp/ftp_session.hpp"
+
 #include <mutex>
 
 #include "common/text.hpp"
-#include "engine/engine.hpp"
 #include "ftp/ftp_client.hpp"
 #include "ftp/ftp_line_queue.hpp"
 #include "ftp/ftp_shell.hpp"
@@ -26,43 +27,90 @@ Error logIn(ftpClient& client, const ConnConfig& settings) {
   return client.command("TYPE I", {200}).err;
 }
 
+// The logged-in client as the engine's connection. Nothing is read from it
+// (each command reads its own replies); a written line joins the FIFO.
+class ftpSession final : public ByteStream {
+public:
+  ftpSession(std::shared_ptr<ftpClient> client, std::weak_ptr<Engine> engine)
+      : client_(std::move(client)), engine_(std::move(engine)) {}
+
+  IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
+
+  // Lines run one after another in the order they were typed or pasted (a
+  // lock alone would let waiting lines overtake each other). Each runs against
+  // this session's client, even if the engine changes meanwhile.
+  IoResult Write(std::string_view line) override {
+    std::shared_ptr<Engine> engine = engine_.lock();
+    if (!engine) return {0, Error("closed", ErrorKind::closed)};
+    const bool queued = lines_->tryPush(
+        [engine = std::move(engine), client = client_, text = std::string(line)] {
+          runFtpLine(*engine, *client, text);
+        });
+    if (!queued) return {0, Error(std::string(ftpLineQueueFullNotice))};
+    return {line.size(), {}};
+  }
+
+  Error Close() override {
+    client_->close();
+    return {};
+  }
+
+  const std::shared_ptr<ftpClient>& client() const { return client_; }
+
+private:
+  const std::shared_ptr<ftpClient> client_;
+  const std::weak_ptr<Engine> engine_;
+  const std::shared_ptr<ftpLineQueue> lines_ = std::make_shared<ftpLineQueue>();
+};
+
 }  // namespace
 
-void Engine::connectFTP(std::int64_t gen, const ConnConfig& settings) {
+void connectFTP(Engine& engine, std::int64_t gen, const ConnConfig& settings) {
   ftpLimits limits;
-  limits.connect = options().dialLimit;
+  limits.connect = engine.options().dialLimit;
   auto dialed = ftpDial(settings.Host, settings.Port, limits);
   if (dialed.err) {
-    emit(framed("[FTP] " + dialed.err.text()));
+    engine.emit(framed("[FTP] " + dialed.err.text()));
     return;
   }
   const std::shared_ptr<ftpClient> client = std::move(dialed.value);
   if (Error e = logIn(*client, settings)) {
     client->close();
-    emit(framed("[FTP] Login failed: " + e.text()));
+    engine.emit(framed("[FTP] Login failed: " + e.text()));
     return;
   }
   // Lines typed the moment the client is attached wait until the connected
   // message and its prompt are out.
   std::lock_guard lineLock(client->mu);
-  if (!attach(gen, nullptr, client)) return;
-  emit("\r\n[FTP] Connected. Type help for FTP commands.\r\nftp> ");
+  if (!engine.attach(gen, std::make_shared<ftpSession>(client, engine.weak_from_this()))) return;
+  engine.emit("\r\n[FTP] Connected. Type help for FTP commands.\r\nftp> ");
 }
 
-void Engine::ftpCommand(std::string line) {
-  std::shared_ptr<ftpClient> current = client();
-  if (!current) {
-    emit(framed("[FTP] Not connected."));
-    return;
+Error sendFtpLine(Engine& engine, std::string_view line) {
+  const std::shared_ptr<ByteStream> session = engine.stream();
+  if (!session) {
+    engine.emit(framed("[FTP] Not connected."));
+    return Error("not connected");
   }
-  // Lines run one after another in the order they were typed or pasted (a
-  // lock alone would let waiting lines overtake each other). Each runs against
-  // the client seen now, even if the engine changes meanwhile.
-  const bool queued = ftpLines->tryPush(
-      [self = shared_from_this(), current = std::move(current), line = std::move(line)] {
-        runFtpLine(*self, *current, line);
-      });
-  if (!queued) emit(framed(ftpLineQueueFullNotice));
+  const Error err = session->Write(line).err;
+  if (err && err.kind() != ErrorKind::closed) engine.emit(framed(ftpLineQueueFullNotice));
+  return {};
 }
+
+std::shared_ptr<ftpClient> attachedFtpClient(Engine& engine) {
+  const auto session = std::dynamic_pointer_cast<ftpSession>(engine.stream());
+  return session ? session->client() : nullptr;
+}
+
+const ProtocolRow ftpProtocol{
+    .id = Protocol::FTP,
+    .name = "FTP",
+    .label = "FTP",
+    .defaultPort = "21",
+    .networked = true,
+    .connect = connectFTP,
+    .send = sendFtpLine,
+    .editsLines = true,
+};
 
 }  // namespace skarvell

@@ -22,7 +22,7 @@ void terminalResizeWorker(std::shared_ptr<terminalTab> tab) {
   const std::shared_ptr<resizeQueue> resize = tab->resize;
   const std::shared_ptr<Engine> engine = tab->engine;
   while (auto size = resize->pop()) {
-    if (!tab->closed.load()) engine->resizeSSH(size->cols, size->rows);
+    if (!tab->closed.load()) engine->resize(size->cols, size->rows);
   }
 }
 

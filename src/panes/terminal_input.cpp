@@ -7,6 +7,7 @@
 #include "ftp/ftp_line_queue.hpp"
 #include "panes/ftp_line_editor.hpp"
 #include "panes/output_pipeline.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 
@@ -15,11 +16,16 @@ static_assert(ftpLineQueueRoom == inputQueueRoom,
 
 void onTerminalKeys(const std::shared_ptr<terminalTab>& tab, std::string_view text) {
   if (!tab) return;
-  if (tab->proto == "FTP") {
+  const ProtocolRow* row = findProtocol(tab->proto);
+  if (row != nullptr && row->editsLines) {
+    // A finished line goes to the row's send at once, where a key gets to
+    // later by way of the input worker and the engine: the session's own FIFO
+    // stands in for the pane's input queue, and the row says in the pane what
+    // went wrong.
     editFtpLine(tab->ftpInput, text,
                 {[&](std::string_view echo) { queueOutput(tab, echo); },
                  [&](std::string line) {
-                   if (tab->engine) tab->engine->ftpCommand(std::move(line));
+                   if (tab->engine) row->send(*tab->engine, line);
                  }});
     return;
   }

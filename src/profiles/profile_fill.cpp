@@ -1,12 +1,12 @@
 #include "profiles/profile_fill.hpp"
 
+#include "protocols/protocols.hpp"
+
 namespace skarvell {
 
 int protocolIndexOf(std::string_view protocol) {
-  static constexpr std::string_view names[] = {"SSH", "Telnet", "FTP", "Console"};
-  for (int i = 0; i < 4; ++i)
-    if (protocol == names[i]) return i;
-  return -1;
+  const ProtocolRow* row = findProtocol(protocol);
+  return row != nullptr ? protocolIndex(row->id) : -1;
 }
 
 std::optional<profileFill> fillForProfile(const std::vector<savedProfile>& list, int index,
@@ -21,7 +21,7 @@ std::optional<profileFill> fillForProfile(const std::vector<savedProfile>& list,
   fill.user = p.User;
   fill.memory = std::move(memory);
   fill.memory.lastProtocol = p.Protocol;
-  if (p.Protocol == "Console") fill.memory.lastComPort = p.Host;
+  if (isLocalLine(p.Protocol)) fill.memory.lastComPort = p.Host;
   else fill.memory.lastNetworkHost = p.Host;
   return fill;
 }

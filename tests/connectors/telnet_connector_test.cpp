@@ -5,11 +5,13 @@
 #include <thread>
 
 #include "common/task.hpp"
+#include "connectors/telnet_connector.hpp"
 #include "engine/engine.hpp"
 #include "support/collector.hpp"
 #include "support/loopback.hpp"
 #include "support/script_server.hpp"
 #include "support/telnetd.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 namespace {
@@ -50,7 +52,7 @@ protected:
 
 TEST_F(BusyboxTelnet, ShellRoundTripAndServerClose) {
   Pane pane;
-  pane.engine->connect({"Telnet", "127.0.0.1", server.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(pane.out->waitFor(connected)) << pane.out->text();
   ASSERT_FALSE(pane.engine->send("echo marker-$((6*7))\r"));
   ASSERT_TRUE(pane.out->waitFor("marker-42")) << pane.out->text();
@@ -62,7 +64,7 @@ TEST_F(BusyboxTelnet, ShellRoundTripAndServerClose) {
 
 TEST_F(BusyboxTelnet, UserDisconnectShowsNothing) {
   Pane pane;
-  pane.engine->connect({"Telnet", "127.0.0.1", server.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(pane.out->waitFor(connected));
   pane.engine->disconnect();
   ASSERT_TRUE(waitForTasks(10s));  // the reader has ended
@@ -81,7 +83,7 @@ TEST(TelnetConnector, AnswersOptionRequestsExactly) {
     peer.recvFor(200ms);
   });
   Pane pane;
-  pane.engine->connect({"Telnet", "127.0.0.1", server.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(pane.out->waitFor("bye")) << pane.out->text();
   EXPECT_EQ(received.get_future().get(), iac({255, 251, 1, 255, 252, 31, 255, 253, 1, 255, 253, 3, 255, 252, 24}));
   EXPECT_EQ(pane.out->text(), connected + "hibye");
@@ -92,7 +94,7 @@ TEST(TelnetConnector, ClosedPortFailsFast) {
   const int port = test::freeLoopbackPort();
   Pane pane;
   const auto start = std::chrono::steady_clock::now();
-  pane.engine->connect({"Telnet", "127.0.0.1", port});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", port});
   ASSERT_TRUE(waitForTasks(10s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   const std::string text = pane.out->text();
@@ -105,7 +107,7 @@ TEST(TelnetConnector, DialIsCutAtItsLimit) {
   ASSERT_TRUE(hole.ready());
   Pane pane(EngineOptions{400ms});
   const auto start = std::chrono::steady_clock::now();
-  pane.engine->connect({"Telnet", "127.0.0.1", hole.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", hole.port()});
   ASSERT_TRUE(pane.out->waitFor("[Telnet] ", 10s));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 350ms);
@@ -118,7 +120,7 @@ TEST(TelnetConnector, FailureAfterDisconnectWhileDiallingIsShown) {
   test::BlackHole hole;
   ASSERT_TRUE(hole.ready());
   Pane pane(EngineOptions{400ms});
-  pane.engine->connect({"Telnet", "127.0.0.1", hole.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", hole.port()});
   pane.engine->disconnect();
   ASSERT_TRUE(pane.out->waitFor("i/o timeout", 10s)) << pane.out->text();
   EXPECT_EQ(pane.out->text().rfind("\r\n[Telnet] dial tcp 127.0.0.1:", 0), 0u);
@@ -128,7 +130,7 @@ TEST(TelnetConnector, FailureAfterDisconnectWhileDiallingIsShown) {
 TEST(TelnetConnector, BracketedHostsFailWithADialError) {
   for (const char* host : {"[::1]", "10.0.0.5:2323"}) {
     Pane pane(EngineOptions{2s});
-    pane.engine->connect({"Telnet", host, 23});
+    connectByName(*pane.engine, {"Telnet", host, 23});
     ASSERT_TRUE(waitForTasks(10s));
     const std::string expected = std::string("\r\n[Telnet] dial tcp [") + host + "]:23: ";
     EXPECT_EQ(pane.out->text().rfind(expected, 0), 0u) << pane.out->text();
@@ -149,7 +151,7 @@ TEST(TelnetConnector, Ipv6LoopbackIsDialledInBrackets) {
   socklen_t len = sizeof a;
   getsockname(l.get(), reinterpret_cast<sockaddr*>(&a), &len);
   Pane pane;
-  pane.engine->connect({"Telnet", "::1", ntohs(a.sin6_port)});
+  connectByName(*pane.engine, {"Telnet", "::1", ntohs(a.sin6_port)});
   ASSERT_TRUE(pane.out->waitFor(connected)) << pane.out->text();
   net::SocketHandle peer(::accept(l.get(), nullptr, nullptr));
   reached = peer.valid();
@@ -167,7 +169,7 @@ TEST(TelnetConnector, RefusedAttachClosesTheConnectionSilently) {
   Pane pane;
   const auto stale = pane.engine->currentGeneration();
   pane.engine->disconnect();
-  pane.engine->connectTelnet(stale, {"Telnet", "127.0.0.1", server.port()});
+  connectTelnet(*pane.engine, stale, {"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(waitForTasks(10s));
   for (int i = 0; i < 100 && !sawClose; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(sawClose);
@@ -184,8 +186,8 @@ TEST(TelnetConnector, SecondConnectWins) {
       },
       2);
   Pane pane;
-  pane.engine->connect({"Telnet", "127.0.0.1", server.port()});
-  pane.engine->connect({"Telnet", "127.0.0.1", server.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(pane.out->waitFor(connected));
   for (int i = 0; i < 100 && closedByClient < 1; ++i) std::this_thread::sleep_for(50ms);
   std::this_thread::sleep_for(200ms);
@@ -211,7 +213,7 @@ TEST(TelnetConnector, GarbageFromTheServerEndsCleanly) {
     peer.recvFor(300ms);
   });
   Pane pane;
-  pane.engine->connect({"Telnet", "127.0.0.1", server.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(pane.out->waitFor(disconnected, 10s)) << pane.out->text().size();
   EXPECT_LE(pane.out->text().size(), garbage.size() + connected.size() + disconnected.size());
 }

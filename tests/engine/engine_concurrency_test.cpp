@@ -11,6 +11,7 @@
 #include "support/collector.hpp"
 #include "support/script_server.hpp"
 #include "support/telnetd.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 namespace {
@@ -47,7 +48,7 @@ TEST(EngineConcurrency, StormLeavesNothingOpen) {
     workers.emplace_back([&, t] {
       for (int i = 0; i < rounds; ++i) {
         switch ((i + t) % 3) {
-          case 0: engine->connect({"Telnet", "127.0.0.1", server.port()}); break;
+          case 0: connectByName(*engine, {"Telnet", "127.0.0.1", server.port()}); break;
           case 1: engine->disconnect(); break;
           default: (void)engine->send("ping\r"); break;
         }
@@ -56,7 +57,7 @@ TEST(EngineConcurrency, StormLeavesNothingOpen) {
     });
   }
   for (auto& w : workers) w.join();
-  engine->connect({"Telnet", "127.0.0.1", server.port()});
+  connectByName(*engine, {"Telnet", "127.0.0.1", server.port()});
   ASSERT_TRUE(out->waitFor("welcome"));
   engine->disconnect();
   ASSERT_TRUE(waitForTasks(30s)) << runningTasks() << " tasks still running; " << total
@@ -71,7 +72,7 @@ TEST(EngineConcurrency, SendersBesideAReaderAgainstBusybox) {
   ASSERT_TRUE(telnetd.ok()) << telnetd.why();
   auto out = std::make_shared<test::TextCollector>();
   auto engine = Engine::create([out](std::string_view t) { (*out)(t); });
-  engine->connect({"Telnet", "127.0.0.1", telnetd.port()});
+  connectByName(*engine, {"Telnet", "127.0.0.1", telnetd.port()});
   ASSERT_TRUE(out->waitFor("Connected"));
   std::vector<std::thread> senders;
   for (int t = 0; t < 3; ++t)

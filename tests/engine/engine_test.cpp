@@ -7,6 +7,7 @@
 #include "common/task.hpp"
 #include "support/collector.hpp"
 #include "support/script_server.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 namespace {
@@ -60,7 +61,7 @@ TEST_P(RequestChecks, RefusedWithExactMessageAndNothingDialled) {
   RequestCase c = GetParam();
   if (c.cfg.Port == -1) c.cfg.Port = server.port();
   Rig rig;
-  rig.engine->connect(c.cfg);
+  connectByName(*rig.engine, c.cfg);
   ASSERT_TRUE(waitForTasks(10s));
   EXPECT_EQ(rig.out->text(), std::string("\r\n") + c.message + "\r\n");
   EXPECT_EQ(server.accepted(), 0);
@@ -89,7 +90,7 @@ TEST(EngineChecks, PortsOneAnd65535PassTheCheck) {
   for (std::int64_t port : {1, 65535}) {
     Rig rig;
     // A closed port: the request passes the check and the dial itself fails.
-    rig.engine->connect({"Telnet", "127.0.0.1", port});
+    connectByName(*rig.engine, {"Telnet", "127.0.0.1", port});
     ASSERT_TRUE(waitForTasks(20s));
     EXPECT_EQ(rig.out->text().rfind("\r\n[Telnet] ", 0), 0u) << rig.out->text();
   }
@@ -97,7 +98,7 @@ TEST(EngineChecks, PortsOneAnd65535PassTheCheck) {
 
 TEST(EngineChecks, ConsoleRequestIsNotCheckedByTheEngine) {
   Rig rig;
-  rig.engine->connect({"Console", "", 0});
+  connectByName(*rig.engine, {"Console", "", 0});
   ASSERT_TRUE(waitForTasks(10s));
   EXPECT_EQ(rig.out->text().rfind("\r\n[Console] ", 0), 0u) << rig.out->text();
 }
@@ -108,7 +109,7 @@ TEST(EngineSend, ReportsWhatIsAttached) {
 
   auto stream = std::make_shared<FakeStream>();
   const auto gen = rig.engine->currentGeneration();
-  ASSERT_TRUE(rig.engine->attach(gen, stream, nullptr));
+  ASSERT_TRUE(rig.engine->attach(gen, stream));
   EXPECT_FALSE(rig.engine->send("ls\r"));
   EXPECT_EQ(stream->written, "ls\r");
 
@@ -124,7 +125,7 @@ TEST(EngineAttach, RefusesAndClosesAStaleResource) {
   EXPECT_EQ(rig.engine->currentGeneration(), gen + 1);
 
   auto stale = std::make_shared<FakeStream>();
-  EXPECT_FALSE(rig.engine->attach(gen, stale, nullptr));
+  EXPECT_FALSE(rig.engine->attach(gen, stale));
   EXPECT_EQ(stale->closes, 1);
   EXPECT_EQ(rig.engine->stream(), nullptr);
   EXPECT_TRUE(rig.engine->active(gen + 1));
@@ -142,15 +143,15 @@ TEST(EngineDisconnect, OnIdleEngineOnlyRaisesTheGeneration) {
 TEST(EngineEmit, WithoutCallbackDropsEverything) {
   auto engine = Engine::create(nullptr);
   engine->emit("dropped");
-  engine->connect({"telnet", "x", 1});
-  engine->connect({"Telnet", "", 1});
+  connectByName(*engine, {"telnet", "x", 1});
+  connectByName(*engine, {"Telnet", "", 1});
   EXPECT_TRUE(waitForTasks(10s));
   EXPECT_EQ(engine->send("x").text(), "not connected");
 }
 
 TEST(EngineConnect, RecordsTheLatestSettings) {
   Rig rig;
-  rig.engine->connect({"Gopher", "h", 70, "u"});
+  connectByName(*rig.engine, {"Gopher", "h", 70, "u"});
   EXPECT_EQ(rig.engine->settings().Protocol, "Gopher");
   EXPECT_EQ(rig.engine->settings().User, "u");
   EXPECT_EQ(rig.engine->currentGeneration(), 1);

@@ -11,6 +11,7 @@
 #include "engine/engine.hpp"
 #include "ftp/ftp_client.hpp"
 #include "ftp/ftp_line_queue.hpp"
+#include "ftp/ftp_session.hpp"
 #include "ftp/support/fake_ftp.hpp"
 #include "ftp/support/ftp_pane.hpp"
 #include "ftp/support/local_folder.hpp"
@@ -70,7 +71,7 @@ TEST(FtpLogin, DefaultsAndRefusals) {
       });
       FtpPane pane;
       EXPECT_EQ(pane.connect(ftpTo(server.port(), c.user, c.password)), c.shown);
-      const bool attached = pane.engine->client() != nullptr;
+      const bool attached = attachedFtpClient(*pane.engine) != nullptr;
       EXPECT_EQ(attached, c.shown == connected);
       if (attached) pane.engine->disconnect();
     }
@@ -203,7 +204,7 @@ TEST(FtpShell, BadRepliesAndAClosedServerGiveErrorsAndPrompts) {
   const std::string listing = pane.run("ls");
   EXPECT_EQ(listing.rfind("Error: ", 0), 0u);
   EXPECT_EQ(listing.substr(listing.size() - prompt.size()), prompt);
-  EXPECT_NE(pane.engine->client(), nullptr);  // still attached until quit or disconnect
+  EXPECT_NE(attachedFtpClient(*pane.engine), nullptr);  // still attached until quit or disconnect
 }
 
 TEST(FtpShell, HugeReplyLineIsRefused) {
@@ -233,7 +234,7 @@ TEST(FtpShell, LateReplyIsNeverTakenForTheNextOne) {
   });
   FtpPane pane;
   ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
-  auto client = pane.engine->client();
+  auto client = attachedFtpClient(*pane.engine);
   ASSERT_TRUE(client);
   {
     std::lock_guard lock(client->mu);
@@ -255,7 +256,7 @@ TEST(FtpShell, DisconnectUnderARunningLine) {
   ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
   // Disconnect from the window while a line waits for its reply.
   const std::size_t from = pane.text->size();
-  pane.engine->ftpCommand("pwd");
+  pane.engine->send("pwd");
   std::this_thread::sleep_for(200ms);
   pane.engine->disconnect();
   EXPECT_EQ(pane.text->waitFrom(from, prompt, 5s),
@@ -306,11 +307,11 @@ TEST(FtpShell, PastedLinesRunInOrderOneTaskAtATime) {
     ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
     ASSERT_TRUE(waitForTasks(5s));
     const std::size_t from = pane.text->size();
-    pane.engine->ftpCommand("mkdir step0");
+    pane.engine->send("mkdir step0");
     for (int i = 0; i < 200 && !firstSeen; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(firstSeen);
     const int pasted = accepted + 87;
-    for (int i = 1; i < pasted; ++i) pane.engine->ftpCommand("mkdir step" + std::to_string(i));
+    for (int i = 1; i < pasted; ++i) pane.engine->send("mkdir step" + std::to_string(i));
     EXPECT_LE(runningTasks(), 1);
     release = true;
     const std::string last = "\"step" + std::to_string(accepted - 1) + "\" created\r\n" + prompt;
@@ -366,7 +367,7 @@ TEST(FtpShell, ListingIsShownInPiecesAndCutAtItsBound) {
   });
   FtpPane pane;
   ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
-  auto client = pane.engine->client();
+  auto client = attachedFtpClient(*pane.engine);
   ASSERT_TRUE(client);
   EXPECT_EQ(pane.run("ls"), listing + "\r\n" + prompt);
   EXPECT_LE(pane.text->largest(), ftpOutputPiece);
@@ -414,7 +415,7 @@ TEST(FtpShell, DisconnectStopsARunningTransfer) {
       FtpPane pane;
       ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
       const std::size_t from = pane.text->size();
-      pane.engine->ftpCommand(upload ? "put " + folder.path("big.bin") + " big.bin"
+      pane.engine->send(upload ? "put " + folder.path("big.bin") + " big.bin"
                                      : "get big.bin " + folder.path("dest.bin"));
       for (int i = 0; i < 500 && moved.bytes < (1 << 20); ++i) std::this_thread::sleep_for(10ms);
       ASSERT_GE(moved.bytes, 1 << 20);
@@ -464,11 +465,11 @@ TEST(FtpShell, LinesTypedDuringATransferRunAfterItInTurn) {
     ASSERT_EQ(pane.connect(ftpTo(server.port())), FtpPane::connectedText);
     const std::size_t from = pane.text->size();
     const std::string local = folder.path("copy of file.bin");
-    pane.engine->ftpCommand("get file.bin " + folder.path("copy") + "   of   file.bin");
+    pane.engine->send("get file.bin " + folder.path("copy") + "   of   file.bin");
     for (int i = 0; i < 200 && !retrSeen; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(retrSeen);
-    pane.engine->ftpCommand("pwd");
-    pane.engine->ftpCommand("pwd");
+    pane.engine->send("pwd");
+    pane.engine->send("pwd");
     const std::string expected = "Saved " + local + " (20000 bytes)\r\n" + prompt +
                                  "257 \"/\" line 0\r\n" + prompt + "257 \"/\" line 1\r\n" + prompt;
     EXPECT_EQ(pane.text->waitFrom(from, "line 1\r\n" + prompt, 10s), expected);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ftp/ftp_session.hpp"
 #include "ftp/support/ftp_pane.hpp"
 #include "ftp/support/local_folder.hpp"
 #include "ftp/support/pasv_proxy.hpp"
@@ -78,7 +79,12 @@ TEST_F(Vsftpd, BrowseAndManageFiles) {
   ASSERT_EQ(connected(pane), FtpPane::connectedText);
 
   EXPECT_EQ(pane.run("pwd"), "257 \"/\" is the current directory\r\n" + prompt);
-  EXPECT_EQ(pane.engine->send("pwd\r").text(), "use FTP command input");
+  // Typed input of an FTP pane reaches the session's command FIFO, not the
+  // control connection: the line runs as a command and says nothing back.
+  const std::size_t typedFrom = pane.text->size();
+  EXPECT_FALSE(pane.engine->send("pwd"));
+  EXPECT_EQ(pane.text->waitFrom(typedFrom, prompt, 10s),
+            "257 \"/\" is the current directory\r\n" + prompt);
   EXPECT_EQ(pane.run("ls empty"), prompt);
   const std::string listing = pane.run("LS");
   for (const char* name : {" empty\r\n", " hello.txt\r\n", " pub\r\n", " upload\r\n"})
@@ -116,7 +122,7 @@ TEST_F(Vsftpd, BrowseAndManageFiles) {
 
   EXPECT_EQ(pane.run("quit"), "FTP disconnected.\r\n");
   EXPECT_EQ(pane.run("pwd"), "\r\n[FTP] Not connected.\r\n");
-  EXPECT_EQ(pane.engine->client(), nullptr);
+  EXPECT_EQ(attachedFtpClient(*pane.engine), nullptr);
 }
 
 TEST_F(Vsftpd, DownloadsToTheDefaultFolderAndToGivenPaths) {
@@ -161,7 +167,7 @@ TEST_F(Vsftpd, RefusedPasswordEndsTheLogin) {
   FtpPane pane;
   EXPECT_EQ(pane.connect(ftpTo(server.port(), "anonymous", test::Vsftpd::bannedPassword)),
             "\r\n[FTP] Login failed: PASS (FTP 530): 530 Login incorrect.\r\n");
-  EXPECT_EQ(pane.engine->client(), nullptr);
+  EXPECT_EQ(attachedFtpClient(*pane.engine), nullptr);
   EXPECT_EQ(pane.run("pwd"), "\r\n[FTP] Not connected.\r\n");
 }
 

@@ -77,7 +77,7 @@ struct PaneRig {
 TEST(TerminalInput, KeysAreSentInOrderByTheWorker) {
   PaneRig rig("Telnet");
   auto stream = std::make_shared<RecordingStream>();
-  ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream, nullptr));
+  ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream));
   startPaneWorkers(rig.tab);
   for (const char* key : {"l", "s", "\r"}) onTerminalKeys(rig.tab, key);
   for (int i = 0; i < 200 && stream->taken().size() < 3; ++i) std::this_thread::sleep_for(10ms);
@@ -105,7 +105,7 @@ TEST(TerminalInput, StalledConnectionFillsTheQueueThenRefuses) {
   PaneRig rig("Telnet");
   auto stream = std::make_shared<RecordingStream>();
   stream->stalled = true;
-  ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream, nullptr));
+  ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream));
   startPaneWorkers(rig.tab);
   onTerminalKeys(rig.tab, "first");  // taken by the worker, which then blocks in send
   for (int i = 0; i < 200 && rig.tab->input->size() != 0; ++i) std::this_thread::sleep_for(5ms);

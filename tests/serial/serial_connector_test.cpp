@@ -5,6 +5,7 @@
 #include "common/task.hpp"
 #include "engine/engine.hpp"
 #include "support/collector.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 namespace {
@@ -14,7 +15,7 @@ using namespace std::chrono_literals;
 std::string shown(const std::string& host, std::int64_t baud) {
   auto out = std::make_shared<test::TextCollector>();
   auto engine = Engine::create([out](std::string_view t) { (*out)(t); });
-  engine->connect({"Console", host, baud});
+  connectByName(*engine, {"Console", host, baud});
   EXPECT_TRUE(waitForTasks(20s));
   EXPECT_FALSE(engine->stream());
   return out->text();

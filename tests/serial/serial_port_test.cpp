@@ -12,6 +12,7 @@
 #include "engine/engine.hpp"
 #include "serial_line.hpp"
 #include "support/collector.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 namespace {
@@ -31,7 +32,7 @@ struct Pane {
     EXPECT_TRUE(waitForTasks(20s));
   }
   void connect(const std::string& host, std::int64_t baud) {
-    engine->connect({"Console", host, baud});
+    connectByName(*engine, {"Console", host, baud});
   }
   std::shared_ptr<TextCollector> out;
   std::shared_ptr<Engine> engine;

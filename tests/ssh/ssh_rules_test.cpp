@@ -10,6 +10,7 @@
 #include "common/task.hpp"
 #include "engine/engine.hpp"
 #include "support/collector.hpp"
+#include "protocols/protocols.hpp"
 #endif
 
 namespace skarvell {
@@ -142,9 +143,9 @@ TEST(SSHConnectorNative, FailsInThePane) {
   for (const Case& c : cases) {
     auto out = std::make_shared<test::TextCollector>();
     auto engine = Engine::create([out](std::string_view t) { (*out)(t); });
-    engine->connect({"SSH", "10.1.2.3", 2222, c.user, "", 80, 24});
+    connectByName(*engine, {"SSH", "10.1.2.3", 2222, c.user, "", 80, 24});
     ASSERT_TRUE(waitForTasks(10s));
-    engine->resizeSSH(100, 30);
+    engine->resize(100, 30);
     EXPECT_EQ(out->text(), c.text) << c.user;
     EXPECT_EQ(engine->stream(), nullptr);
   }

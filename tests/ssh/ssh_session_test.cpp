@@ -17,6 +17,7 @@
 #include "engine/engine.hpp"
 #include "standin_client.hpp"
 #include "support/collector.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell {
 namespace {
@@ -77,7 +78,7 @@ TEST(SSHConnectorExample, ClientReceivesTheExactCommandLine) {
   ASSERT_TRUE(client.ok());
   {
     Pane pane("C:\\Windows");
-    pane.engine->connect({"SSH", "10.1.2.3", 2222, "admin", "", 300, 40});
+    connectByName(*pane.engine, {"SSH", "10.1.2.3", 2222, "admin", "", 300, 40});
     ASSERT_TRUE(pane.out->waitFor(
         "CMDLINE[C:\\Windows\\System32\\OpenSSH\\ssh.exe -tt -o ConnectTimeout=15 "
         "-o ServerAliveInterval=30 -p 2222 admin@10.1.2.3]"))
@@ -94,7 +95,7 @@ TEST(SSHConnectorExample, ClientReceivesTheExactCommandLine) {
 
 TEST_F(SSHConnector, HostWithBlanksAndQuotesReachesTheClientAsOneArgument) {
   Pane pane(windows.windir());
-  pane.engine->connect(sshTo(R"(h "x" -oProxyCommand=calc)", "admin", 300));
+  connectByName(*pane.engine, sshTo(R"(h "x" -oProxyCommand=calc)", "admin", 300));
   ASSERT_TRUE(pane.out->waitFor("SIZE=")) << pane.out->text();
   const std::string text = pane.out->text();
   EXPECT_NE(text.find("ARGC=9"), std::string::npos) << text;
@@ -110,7 +111,7 @@ TEST_F(SSHConnector, ConsoleStartsAtTheInitialSize) {
   };
   for (const Case& c : {Case{15, 3, "SIZE=100x28"}, Case{400, 150, "SIZE=400x150"}}) {
     Pane pane(windows.windir());
-    pane.engine->connect(sshTo("10.1.2.3", "root", c.cols, c.rows));
+    connectByName(*pane.engine, sshTo("10.1.2.3", "root", c.cols, c.rows));
     EXPECT_TRUE(pane.out->waitFor(c.seen)) << c.cols << "x" << c.rows << ": " << pane.out->text();
   }
 }
@@ -119,7 +120,7 @@ TEST_F(SSHConnector, ConsoleStartsAtTheInitialSize) {
 // off: it is accepted and appears nowhere in the pane's text.
 TEST_F(SSHConnector, PasswordTypedInThePaneIsAcceptedWithoutEcho) {
   Pane pane(windows.windir());
-  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
   ASSERT_FALSE(pane.engine->send("opensesame\r"));
   ASSERT_TRUE(pane.out->waitFor("PASSWORD-OK")) << pane.out->text();
@@ -149,7 +150,7 @@ TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
   for (const bool flooding : {true, false}) {
     const unsigned long before = test::openHandles();
     Pane pane(windows.windir());
-    pane.engine->connect(sshTo("10.1.2.3", "root"));
+    connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
     ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
     const unsigned long pid = numberAfter(pane.out->text(), "PID");
     ASSERT_NE(pid, 0u);
@@ -175,7 +176,7 @@ TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
 TEST_F(SSHConnector, ClientThatEndsAtOnceEndsTheSessionOnce) {
   scopedEnv exit(L"SKARVELL_STANDIN_EXIT", "255");
   Pane pane(windows.windir());
-  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("BYE")) << pane.out->text();
   EXPECT_TRUE(waitForTasks(10s)) << "the reader still waits";
   EXPECT_NE(pane.engine->stream(), nullptr);
@@ -189,14 +190,14 @@ TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
   scopedEnv marker(L"SKARVELL_STANDIN_MARK", mark);
   for (const char* user : {"john doe", "a;b", "", "-oProxyCommand=x"}) {
     Pane pane(windows.windir());
-    pane.engine->connect(sshTo("10.1.2.3", user));
+    connectByName(*pane.engine, sshTo("10.1.2.3", user));
     ASSERT_TRUE(waitForTasks(10s));
     EXPECT_EQ(pane.out->text(), badUser) << user;
     EXPECT_EQ(pane.engine->stream(), nullptr);
     EXPECT_FALSE(test::fileExists(mark)) << user;
   }
   Pane pane(windows.windir());  // the marker does show a start
-  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("password:")) << pane.out->text();
   EXPECT_TRUE(test::fileExists(mark));
 }
@@ -205,7 +206,7 @@ TEST(SSHConnectorNoClient, ReportsTheMissingClient) {
   standinWindows empty(false);
   ASSERT_TRUE(empty.ok());
   Pane pane(empty.windir());
-  pane.engine->connect(sshTo("10.1.2.3", "root"));
+  connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(waitForTasks(10s));
   EXPECT_EQ(pane.out->text(),
             "\r\n[SSH] Windows OpenSSH Client is unavailable. Ask IT to enable the Windows "
@@ -240,7 +241,7 @@ TEST(SSHConnectorSystemFolder, ClientComesFromTheWindowsFolderWhateverWindirSays
     scopedEnv windir(L"WINDIR", std::string(how) == "elsewhere" ? planted.windir() : "");
     if (std::string(how) == "unset") SetEnvironmentVariableW(L"WINDIR", nullptr);
     Pane pane;
-    pane.engine->connect(sshTo("10.1.2.3", "root"));
+    connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
     ASSERT_TRUE(pane.out->waitFor("SIZE=")) << pane.out->text();
     EXPECT_NE(pane.out->text().find(expected), std::string::npos) << pane.out->text();
   }
@@ -400,8 +401,8 @@ TEST_F(PseudoConsoleSession, ResizeClampsAndCallsOncePerSize) {
 
   // The engine passes a pane's size to its attached session.
   auto engine = Engine::create(nullptr);
-  ASSERT_TRUE(engine->attach(engine->currentGeneration(), opened.value, nullptr));
-  engine->resizeSSH(120, 40);
+  ASSERT_TRUE(engine->attach(engine->currentGeneration(), opened.value));
+  engine->resize(120, 40);
   EXPECT_EQ(countingConsole::resizes, 6);
   EXPECT_EQ(pty.size(), (consoleSize{120, 40}));
 
@@ -538,7 +539,7 @@ TEST_F(PseudoConsoleSession, RefusedAttachEndsAFloodingClientPromptly) {
   engine->disconnect();
   std::atomic<bool> refused{false};
   EXPECT_TRUE(endsWithin(10s, [&, session = opened.value] {
-    refused = !engine->attach(stale, session, nullptr);
+    refused = !engine->attach(stale, session);
   })) << "closing the refused session hangs";
   EXPECT_TRUE(refused);
   EXPECT_TRUE(processEnded(pid, 10s));

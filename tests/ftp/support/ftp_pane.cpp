@@ -2,6 +2,8 @@
 
 #include "common/task.hpp"
 #include "common/text.hpp"
+#include "ftp/ftp_session.hpp"
+#include "protocols/protocols.hpp"
 
 namespace skarvell::test {
 
@@ -37,7 +39,7 @@ FtpPane::~FtpPane() {
 }
 
 std::string FtpPane::connect(const ConnConfig& settings, std::chrono::milliseconds limit) {
-  engine->connect(settings);
+  engine->connect(settings, findProtocol(settings.Protocol));
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string all = text->all();
@@ -52,11 +54,11 @@ std::string FtpPane::connect(const ConnConfig& settings, std::chrono::millisecon
 
 std::string FtpPane::run(const std::string& line, std::chrono::milliseconds limit) {
   const std::size_t from = text->size();
-  if (!engine->client()) {
-    engine->ftpCommand(line);  // shows the not-connected message at once
+  if (!attachedFtpClient(*engine)) {
+    engine->send(line);  // shows the not-connected message at once
     return text->all().substr(from);
   }
-  engine->ftpCommand(line);
+  engine->send(line);
   const std::string verb = toLowerAscii(trimSpace(line).substr(0, trimSpace(line).find(' ')));
   if (verb == "quit" || verb == "exit") return text->waitFrom(from, "FTP disconnected.\r\n", limit);
   return text->waitFrom(from, ftpPrompt, limit);
