@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "desktop/main_window.hpp"
-#include "desktop/utf16_text.hpp"
+#include "common/utf16_text.hpp"
 
 namespace skarvell {
 
