@@ -5,7 +5,8 @@
 // sits on with the MinGW posix thread model can hand a thread that is detached
 // before it has started a dangling start argument, so the new thread would
 // run freed memory (seen as crashes and as work that never ran under load).
-// Elsewhere std::thread is detached as usual.
+// Elsewhere std::thread is detached as usual (detached_thread_win.cpp and
+// detached_thread_posix.cpp).
 #include <functional>
 
 namespace skarvell {
@@ -14,5 +15,9 @@ namespace skarvell {
 // Whatever the work throws is reported (common/unexpected.hpp), never let out
 // of the thread.
 void runDetached(std::function<void()> work);
+
+// Runs work, reporting whatever it throws: nothing may leave a thread's entry,
+// that would end the program. The thread entries of both platforms use it.
+void runGuarded(std::function<void()>& work) noexcept;
 
 }  // namespace skarvell

@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+// One reader for the whole program; environment_win.cpp and
+// environment_posix.cpp hold the platforms' halves.
 namespace skarvell {
 
 // The value of an environment variable as UTF-8, or nothing when it is unset.

@@ -4,6 +4,10 @@
 
 namespace skarvell {
 
+// The platform's folder separator ('\\' on Windows, '/' elsewhere; one
+// definition in paths_win.cpp and paths_posix.cpp).
+extern const char pathSeparator;
+
 // folder + the platform's separator + name (no second separator when the
 // folder already ends with one).
 std::string joinPath(std::string_view folder, std::string_view name);

@@ -5,7 +5,10 @@
 
 namespace skarvell {
 
-// Removes ASCII white space (blank, tab, CR, LF, VT, FF) from both ends.
+// ASCII white space: blank, tab, CR, LF, VT, FF.
+bool isSpace(char c);
+
+// Removes ASCII white space from both ends.
 std::string_view trimSpace(std::string_view s);
 
 std::string toLowerAscii(std::string_view s);

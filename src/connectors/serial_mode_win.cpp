@@ -3,7 +3,7 @@
 
 #include "common/text.hpp"
 #include "common/wide_text_win.hpp"
-#include "connectors/serial_command_line.hpp"
+#include "common/windows_command_line.hpp"
 #include "connectors/serial_platform.hpp"
 #include "connectors/serial_process_win.hpp"
 #include "connectors/serial_search_path.hpp"

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "common/owned_handle_win.hpp"
+#include "common/proc_thread_attributes_win.hpp"
 #include "common/wide_text_win.hpp"
-#include "connectors/serial_handle_win.hpp"
 
 namespace skarvell {
 namespace {
@@ -14,37 +15,6 @@ namespace {
 constexpr std::size_t outputLimit = 64 * 1024;  // more is read but not kept
 constexpr DWORD exitPoll = 15;                  // ms between checks for the end of a silent program
 constexpr DWORD terminateWait = 2000;           // ms for a terminated program to go
-
-// A process-thread attribute list that names the only handles to inherit.
-class InheritList {
-public:
-  InheritList(HANDLE* handles, std::size_t count) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    buffer_.resize(size);
-    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
-    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
-    initialized_ = true;
-    if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                  count * sizeof(HANDLE), nullptr, nullptr))
-      list_ = list;
-  }
-  ~InheritList() {
-    if (initialized_)
-      DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data()));
-  }
-  InheritList(const InheritList&) = delete;
-  InheritList& operator=(const InheritList&) = delete;
-
-  // Null when the list could not be made; the standard handles are then
-  // inherited together with any other inheritable handle.
-  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
-
-private:
-  std::vector<char> buffer_;
-  bool initialized_ = false;
-  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-};
 
 bool isUtf8(const std::string& bytes) { return encodeUtf8(decodeUtf8(bytes)) == bytes; }
 
@@ -84,16 +54,21 @@ Result<ProcessResult> runHiddenProcess(const std::wstring& application,
   // Both pipe ends start non-inheritable; only the child's end is opened up.
   HANDLE readRaw = nullptr, writeRaw = nullptr;
   if (!CreatePipe(&readRaw, &writeRaw, nullptr, 0)) return {{}, startError(application)};
-  WinHandle readEnd(readRaw), writeEnd(writeRaw);
+  ownedHandle readEnd(readRaw), writeEnd(writeRaw);
   if (!SetHandleInformation(writeEnd.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
     return {{}, startError(application)};
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  WinHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+  ownedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                             OPEN_EXISTING, 0, nullptr));
   if (!nul.valid()) return {{}, startError(application)};
 
   HANDLE inherited[2] = {writeEnd.get(), nul.get()};
-  InheritList attributes(inherited, 2);
+  // Only these two handles are inherited. Without the list (it could not be
+  // made) they are inherited together with any other inheritable handle.
+  procThreadAttributes attributes;
+  const SIZE_T size = procThreadAttributes::sizeFor(1);
+  const bool listed = size != 0 && attributes.initialize(size, 1) &&
+                      attributes.set(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited);
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
@@ -101,7 +76,7 @@ Result<ProcessResult> runHiddenProcess(const std::wstring& application,
   si.StartupInfo.hStdInput = nul.get();
   si.StartupInfo.hStdOutput = writeEnd.get();
   si.StartupInfo.hStdError = writeEnd.get();
-  si.lpAttributeList = attributes.get();
+  si.lpAttributeList = listed ? attributes.list() : nullptr;
   DWORD flags = CREATE_NO_WINDOW;
   if (si.lpAttributeList) flags |= EXTENDED_STARTUPINFO_PRESENT;
 
@@ -110,7 +85,7 @@ Result<ProcessResult> runHiddenProcess(const std::wstring& application,
   if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                       nullptr, &si.StartupInfo, &pi))
     return {{}, startError(application)};
-  WinHandle process(pi.hProcess);
+  ownedHandle process(pi.hProcess);
   CloseHandle(pi.hThread);
   writeEnd.reset();  // the child holds the only write end now
   nul.reset();

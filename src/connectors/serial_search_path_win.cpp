@@ -1,23 +1,10 @@
 #include "connectors/serial_search_path.hpp"
 
+#include "common/environment.hpp"
 #include "common/wide_text_win.hpp"
 
 namespace skarvell {
 namespace {
-
-std::wstring environmentValue(const wchar_t* name) {
-  std::wstring value(256, L'\0');
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const DWORD n = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    if (n == 0) return {};
-    if (n < value.size()) {
-      value.resize(n);
-      return value;
-    }
-    value.resize(n);  // n counts the terminating NUL when the buffer was short
-  }
-  return {};
-}
 
 bool isRegularFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -27,7 +14,7 @@ bool isRegularFile(const std::wstring& path) {
 }  // namespace
 
 Result<std::wstring> findOnSearchPath(std::wstring_view fileName) {
-  const std::wstring path = environmentValue(L"PATH");
+  const std::wstring path = widenText(environmentText("PATH"));
   for (std::wstring& folder : absoluteSearchFolders(std::wstring_view(path))) {
     if (folder.back() != L'\\' && folder.back() != L'/') folder.push_back(L'\\');
     std::wstring candidate = folder + std::wstring(fileName);

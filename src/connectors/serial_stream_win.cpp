@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "common/owned_handle_win.hpp"
 #include "common/wide_text_win.hpp"
-#include "connectors/serial_handle_win.hpp"
 #include "connectors/serial_platform.hpp"
 
 namespace skarvell {
@@ -19,7 +19,7 @@ constexpr DWORD idlePause = 10;  // ms before a read that came back empty is tri
 
 class SerialStream final : public ByteStream {
 public:
-  SerialStream(WinHandle file, WinHandle closed, WinHandle readDone, WinHandle writeDone,
+  SerialStream(ownedHandle file, ownedHandle closed, ownedHandle readDone, ownedHandle writeDone,
                std::string path)
       : file_(std::move(file)),
         closed_(std::move(closed)),
@@ -72,12 +72,12 @@ private:
   Error failure(const char* op, DWORD code);
 
   std::mutex mu_;  // guards file_, users_ and closing_
-  WinHandle file_;
+  ownedHandle file_;
   int users_ = 0;
   bool closing_ = false;
-  const WinHandle closed_;     // manual-reset event, set by Close
-  const WinHandle readDone_;   // completion events of the one read and the one write
-  const WinHandle writeDone_;  // that may be under way at a time
+  const ownedHandle closed_;     // manual-reset event, set by Close
+  const ownedHandle readDone_;   // completion events of the one read and the one write
+  const ownedHandle writeDone_;  // that may be under way at a time
   const std::string path_;
   std::mutex readMu_;   // one read at a time
   std::mutex writeMu_;  // one write at a time, so that each reaches the line whole
@@ -210,12 +210,12 @@ Result<std::shared_ptr<ByteStream>> openSerialDevice(const SerialSettings& setti
     const DWORD code = GetLastError();
     return Error("open " + path + ": " + platformErrorText(static_cast<int>(code)));
   };
-  WinHandle file(CreateFileW(widenText(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  ownedHandle file(CreateFileW(widenText(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
   if (!file.valid()) return {nullptr, openError()};
-  WinHandle closed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  WinHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  WinHandle writeDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ownedHandle closed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ownedHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ownedHandle writeDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!closed.valid() || !readDone.valid() || !writeDone.valid()) return {nullptr, openError()};
   return {std::make_shared<SerialStream>(std::move(file), std::move(closed), std::move(readDone),
                                          std::move(writeDone), path),

@@ -216,13 +216,11 @@ Result<std::shared_ptr<winPTY>> openWinPTY(const std::string& path,
                             hex8(static_cast<unsigned long>(hr)) + ")")};
   pc = ownedPseudoConsole(handle, api.close);
 
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  const SIZE_T size = procThreadAttributes::sizeFor(1);
   if (size == 0) return R{nullptr, Error("ConPTY attribute sizing failed")};
   if (!attributes.initialize(size, 1))
     return R{nullptr, Error("ConPTY attribute initialization failed")};
-  if (!UpdateProcThreadAttribute(attributes.list(), 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE,
-                                 handle, sizeof(HPCON), nullptr, nullptr))
+  if (!attributes.set(PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, handle, sizeof(HPCON)))
     return R{nullptr, Error("ConPTY attribute update failed")};
 
   STARTUPINFOEXW startup{};

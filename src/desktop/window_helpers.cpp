@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/utf16_text.hpp"
+#include "common/utf16_text.hpp"
 
 namespace skarvell {
 

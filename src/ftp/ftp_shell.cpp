@@ -17,10 +17,6 @@ constexpr std::string_view helpText =
     "get <remote> [local], put <local> [remote], rename <old> <new>, quit.\r\n"
     "Files without a specified destination download to Downloads.";
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 std::vector<std::string_view> splitWords(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;

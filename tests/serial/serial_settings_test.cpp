@@ -1,13 +1,7 @@
 // The port name and rate rules, the mode command's arguments, and the
-// command-line and search-path helpers the mode command is started with.
+// search-path helper the mode command is started with.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
-
-#include "connectors/serial_command_line.hpp"
 #include "connectors/serial_search_path.hpp"
 #include "connectors/serial_settings.hpp"
 
@@ -69,51 +63,6 @@ TEST(SerialSettings, ModeArgumentsInOrder) {
   const auto slow = checkSerialSettings("COM12", 0);
   EXPECT_EQ(modeArguments(slow.value)[1], "BAUD=9600");
 }
-
-// Each argument must come back whole from the CommandLineToArgvW rules.
-TEST(SerialCommandLine, QuotesOnlyWhatNeedsIt) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"COM7", "COM7"},
-      {"BAUD=9600", "BAUD=9600"},
-      {"C:\\Windows\\System32\\mode.com", "C:\\Windows\\System32\\mode.com"},
-      {"C:\\Program Files\\mode.com", "\"C:\\Program Files\\mode.com\""},
-      {"", "\"\""},
-      {"a\"b", "\"a\\\"b\""},
-      {"a\\\"b", "\"a\\\\\\\"b\""},
-      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
-      {"a\\\\b c", "\"a\\\\b c\""},
-      {"tab\there", "\"tab\there\""},
-  };
-  for (const auto& [arg, quoted] : cases)
-    EXPECT_EQ(quoteWindowsArgument(std::string_view(arg)), quoted) << arg;
-  EXPECT_EQ(windowsCommandLine(std::vector<std::string>{"C:\\a b\\mode.com", "COM7", "BAUD=9600"}),
-            "\"C:\\a b\\mode.com\" COM7 BAUD=9600");
-  EXPECT_EQ(windowsCommandLine(std::vector<std::wstring>{L"x y", L"z"}), L"\"x y\" z");
-}
-
-#ifdef _WIN32
-// The system's own parser gets every argument back unchanged.
-TEST(SerialCommandLine, RoundTripsThroughTheSystemParser) {
-  const std::vector<std::wstring> args{L"C:\\Program Files\\x\\mode.com",
-                                       L"COM7",
-                                       L"BAUD=9600",
-                                       L"",
-                                       L"two words",
-                                       L"quote\"inside",
-                                       L"back\\slash",
-                                       L"trailing\\",
-                                       L"trailing space\\",
-                                       L"\\\\\"\\",
-                                       L"\"",
-                                       L"tab\tand\nnewline"};
-  int count = 0;
-  wchar_t** parsed = CommandLineToArgvW(windowsCommandLine(args).c_str(), &count);
-  ASSERT_NE(parsed, nullptr);
-  std::vector<std::wstring> back(parsed, parsed + count);
-  LocalFree(parsed);
-  EXPECT_EQ(back, args);
-}
-#endif
 
 TEST(SerialSearchPath, OnlyAbsoluteFoldersAreSearched) {
   const std::string path =

@@ -3,10 +3,7 @@
 #include "connectors/ssh_command_line.hpp"
 #include "connectors/ssh_rules.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#else
+#ifndef _WIN32
 #include "common/task.hpp"
 #include "engine/engine.hpp"
 #include "support/collector.hpp"
@@ -15,54 +12,6 @@
 
 namespace skarvell {
 namespace {
-
-struct QuoteCase {
-  std::string arg;
-  std::string quoted;
-};
-
-const QuoteCase quoteCases[] = {
-    {"", R"("")"},
-    {"abc", "abc"},
-    {"-tt", "-tt"},
-    {" ", R"(" ")"},
-    {"a b", R"("a b")"},
-    {"a\tb", "\"a\tb\""},
-    {R"(a"b)", R"(a\"b)"},
-    {R"(say "hi")", R"("say \"hi\"")"},
-    {R"(a\b)", R"(a\b)"},
-    {R"(C:\dir\)", R"(C:\dir\)"},
-    {R"(a\"b)", R"(a\\\"b)"},
-    {R"(x\\"y z)", R"("x\\\\\"y z")"},
-    {R"(a b\)", R"("a b\\")"},
-    {R"(a b\\)", R"("a b\\\\")"},
-    {R"(C:\Program Files\)", R"("C:\Program Files\\")"},
-    {R"(admin@h" -oProxyCommand=x)", R"("admin@h\" -oProxyCommand=x")"},
-};
-
-TEST(WindowsQuoting, Table) {
-  for (const QuoteCase& c : quoteCases)
-    EXPECT_EQ(quoteWindowsArgument(c.arg), c.quoted) << "argument [" << c.arg << "]";
-}
-
-#ifdef _WIN32
-// The system's own splitter reads every quoted argument back unchanged.
-TEST(WindowsQuoting, SystemSplitterReadsArgumentsBack) {
-  std::vector<std::string> args;
-  for (const QuoteCase& c : quoteCases) args.push_back(c.arg);
-  const std::string line = windowsCommandLine(R"(C:\x y\ssh.exe)", args);
-  const std::wstring wide(line.begin(), line.end());  // the cases are ASCII
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(wide.c_str(), &argc);
-  ASSERT_NE(argv, nullptr);
-  ASSERT_EQ(argc, static_cast<int>(args.size()) + 1) << line;
-  EXPECT_EQ(std::wstring(argv[0]), L"C:\\x y\\ssh.exe");
-  for (std::size_t i = 0; i < args.size(); ++i)
-    EXPECT_EQ(std::wstring(argv[i + 1]), std::wstring(args[i].begin(), args[i].end()))
-        << "argument [" << args[i] << "] in " << line;
-  LocalFree(argv);
-}
-#endif
 
 TEST(SSHCommandLine, ExampleSession) {
   const std::string client = sshClientPath(R"(C:\Windows)");

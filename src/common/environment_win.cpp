@@ -1,15 +1,10 @@
 #include "common/environment.hpp"
 
-#ifdef _WIN32
 #include "common/wide_text_win.hpp"
-#else
-#include <cstdlib>
-#endif
 
 namespace skarvell {
 
 std::optional<std::string> environmentVariable(const char* name) {
-#ifdef _WIN32
   std::wstring wideName;
   for (const char* p = name; *p; ++p) wideName.push_back(static_cast<wchar_t>(*p));  // ASCII names
   SetLastError(0);
@@ -23,11 +18,6 @@ std::optional<std::string> environmentVariable(const char* name) {
   if (got >= need) return std::string();
   value.resize(got);
   return narrowText(value);
-#else
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-#endif
 }
 
 }  // namespace skarvell

@@ -1,11 +1,10 @@
-#include "desktop/utf16_text.hpp"
+#include "common/utf16_text.hpp"
 
 #include "common/text.hpp"
 
 namespace skarvell {
 
-std::optional<std::u16string> toUtf16(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+std::u16string utf16Of(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (char32_t cp : decodeUtf8(text)) {
@@ -18,6 +17,11 @@ std::optional<std::u16string> toUtf16(std::string_view text) {
     }
   }
   return out;
+}
+
+std::optional<std::u16string> toUtf16(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  return utf16Of(text);
 }
 
 std::string fromUtf16(std::u16string_view units) {

@@ -1,13 +1,20 @@
 #pragma once
 // Builds a Windows command line from separate arguments, quoted so that the
 // started program's argument parser (CommandLineToArgvW and the C runtime's)
-// gets back exactly the same arguments.
+// gets back exactly the same arguments. Portable: the text is built the same
+// way everywhere, only the Windows code starts programs with it.
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace skarvell {
 
+// One argument quoted by the parser's rules: an empty argument, or one holding
+// a blank, tab, new line, vertical tab or double quote, is wrapped in double
+// quotes; inside, a double quote is preceded by a backslash, and a run of
+// backslashes right before a double quote (or the closing quote) is doubled.
+// Any other argument is left as it is, so plain paths and switches read as
+// typed.
 template <class Char>
 std::basic_string<Char> quoteWindowsArgument(std::basic_string_view<Char> arg) {
   const auto needsQuotes = [&] {
@@ -39,12 +46,29 @@ std::basic_string<Char> quoteWindowsArgument(std::basic_string_view<Char> arg) {
   return out;
 }
 
+inline std::string quoteWindowsArgument(std::string_view arg) {
+  return quoteWindowsArgument<char>(arg);
+}
+
+// The arguments, each quoted, separated by one blank; the first is the
+// program's path.
 template <class Char>
 std::basic_string<Char> windowsCommandLine(const std::vector<std::basic_string<Char>>& args) {
   std::basic_string<Char> line;
   for (const auto& arg : args) {
     if (!line.empty()) line.push_back(Char(' '));
     line += quoteWindowsArgument(std::basic_string_view<Char>(arg));
+  }
+  return line;
+}
+
+// The program's path and its arguments as one command line, each quoted.
+inline std::string windowsCommandLine(std::string_view program,
+                                      const std::vector<std::string>& args) {
+  std::string line = quoteWindowsArgument(program);
+  for (const std::string& arg : args) {
+    line += ' ';
+    line += quoteWindowsArgument(arg);
   }
   return line;
 }

@@ -1,0 +1,7 @@
+#include "common/paths.hpp"
+
+namespace skarvell {
+
+const char pathSeparator = '\\';
+
+}  // namespace skarvell
