@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pane_gui_rig.hpp"
-#include "serial/serial_line.hpp"
+#include "connectors/serial/serial_line.hpp"
 
 namespace skarvell::gui {
 namespace {

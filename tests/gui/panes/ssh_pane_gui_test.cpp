@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pane_gui_rig.hpp"
-#include "ssh/standin_client.hpp"
+#include "connectors/ssh/standin_client.hpp"
 
 namespace skarvell::gui {
 namespace {
