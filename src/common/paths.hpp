@@ -12,4 +12,11 @@ extern const char pathSeparator;
 // folder already ends with one).
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// True for a character that separates folders in a path ('\\' and '/' on
+// Windows, '/' elsewhere).
+bool isPathSeparator(char c);
+
+// The folder part of a path, without the last separator; empty when none.
+std::string parentFolder(const std::string& path);
+
 }  // namespace skarvell

@@ -4,4 +4,6 @@ namespace skarvell {
 
 const char pathSeparator = '\\';
 
+bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
+
 }  // namespace skarvell

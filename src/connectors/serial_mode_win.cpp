@@ -6,8 +6,8 @@
 #include "common/windows_command_line.hpp"
 #include "connectors/serial_platform.hpp"
 #include "connectors/serial_process_win.hpp"
-#include "connectors/serial_search_path.hpp"
-#include "connectors/system_folders.hpp"
+#include "connectors/serial_search_path_win.hpp"
+#include "connectors/system_folders_win.hpp"
 
 namespace skarvell {
 namespace {

@@ -1,4 +1,4 @@
-#include "connectors/serial_search_path.hpp"
+#include "connectors/serial_search_path_win.hpp"
 
 #include "common/environment.hpp"
 #include "common/wide_text_win.hpp"

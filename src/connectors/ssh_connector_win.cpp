@@ -9,7 +9,7 @@
 #include "common/text.hpp"
 #include "connectors/ssh_command_line.hpp"
 #include "connectors/ssh_rules.hpp"
-#include "connectors/system_folders.hpp"
+#include "connectors/system_folders_win.hpp"
 #include "connectors/win_pty.hpp"
 #include "connectors/win_pty_text.hpp"
 #include "connectors/ssh_connector.hpp"
@@ -59,7 +59,7 @@ void connectSSH(Engine& engine, std::int64_t gen, const ConnConfig& settings) {
                 "OpenSSH Client feature."));
     return;
   }
-  const consoleSize size = sshInitialSize(settings.Cols, settings.Rows);
+  const CellSize size = sshInitialSize(settings.Cols, settings.Rows);
   auto opened = openWinPTY(client, sshArguments(settings.User, settings.Host, settings.Port),
                            size.cols, size.rows);
   if (opened.err) {

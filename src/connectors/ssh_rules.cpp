@@ -17,11 +17,11 @@ bool validSSHUser(std::string_view user) {
   return std::all_of(user.begin(), user.end(), userChar);
 }
 
-consoleSize sshInitialSize(int cols, int rows) {
+CellSize sshInitialSize(int cols, int rows) {
   return {cols < 20 ? 100 : cols, rows < 5 ? 28 : rows};
 }
 
-consoleSize clampConsoleSize(int cols, int rows) {
+CellSize clampConsoleSize(int cols, int rows) {
   return {std::clamp(cols, 20, 300), std::clamp(rows, 5, 100)};
 }
 

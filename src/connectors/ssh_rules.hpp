@@ -4,6 +4,8 @@
 // resized to.
 #include <string_view>
 
+#include "common/cell_size.hpp"
+
 namespace skarvell {
 
 // One or more ASCII letters, digits, '_', '.', '@' and '-' (the pattern
@@ -12,19 +14,12 @@ namespace skarvell {
 // read it as an option.
 bool validSSHUser(std::string_view user);
 
-// A console size in character cells.
-struct consoleSize {
-  int cols = 0;
-  int rows = 0;
-  friend bool operator==(const consoleSize&, const consoleSize&) = default;
-};
-
 // The size a session starts with: the pane's size, with 100 columns for a
 // pane narrower than 20 and 28 rows for one lower than 5. No upper bound.
-consoleSize sshInitialSize(int cols, int rows);
+CellSize sshInitialSize(int cols, int rows);
 
 // The size a running session is resized to: columns within 20..300, rows
 // within 5..100.
-consoleSize clampConsoleSize(int cols, int rows);
+CellSize clampConsoleSize(int cols, int rows);
 
 }  // namespace skarvell

@@ -1,4 +1,4 @@
-#include "connectors/system_folders.hpp"
+#include "connectors/system_folders_win.hpp"
 
 #include "common/wide_text_win.hpp"
 

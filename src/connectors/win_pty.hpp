@@ -44,7 +44,7 @@ public:
   // (closed, or the size unchanged) is no error.
   Error Resize(int cols, int rows) override;
 
-  consoleSize size();
+  CellSize size();
   DWORD processId();
   // True once the program has ended by itself (not through Close): the
   // session is over even though the output pipe may still hold its last bytes.

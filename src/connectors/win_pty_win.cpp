@@ -166,7 +166,7 @@ void winPTY::closeConsoleAfterClient() {
 Error winPTY::Resize(int c, int r) {
   std::lock_guard lock(mu);
   if (closed || !pc) return {};
-  const consoleSize want = clampConsoleSize(c, r);
+  const CellSize want = clampConsoleSize(c, r);
   if (want.cols == cols && want.rows == rows) return {};
   SetLastError(ERROR_SUCCESS);
   const HRESULT hr = api.resize(pc.get(), consoleCoord(want.cols, want.rows));
@@ -176,7 +176,7 @@ Error winPTY::Resize(int c, int r) {
   return {};
 }
 
-consoleSize winPTY::size() {
+CellSize winPTY::size() {
   std::lock_guard lock(mu);
   return {cols, rows};
 }

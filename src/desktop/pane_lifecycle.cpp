@@ -92,8 +92,8 @@ void startSession(mainWindowState& state) {
 
   queueOutput(tab, paneBanner(settings.Protocol, settings.Host, settings.Port));
 
-  const PaneSize size = paneCharacters(count, state.clientWidth, state.clientHeight);
-  settings.Cols = size.columns;
+  const CellSize size = paneCharacters(count, state.clientWidth, state.clientHeight);
+  settings.Cols = size.cols;
   settings.Rows = size.rows;
   try {
     tab->engine->connect(settings, findProtocol(settings.Protocol));

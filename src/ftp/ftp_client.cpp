@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/file_ops.hpp"
 #include "common/text.hpp"
 #include "ftp/ftp_passive.hpp"
 #include "ftp/local_file.hpp"

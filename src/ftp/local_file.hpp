@@ -1,6 +1,7 @@
 #pragma once
 // Local files for transfers: a file handle as a ByteStream (closed when
-// destroyed), and the few folder operations downloads need. Paths are UTF-8.
+// destroyed), and the removal and rename downloads need, worded for the
+// transfer's messages. Paths are UTF-8; the primitives are in common/file_ops.
 #include <memory>
 #include <string>
 
@@ -44,7 +45,5 @@ Error removeFile(const std::string& path);
 // Renames from over to, replacing a file that exists under that name. The new
 // name is on the disk when this returns.
 Error moveOverLocalFile(const std::string& from, const std::string& to);
-bool localPathExists(const std::string& path);
-bool isFolder(const std::string& path);
 
 }  // namespace skarvell

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <random>
 
+#include "common/file_ops.hpp"
+
 namespace skarvell {
 
 temporaryFile::temporaryFile(std::string tempPath, std::string target,
@@ -36,7 +38,7 @@ Result<std::unique_ptr<temporaryFile>> createTemporaryBeside(const std::string& 
     if (!file.err)
       return {std::make_unique<temporaryFile>(tempPath, target, std::move(file.value)), {}};
     last = file.err;
-    if (!localPathExists(tempPath)) break;  // not a clash of names: give up
+    if (!pathExists(tempPath)) break;  // not a clash of names: give up
   }
   return {nullptr, last};
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The thin layer between the TCP client and the platform's sockets
-// (Winsock on Windows, BSD sockets elsewhere). Internal to net/.
+// (Winsock on Windows, BSD sockets elsewhere), defined in
+// socket_platform_win.cpp and socket_platform_posix.cpp. Internal to net/.
+// Only the system headers and the socket type are chosen here.
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -13,6 +15,7 @@
 #endif
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -62,6 +65,36 @@ enum class WaitResult { ready, timeout, failed };
 
 // Waits until the socket is readable (or writable), or an error is pending on it.
 WaitResult waitSocket(socket_t s, bool forWrite, std::chrono::milliseconds timeout);
+
+// Lets a reader blocked on a socket be woken at once by Close on another
+// thread.
+class ReadWaiter {
+public:
+  ReadWaiter();
+  ~ReadWaiter();
+  ReadWaiter(const ReadWaiter&) = delete;
+  ReadWaiter& operator=(const ReadWaiter&) = delete;
+
+  // Starts watching the socket for data and for its end.
+  void watch(socket_t s);
+  // Waits until the socket may be read or the wait (none when negative) is
+  // over; false when shutdownAndWake ended the wait.
+  bool wait(socket_t s, std::chrono::milliseconds wait);
+  // Shuts the socket down both ways and wakes a waiting reader.
+  void shutdownAndWake(socket_t s);
+
+  struct Native;
+
+private:
+  std::unique_ptr<Native> native_;
+};
+
+// The flags for send: no signal for a peer that has gone, where the
+// platform would raise one.
+extern const int sendFlags;
+
+// The text of a failed name look-up's code (the getaddrinfo result).
+std::string lookupErrorText(int rc);
 
 // "ip" of a socket address, without brackets, and its port.
 std::pair<std::string, int> addressText(const sockaddr* sa);

@@ -9,10 +9,6 @@
 #include "net/address.hpp"
 #include "net/socket_platform.hpp"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace skarvell {
 
 using namespace std::chrono_literals;
@@ -25,23 +21,6 @@ constexpr auto writeSlice = 50ms;  // a blocked writer rechecks the closed flag 
 
 Error closedError() { return Error("use of closed network connection", ErrorKind::closed); }
 Error timeoutError() { return Error("i/o timeout", ErrorKind::timeout); }
-
-#ifdef _WIN32
-// Owns an event object (a WSAEVENT is an ordinary event handle).
-class EventHandle {
-public:
-  EventHandle() : h_(WSACreateEvent()) {}
-  ~EventHandle() {
-    if (h_ != WSA_INVALID_EVENT) WSACloseEvent(h_);
-  }
-  EventHandle(const EventHandle&) = delete;
-  EventHandle& operator=(const EventHandle&) = delete;
-  WSAEVENT get() const { return h_; }
-
-private:
-  WSAEVENT h_;
-};
-#endif
 
 struct Endpoint {
   sockaddr_storage addr{};
@@ -72,11 +51,7 @@ Result<std::vector<Endpoint>> resolve(const std::string& host, const std::string
     std::vector<Endpoint> found;
     std::string error;
     if (rc != 0) {
-#ifdef _WIN32
-      error = platformErrorText(rc);
-#else
-      error = rc == EAI_SYSTEM ? platformErrorText(errno) : gai_strerror(rc);
-#endif
+      error = net::lookupErrorText(rc);
     } else {
       for (addrinfo* ai = list; ai; ai = ai->ai_next) {
         if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6) continue;
@@ -139,10 +114,7 @@ TcpConnection::Clock::time_point fromRep(TcpConnection::Clock::rep r) {
 
 struct TcpConnection::Impl {
   SocketHandle sock;
-#ifdef _WIN32
-  EventHandle netEvent;    // FD_READ / FD_CLOSE of the socket
-  EventHandle closeEvent;  // set by Close
-#endif
+  net::ReadWaiter waiter;  // a blocked Read, woken by Close
 };
 
 Result<std::shared_ptr<TcpConnection>> TcpConnection::dial(std::string_view address,
@@ -168,9 +140,7 @@ Result<std::shared_ptr<TcpConnection>> TcpConnection::dial(std::string_view addr
     int one = 1;
     setsockopt(impl->sock.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one),
                sizeof one);
-#ifdef _WIN32
-    WSAEventSelect(impl->sock.get(), impl->netEvent.get(), FD_READ | FD_CLOSE);
-#endif
+    impl->waiter.watch(impl->sock.get());
     std::shared_ptr<TcpConnection> conn(new TcpConnection(std::move(impl)));
     const auto [ip, port] = net::addressText(reinterpret_cast<const sockaddr*>(&ep.addr));
     conn->remoteIp_ = ip;
@@ -217,17 +187,7 @@ IoResult TcpConnection::Read(std::span<char> buf) {
       wait = remaining(fromRep(rep));
       if (wait.count() == 0) return {0, timeoutError()};
     }
-#ifdef _WIN32
-    HANDLE events[2] = {impl_->closeEvent.get(), impl_->netEvent.get()};
-    const DWORD ms = wait.count() < 0 ? INFINITE : static_cast<DWORD>(std::min<long long>(wait.count(), 0x7ffffffe));
-    const DWORD r = WaitForMultipleObjects(2, events, FALSE, ms);
-    if (r == WAIT_OBJECT_0) return {0, closedError()};
-    // Only the reader resets the network event; the next recv re-arms FD_READ.
-    if (r == WAIT_OBJECT_0 + 1) WSAResetEvent(impl_->netEvent.get());
-#else
-    // shutdown() in Close wakes this poll at once.
-    net::waitSocket(s, false, wait.count() < 0 ? std::chrono::milliseconds(0x7fffffff) : wait);
-#endif
+    if (!impl_->waiter.wait(s, wait)) return {0, closedError()};
   }
 }
 
@@ -238,12 +198,7 @@ IoResult TcpConnection::Write(std::string_view data) {
   while (sent < data.size()) {
     if (closed_.load()) return {sent, closedError()};
     const int chunk = static_cast<int>(std::min<std::size_t>(data.size() - sent, 1 << 30));
-#ifdef MSG_NOSIGNAL
-    const int flags = MSG_NOSIGNAL;
-#else
-    const int flags = 0;
-#endif
-    const auto n = ::send(s, data.data() + sent, chunk, flags);
+    const auto n = ::send(s, data.data() + sent, chunk, net::sendFlags);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
       continue;
@@ -269,12 +224,7 @@ Error TcpConnection::Close() {
   if (closed_.exchange(true)) return {};
   // The socket itself is released with the object, once no task can still be
   // inside a read or a write on it; shutting it down here ends those at once.
-#ifdef _WIN32
-  shutdown(impl_->sock.get(), SD_BOTH);
-  SetEvent(impl_->closeEvent.get());
-#else
-  shutdown(impl_->sock.get(), SHUT_RDWR);
-#endif
+  impl_->waiter.shutdownAndWake(impl_->sock.get());
   return {};
 }
 

@@ -29,7 +29,7 @@ PanePlacement panePlacement(const PaneGrid& grid, int index) {
   return p;
 }
 
-PaneSize paneCharacters(int count, int clientWidth, int clientHeight) {
+CellSize paneCharacters(int count, int clientWidth, int clientHeight) {
   const PaneGrid g = paneGridFor(count, clientWidth, clientHeight);
   return {g.charColumns, g.charRows};
 }

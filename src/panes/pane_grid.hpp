@@ -1,5 +1,7 @@
 #pragma once
 // The grid that panes are tiled in, and the size of one pane in characters.
+#include "common/cell_size.hpp"
+
 namespace skarvell {
 
 struct PaneGrid {
@@ -32,12 +34,7 @@ PaneGrid paneGridFor(int count, int clientWidth, int clientHeight);
 // Where the pane at `index` goes in that grid (panes fill it row by row).
 PanePlacement panePlacement(const PaneGrid& grid, int index);
 
-struct PaneSize {
-  int columns;
-  int rows;
-};
-
 // Size in character cells of one pane when `count` panes share the client area.
-PaneSize paneCharacters(int count, int clientWidth, int clientHeight);
+CellSize paneCharacters(int count, int clientWidth, int clientHeight);
 
 }  // namespace skarvell

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cell_size.hpp"
 #include "panes/pane_output_state.hpp"
 #include "panes/pane_queues.hpp"
 
@@ -19,18 +20,11 @@ class Engine;
 // pipeline stay portable; the window layer casts them back.
 using paneWindow = void*;
 
-// A pane size in character cells.
-struct paneSize {
-  int cols = 0;
-  int rows = 0;
-  friend bool operator==(const paneSize&, const paneSize&) = default;
-};
-
 inline constexpr std::size_t inputQueueRoom = 512;
 inline constexpr std::size_t resizeQueueRoom = 1;
 
 using inputQueue = paneQueue<std::string>;
-using resizeQueue = paneQueue<paneSize>;
+using resizeQueue = paneQueue<CellSize>;
 
 struct terminalTab {
   std::shared_ptr<Engine> engine;

@@ -1,6 +1,7 @@
 #pragma once
-// The file operations behind the saved-host file. Paths are UTF-8; an error's
-// text names the operation and the path, then the platform's own text.
+// The file operations behind the saved-host file, worded for its messages
+// over the primitives of common/file_ops. Paths are UTF-8; an error's text
+// names the operation and the path, then the platform's own text.
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,6 @@ struct fileRead {
 };
 fileRead readWholeFile(const std::string& path);
 
-// Creates the folder and any missing parents, owner-only where the platform
-// has permission bits (0700). Succeeds when the folder exists already.
-Error makeFolders(const std::string& path);
-
 enum class fileCreation { createOrTruncate, mustBeNew };
 
 // Writes the bytes to the file (permission bits 0600 when created) and forces
@@ -32,11 +29,5 @@ Error writeFileSynced(const std::string& path, std::string_view bytes,
 // Renames from to to, replacing an existing to in one step, and forces the
 // change to the disk.
 Error replaceFile(const std::string& from, const std::string& to);
-
-// True when anything (file or folder) stands at the path.
-bool pathExists(const std::string& path);
-
-// The folder part of a path, without the last separator; empty when none.
-std::string parentFolder(const std::string& path);
 
 }  // namespace skarvell

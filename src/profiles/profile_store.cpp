@@ -3,6 +3,9 @@
 #include <ctime>
 #include <optional>
 
+#include "common/file_ops.hpp"
+#include "common/local_time.hpp"
+#include "common/paths.hpp"
 #include "common/text.hpp"
 #include "profiles/config_folder.hpp"
 #include "profiles/profile_codec.hpp"
@@ -33,12 +36,7 @@ std::optional<std::string> unreadCurrent;
 
 std::string timeStamp() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = localTime(now);
   char text[32] = {};
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
@@ -49,7 +47,7 @@ std::string timeStamp() {
 Error keepUndecoded(const undecodedFile& file) {
   const std::string base = file.path + ".broken-" + timeStamp();
   std::string name = base;
-  for (int n = 2; pathExists(name) && n < 100; ++n) name = base + "-" + std::to_string(n);
+  for (int n = 2; nameTaken(name) && n < 100; ++n) name = base + "-" + std::to_string(n);
   return writeFileSynced(name, file.bytes, fileCreation::mustBeNew);
 }
 

@@ -18,8 +18,8 @@ TEST_P(GridTable, CellsViewsAndCharacters) {
   EXPECT_EQ(g.cellWidth, c.cellWidth);
   EXPECT_EQ(g.cellHeight, c.cellHeight);
   EXPECT_EQ(panePlacement(g, 0).viewHeight, c.viewHeight);
-  const PaneSize s = paneCharacters(c.count, c.width, c.height);
-  EXPECT_EQ(s.columns, c.columns);
+  const CellSize s = paneCharacters(c.count, c.width, c.height);
+  EXPECT_EQ(s.cols, c.columns);
   EXPECT_EQ(s.rows, c.rows);
 }
 

@@ -46,7 +46,7 @@ TEST(PaneQueues, ResizeKeepsOnlyTheNewestPair) {
   q.pushNewest({80, 24});
   q.pushNewest({100, 30});
   EXPECT_EQ(q.size(), 1u);
-  EXPECT_EQ(*q.tryPop(), (paneSize{100, 30}));
+  EXPECT_EQ(*q.tryPop(), (CellSize{100, 30}));
   EXPECT_FALSE(q.tryPop());
 }
 
@@ -82,7 +82,7 @@ TEST(PaneQueues, MarkClosedSetsClosedBeforeDone) {
 TEST(PaneQueues, WorkersTakeEverythingInOrderAndEndOnDone) {
   auto tab = makeTerminalTab(nullptr, "t", "SSH");
   std::vector<std::string> got;
-  std::vector<paneSize> sizes;
+  std::vector<CellSize> sizes;
   std::thread inputWorker([input = tab->input, &got] {
     while (auto text = input->pop()) got.push_back(*text);
   });
@@ -112,7 +112,7 @@ TEST(PaneQueues, DoneFromAnotherThreadWakesAWaiter) {
     std::this_thread::sleep_for(20ms);
     done->signal();
   });
-  paneSize s;
+  CellSize s;
   EXPECT_EQ(q.popFor(s, 10s), waitOutcome::done);
   signaller.join();
 }

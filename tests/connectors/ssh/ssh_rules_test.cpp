@@ -51,7 +51,7 @@ TEST(SSHUser, Rule) {
 TEST(SSHSize, InitialSize) {
   struct Case {
     int cols, rows;
-    consoleSize want;
+    CellSize want;
   };
   const Case cases[] = {
       {15, 3, {100, 28}},   {400, 150, {400, 150}}, {20, 5, {20, 5}},  {19, 4, {100, 28}},
@@ -64,7 +64,7 @@ TEST(SSHSize, InitialSize) {
 TEST(SSHSize, Clamp) {
   struct Case {
     int cols, rows;
-    consoleSize want;
+    CellSize want;
   };
   const Case cases[] = {
       {400, 150, {300, 100}}, {80, 24, {80, 24}},   {19, 4, {20, 5}},   {20, 5, {20, 5}},

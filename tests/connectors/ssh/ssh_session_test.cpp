@@ -373,7 +373,7 @@ TEST_F(PseudoConsoleSession, ResizeClampsAndCallsOncePerSize) {
   auto opened = open(400, 150, api);
   ASSERT_FALSE(opened.err) << opened.err.text();
   winPTY& pty = *opened.value;
-  EXPECT_EQ(pty.size(), (consoleSize{400, 150}));
+  EXPECT_EQ(pty.size(), (CellSize{400, 150}));
 
   EXPECT_FALSE(pty.Resize(400, 150));  // clamped to 300 x 100: one call
   EXPECT_EQ(countingConsole::resizes, 1);
@@ -387,24 +387,24 @@ TEST_F(PseudoConsoleSession, ResizeClampsAndCallsOncePerSize) {
   EXPECT_EQ(countingConsole::resizes, 2);
   EXPECT_FALSE(pty.Resize(10, 2));
   EXPECT_EQ(countingConsole::resizes, 3);
-  EXPECT_EQ(pty.size(), (consoleSize{20, 5}));
+  EXPECT_EQ(pty.size(), (CellSize{20, 5}));
 
   // A failed resize keeps the old size, so the same size is tried again.
   countingConsole::resizeResult = E_FAIL;
   const Error failed = pty.Resize(90, 30);
   EXPECT_EQ(failed.text().rfind("ConPTY resize: ", 0), 0u) << failed.text();
-  EXPECT_EQ(pty.size(), (consoleSize{20, 5}));
+  EXPECT_EQ(pty.size(), (CellSize{20, 5}));
   countingConsole::resizeResult = S_OK;
   EXPECT_FALSE(pty.Resize(90, 30));
   EXPECT_EQ(countingConsole::resizes, 5);
-  EXPECT_EQ(pty.size(), (consoleSize{90, 30}));
+  EXPECT_EQ(pty.size(), (CellSize{90, 30}));
 
   // The engine passes a pane's size to its attached session.
   auto engine = Engine::create(nullptr);
   ASSERT_TRUE(engine->attach(engine->currentGeneration(), opened.value));
   engine->resize(120, 40);
   EXPECT_EQ(countingConsole::resizes, 6);
-  EXPECT_EQ(pty.size(), (consoleSize{120, 40}));
+  EXPECT_EQ(pty.size(), (CellSize{120, 40}));
 
   engine->disconnect();  // closes the session: resizing does nothing after it
   EXPECT_FALSE(pty.Resize(100, 50));

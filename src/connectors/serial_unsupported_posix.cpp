@@ -1,6 +1,5 @@
 // Outside Windows there are no COM ports: a request that passes the checks
 // ends here with a failure the pane shows.
-#ifndef _WIN32
 #include "connectors/serial_platform.hpp"
 
 namespace skarvell {
@@ -14,4 +13,3 @@ Result<std::shared_ptr<ByteStream>> openSerialDevice(const SerialSettings&) {
 }
 
 }  // namespace skarvell
-#endif

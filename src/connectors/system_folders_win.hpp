@@ -2,7 +2,6 @@
 // The system's own folders as the system reports them, never from the
 // environment: an empty or unset WINDIR must not turn a system program's path
 // into one relative to the current folder.
-#ifdef _WIN32
 #include <string>
 
 namespace skarvell {
@@ -14,4 +13,3 @@ std::string windowsFolder();
 std::string systemFolder();
 
 }  // namespace skarvell
-#endif
