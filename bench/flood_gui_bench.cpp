@@ -95,38 +95,38 @@ std::string viewTail(HWND view, int lines = 4) {
 
 // WM_NULL round trips to the main window every pingEvery on a thread of its
 // own, as a user's input would wait for the window.
-class pinger {
+class Pinger {
 public:
-  explicit pinger(HWND window) : thread_([this, window] { run(window); }) {}
-  ~pinger() { stop(); }
+  explicit Pinger(HWND window) : worker([this, window] { run(window); }) {}
+  ~Pinger() { stop(); }
   void stop() {
-    stopping_ = true;
-    if (thread_.joinable()) thread_.join();
+    stopping = true;
+    if (worker.joinable()) worker.join();
   }
-  const std::vector<double>& millis() const { return millis_; }
-  int unanswered() const { return unanswered_; }
+  const std::vector<double>& millis() const { return roundTripMillis; }
+  int unanswered() const { return unansweredCount; }
 
 private:
   void run(HWND window) {
     // Bounded by count as well as by the stop flag. A round trip longer than
     // the period is followed by the next one at once, not by a burst.
     const auto most = (visibleLimit + 60s) / pingEvery;
-    for (auto k = most; k > 0 && !stopping_; --k) {
+    for (auto k = most; k > 0 && !stopping; --k) {
       DWORD_PTR result = 0;
       const Clock::time_point sent = Clock::now();
       if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, pingLimitMs, &result) == 0) {
         if (!IsWindow(window)) return;  // gone: no round trip to time
-        ++unanswered_;
+        ++unansweredCount;
       }
-      millis_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      roundTripMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
       std::this_thread::sleep_until(sent + pingEvery);
     }
   }
 
-  std::atomic<bool> stopping_{false};
-  std::vector<double> millis_;
-  int unanswered_ = 0;
-  std::thread thread_;
+  std::atomic<bool> stopping{false};
+  std::vector<double> roundTripMillis;
+  int unansweredCount = 0;
+  std::thread worker;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -139,8 +139,8 @@ double percentile(std::vector<double> v, double p) {
 // The flooding peer: waits for the go, sends everything in 64 KiB writes,
 // then keeps the connection open until told to end (so that no line of its
 // closing lands in the view).
-struct floodPeer {
-  enum phase : int { waiting, go, abandon };
+struct FloodPeer {
+  enum Phase : int { waiting, go, abandon };
   std::atomic<int> state{waiting};
   std::atomic<bool> finished{false};
   std::atomic<bool> sentAll{false};
@@ -170,18 +170,18 @@ struct floodPeer {
 int run() {
   const std::string text = floodText();
   const std::string lastNumber = numberedLine(lineCount - 1).substr(0, 13);  // "line 0262143 "
-  floodPeer flood;
+  FloodPeer flood;
   test::ScriptServer server([&](test::ScriptPeer& peer) { flood(peer, text); });
-  struct release {  // lets the peer go on every way out
-    floodPeer& f;
-    ~release() {
-      int expected = floodPeer::waiting;
-      f.state.compare_exchange_strong(expected, floodPeer::abandon);
+  struct Release {  // lets the peer go on every way out
+    FloodPeer& f;
+    ~Release() {
+      int expected = FloodPeer::waiting;
+      f.state.compare_exchange_strong(expected, FloodPeer::abandon);
       f.finished = true;
     }
   } releaseOnExit{flood};
 
-  gui::paneRig rig;
+  gui::PaneRig rig;
   if (!rig.ready()) {
     std::printf("flood_gui_bench: the program did not start (error %lu)\n", rig.program().startError());
     return 1;
@@ -201,13 +201,13 @@ int run() {
   HWND view = rig.view(0);
   HWND main = rig.program().mainWindow();
 
-  pinger pings(main);
-  flood.state = floodPeer::go;
+  Pinger pings(main);
+  flood.state = FloodPeer::go;
   if (!gui::waitUntil([&] { return flood.firstByte.load() != 0; }, 10s)) {
     std::printf("flood_gui_bench: the peer did not start sending\n");
     return 1;
   }
-  const Clock::time_point start = floodPeer::at(flood.firstByte);
+  const Clock::time_point start = FloodPeer::at(flood.firstByte);
   Clock::time_point visibleAt{};
   bool visible = false, noticeSeen = false;
   int polls = 0;
@@ -239,7 +239,7 @@ int run() {
     still = length == lastLength ? still + 1 : 0;
     lastLength = length;
   }
-  const gui::rect viewRect = rig.program().childRect(view);
+  const gui::Rect viewRect = rig.program().childRect(view);
   const std::string shown = rig.paneText(0);
   bool answered = false;
   const auto discarded = static_cast<unsigned long long>(
@@ -266,7 +266,7 @@ int run() {
   }
   std::printf("  bytes sent: %zu%s; the peer finished after %.2f s\n", flood.sent.load(),
               flood.sentAll ? "" : " (the connection failed before the end)",
-              secondsBetween(start, floodPeer::at(flood.lastByte)));
+              secondsBetween(start, FloodPeer::at(flood.lastByte)));
   if (visible)
     std::printf("  last line visible after %.2f s from the first byte: %.2f MB/s\n", secondsBetween(start, visibleAt),
                 static_cast<double>(flood.sent.load()) / secondsBetween(start, visibleAt) / 1e6);

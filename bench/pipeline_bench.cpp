@@ -74,7 +74,7 @@ std::string wholeText(HWND view) {
   return narrow(buffer);
 }
 
-struct runFigures {
+struct RunFigures {
   double mbPerSecond = 0;    // until the last line shows at the end of every view
   double settledMbPerSecond = 0;  // until every view holds its pane's whole text
   double longestMs = 0;
@@ -83,7 +83,7 @@ struct runFigures {
   bool complete = false;
 };
 
-runFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes,
+RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes,
                     std::size_t total) {
   const std::vector<std::string> chunks = floodChunks(total / panes.size());
   // The last line each pane receives, as the view shows it (CR LF is one CR).
@@ -105,7 +105,7 @@ runFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
   std::vector<double> outputMs;
   std::vector<bool> seen(panes.size(), false);
   Clock::time_point lastLook{};
-  runFigures f;
+  RunFigures f;
   const auto deadline = Clock::now() + std::chrono::seconds(600);
   MSG msg;
   while (Clock::now() < deadline) {
@@ -190,7 +190,7 @@ int main() {
         tabs.push_back(tab);
       }
       currentTab = 0;
-      const runFigures f = floodRun(host, tabs, static_cast<std::size_t>(mb) << 20);
+      const RunFigures f = floodRun(host, tabs, static_cast<std::size_t>(mb) << 20);
       bool same = true;
       for (const auto& tab : tabs) same = same && wholeText(static_cast<HWND>(tab->view)) == tab->buf;
       std::printf("pipeline: %2d MB into %2d pane(s): %7.3f MB/s to the last line in view%s, %7.3f MB/s until "

@@ -30,32 +30,32 @@ using Clock = std::chrono::steady_clock;
 class Sink {
 public:
   void operator()(std::string_view text) {
-    std::lock_guard lock(mu_);
-    bytes_ += text.size();
-    tail_ += text;
-    if (tail_.size() > 4096) tail_.erase(0, tail_.size() - 64);
-    cv_.notify_all();
+    std::lock_guard lock(mu);
+    byteCount += text.size();
+    tail += text;
+    if (tail.size() > 4096) tail.erase(0, tail.size() - 64);
+    cv.notify_all();
   }
   // Waits for marker in the text since the last reset.
   bool waitFor(const std::string& marker, std::chrono::seconds limit) {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, limit, [&] { return tail_.find(marker) != std::string::npos; });
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, limit, [&] { return tail.find(marker) != std::string::npos; });
   }
   void reset() {
-    std::lock_guard lock(mu_);
-    bytes_ = 0;
-    tail_.clear();
+    std::lock_guard lock(mu);
+    byteCount = 0;
+    tail.clear();
   }
   std::size_t bytes() {
-    std::lock_guard lock(mu_);
-    return bytes_;
+    std::lock_guard lock(mu);
+    return byteCount;
   }
 
 private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::size_t bytes_ = 0;
-  std::string tail_;
+  std::mutex mu;
+  std::condition_variable cv;
+  std::size_t byteCount = 0;
+  std::string tail;
 };
 
 std::wstring moduleFolder() {

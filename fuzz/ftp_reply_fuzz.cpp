@@ -24,24 +24,24 @@ namespace {
 class ChunkedStream : public skarvell::ByteStream {
 public:
   ChunkedStream(const char* data, std::size_t size, std::size_t chunk, bool eofWithData)
-      : data_(data), size_(size), chunk_(chunk), eofWithData_(eofWithData) {}
+      : content(data), byteCount(size), chunkSize(chunk), endsWithData(eofWithData) {}
   skarvell::IoResult Read(std::span<char> buf) override {
-    if (pos_ >= size_) return {0, skarvell::Error::endOfStream()};
-    const std::size_t n = std::min({buf.size(), chunk_, size_ - pos_});
-    std::copy_n(data_ + pos_, n, buf.data());
-    pos_ += n;
-    if (eofWithData_ && pos_ == size_) return {n, skarvell::Error::endOfStream()};
+    if (pos >= byteCount) return {0, skarvell::Error::endOfStream()};
+    const std::size_t n = std::min({buf.size(), chunkSize, byteCount - pos});
+    std::copy_n(content + pos, n, buf.data());
+    pos += n;
+    if (endsWithData && pos == byteCount) return {n, skarvell::Error::endOfStream()};
     return {n, {}};
   }
   skarvell::IoResult Write(std::string_view d) override { return {d.size(), {}}; }
   skarvell::Error Close() override { return {}; }
 
 private:
-  const char* data_;
-  std::size_t size_;
-  std::size_t chunk_;
-  bool eofWithData_;
-  std::size_t pos_ = 0;
+  const char* content;
+  std::size_t byteCount;
+  std::size_t chunkSize;
+  bool endsWithData;
+  std::size_t pos = 0;
 };
 
 // Enough for a line over the 64 KiB cap and for a reply past the skipped-line
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t chunk = (1 + (data[0] & 0x3f) * 67) * ((data[0] & 0x80) ? 64 : 1);
   const std::string bytes = serverBytes(data, size);
   ChunkedStream stream(bytes.data(), bytes.size(), chunk, (data[0] & 0x40) != 0);
-  skarvell::ftpLineReader input(stream);
+  skarvell::FtpLineReader input(stream);
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
     int code = -1;
     const auto reply = skarvell::readFtpReply(input, code);

@@ -9,12 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const skarvell::decodedProfiles got = skarvell::decodeProfiles(bytes);
+  const skarvell::DecodedProfiles got = skarvell::decodeProfiles(bytes);
   if (!got.decoded) {
     if (!got.list.empty()) std::abort();
     return 0;
   }
-  const skarvell::decodedProfiles again = skarvell::decodeProfiles(skarvell::encodeProfiles(got.list));
+  const skarvell::DecodedProfiles again = skarvell::decodeProfiles(skarvell::encodeProfiles(got.list));
   if (!again.decoded || again.list != got.list) std::abort();
   return 0;
 }

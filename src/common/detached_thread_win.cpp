@@ -25,7 +25,7 @@ void runDetached(std::function<void()> work) {
   const auto handle = _beginthreadex(nullptr, 0, detachedMain, owned.get(), 0, nullptr);
   if (handle == 0) throw std::system_error(errno, std::generic_category(), "thread creation");
   owned.release();  // the thread owns it now
-  ownedHandle thread(reinterpret_cast<HANDLE>(handle));  // nobody waits for it
+  OwnedHandle thread(reinterpret_cast<HANDLE>(handle));  // nobody waits for it
 }
 
 }  // namespace skarvell

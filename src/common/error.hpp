@@ -19,19 +19,19 @@ class Error {
 public:
   Error() = default;
   explicit Error(std::string text, ErrorKind kind = ErrorKind::failure)
-      : text_(std::move(text)), kind_(kind == ErrorKind::none ? ErrorKind::failure : kind) {}
+      : textOfError(std::move(text)), kindOfError(kind == ErrorKind::none ? ErrorKind::failure : kind) {}
 
   static Error endOfStream() { return Error("EOF", ErrorKind::eof); }
 
-  explicit operator bool() const noexcept { return kind_ != ErrorKind::none; }
-  const std::string& text() const noexcept { return text_; }
-  ErrorKind kind() const noexcept { return kind_; }
-  bool isEof() const noexcept { return kind_ == ErrorKind::eof; }
-  bool isTimeout() const noexcept { return kind_ == ErrorKind::timeout; }
+  explicit operator bool() const noexcept { return kindOfError != ErrorKind::none; }
+  const std::string& text() const noexcept { return textOfError; }
+  ErrorKind kind() const noexcept { return kindOfError; }
+  bool isEof() const noexcept { return kindOfError == ErrorKind::eof; }
+  bool isTimeout() const noexcept { return kindOfError == ErrorKind::timeout; }
 
 private:
-  std::string text_;
-  ErrorKind kind_ = ErrorKind::none;
+  std::string textOfError;
+  ErrorKind kindOfError = ErrorKind::none;
 };
 
 // A value together with the error of the operation that produced it.

@@ -66,7 +66,7 @@ public:
   struct Native;
 
 private:
-  std::unique_ptr<Native> native_;
+  std::unique_ptr<Native> native;
 };
 
 // The name of the flush call in error texts ("flush" on Windows, "fsync"

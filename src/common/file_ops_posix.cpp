@@ -16,25 +16,25 @@ namespace {
 class ownedFd {
 public:
   ownedFd() = default;
-  explicit ownedFd(int fd) : fd_(fd) {}
+  explicit ownedFd(int fd) : descriptor(fd) {}
   ownedFd(const ownedFd&) = delete;
   ownedFd& operator=(const ownedFd&) = delete;
   ~ownedFd() { close(); }
-  bool valid() const { return fd_ >= 0; }
-  int get() const { return fd_; }
+  bool valid() const { return descriptor >= 0; }
+  int get() const { return descriptor; }
   void reset(int fd) {
     close();
-    fd_ = fd;
+    descriptor = fd;
   }
   // 0 or errno of the close.
   int close() {
     if (!valid()) return 0;
-    const int rc = ::close(std::exchange(fd_, -1));
+    const int rc = ::close(std::exchange(descriptor, -1));
     return rc == 0 ? 0 : errno;
   }
 
 private:
-  int fd_ = -1;
+  int descriptor = -1;
 };
 
 int errnoOr(int fallback) { return errno != 0 ? errno : fallback; }
@@ -47,13 +47,13 @@ struct PlatformFile::Native {
   ownedFd fd;
 };
 
-PlatformFile::PlatformFile() : native_(std::make_unique<Native>()) {}
+PlatformFile::PlatformFile() : native(std::make_unique<Native>()) {}
 PlatformFile::~PlatformFile() = default;
 PlatformFile::PlatformFile(PlatformFile&&) noexcept = default;
 PlatformFile& PlatformFile::operator=(PlatformFile&&) noexcept = default;
 
 int PlatformFile::open(const std::string& path, const FileOpening& how) {
-  if (!native_) native_ = std::make_unique<Native>();
+  if (!native) native = std::make_unique<Native>();
   int flags = O_CLOEXEC;
   switch (how.access) {
     case FileAccess::read: flags |= O_RDONLY; break;
@@ -70,25 +70,25 @@ int PlatformFile::open(const std::string& path, const FileOpening& how) {
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int code = errno;
-    native_->fd.reset(-1);
+    native->fd.reset(-1);
     return code;
   }
-  native_->fd.reset(fd);
+  native->fd.reset(fd);
   return 0;
 }
 
-bool PlatformFile::isOpen() const { return native_ && native_->fd.valid(); }
+bool PlatformFile::isOpen() const { return native && native->fd.valid(); }
 
 bool PlatformFile::isFolder() const {
   struct stat st {};
-  return isOpen() && fstat(native_->fd.get(), &st) == 0 && S_ISDIR(st.st_mode);
+  return isOpen() && fstat(native->fd.get(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 FileTransfer PlatformFile::readSome(std::span<char> buf) {
   if (!isOpen()) return {0, EBADF};
   const std::size_t want = std::min<std::size_t>(buf.size(), 1u << 30);
   for (;;) {
-    const ssize_t n = ::read(native_->fd.get(), buf.data(), want);
+    const ssize_t n = ::read(native->fd.get(), buf.data(), want);
     if (n >= 0) return {static_cast<std::size_t>(n), 0};
     if (errno != EINTR) return {0, errno};
   }
@@ -100,7 +100,7 @@ FileTransfer PlatformFile::writeAll(std::string_view data) {
   while (done < data.size()) {
     const std::size_t want = std::min<std::size_t>(data.size() - done, 1u << 30);
     errno = 0;
-    const ssize_t n = ::write(native_->fd.get(), data.data() + done, want);
+    const ssize_t n = ::write(native->fd.get(), data.data() + done, want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return {done, errnoOr(EIO)};
     done += static_cast<std::size_t>(n);
@@ -110,10 +110,10 @@ FileTransfer PlatformFile::writeAll(std::string_view data) {
 
 int PlatformFile::flushToDisk() {
   if (!isOpen()) return EBADF;
-  return ::fsync(native_->fd.get()) == 0 ? 0 : errno;
+  return ::fsync(native->fd.get()) == 0 ? 0 : errno;
 }
 
-int PlatformFile::close() { return native_ ? native_->fd.close() : 0; }
+int PlatformFile::close() { return native ? native->fd.close() : 0; }
 
 bool isMissingCode(int code) { return code == ENOENT || code == ENOTDIR; }
 

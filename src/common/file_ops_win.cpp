@@ -31,16 +31,16 @@ bool isFolderAttributes(DWORD a) {
 const char* const diskFlushName = "flush";
 
 struct PlatformFile::Native {
-  ownedHandle h;
+  OwnedHandle h;
 };
 
-PlatformFile::PlatformFile() : native_(std::make_unique<Native>()) {}
+PlatformFile::PlatformFile() : native(std::make_unique<Native>()) {}
 PlatformFile::~PlatformFile() = default;
 PlatformFile::PlatformFile(PlatformFile&&) noexcept = default;
 PlatformFile& PlatformFile::operator=(PlatformFile&&) noexcept = default;
 
 int PlatformFile::open(const std::string& path, const FileOpening& how) {
-  if (!native_) native_ = std::make_unique<Native>();
+  if (!native) native = std::make_unique<Native>();
   DWORD access = 0;
   switch (how.access) {
     case FileAccess::read: access = GENERIC_READ; break;
@@ -53,12 +53,12 @@ int PlatformFile::open(const std::string& path, const FileOpening& how) {
     case FileCreation::mustBeNew: creation = CREATE_NEW; break;
     case FileCreation::createOrTruncate: creation = CREATE_ALWAYS; break;
   }
-  native_->h.reset(CreateFileW(widenText(path).c_str(), access, shareMode(how.sharing), nullptr,
+  native->h.reset(CreateFileW(widenText(path).c_str(), access, shareMode(how.sharing), nullptr,
                                creation, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return native_->h ? 0 : lastCode();
+  return native->h ? 0 : lastCode();
 }
 
-bool PlatformFile::isOpen() const { return native_ && native_->h.valid(); }
+bool PlatformFile::isOpen() const { return native && native->h.valid(); }
 
 // CreateFileW does not open a folder without FILE_FLAG_BACKUP_SEMANTICS, so
 // what is open is never one.
@@ -68,7 +68,7 @@ FileTransfer PlatformFile::readSome(std::span<char> buf) {
   if (!isOpen()) return {0, ERROR_INVALID_HANDLE};
   const std::size_t want = std::min<std::size_t>(buf.size(), 1u << 30);
   DWORD got = 0;
-  if (!ReadFile(native_->h.get(), buf.data(), static_cast<DWORD>(want), &got, nullptr))
+  if (!ReadFile(native->h.get(), buf.data(), static_cast<DWORD>(want), &got, nullptr))
     return {0, lastCode()};
   return {got, 0};
 }
@@ -79,7 +79,7 @@ FileTransfer PlatformFile::writeAll(std::string_view data) {
   while (done < data.size()) {
     const std::size_t want = std::min<std::size_t>(data.size() - done, 1u << 30);
     DWORD put = 0;
-    if (!WriteFile(native_->h.get(), data.data() + done, static_cast<DWORD>(want), &put, nullptr))
+    if (!WriteFile(native->h.get(), data.data() + done, static_cast<DWORD>(want), &put, nullptr))
       return {done, lastCode()};
     if (put == 0) return {done, ERROR_WRITE_FAULT};
     done += put;
@@ -89,12 +89,12 @@ FileTransfer PlatformFile::writeAll(std::string_view data) {
 
 int PlatformFile::flushToDisk() {
   if (!isOpen()) return ERROR_INVALID_HANDLE;
-  return FlushFileBuffers(native_->h.get()) ? 0 : lastCode();
+  return FlushFileBuffers(native->h.get()) ? 0 : lastCode();
 }
 
 int PlatformFile::close() {
   if (!isOpen()) return 0;
-  return CloseHandle(native_->h.release()) ? 0 : lastCode();
+  return CloseHandle(native->h.release()) ? 0 : lastCode();
 }
 
 bool isMissingCode(int code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }

@@ -10,39 +10,39 @@
 
 namespace skarvell {
 
-class ownedHandle {
+class OwnedHandle {
 public:
-  ownedHandle() = default;
-  explicit ownedHandle(HANDLE h) : h_(empty(h) ? nullptr : h) {}
-  ownedHandle(ownedHandle&& other) noexcept : h_(other.release()) {}
-  ownedHandle& operator=(ownedHandle&& other) noexcept {
+  OwnedHandle() = default;
+  explicit OwnedHandle(HANDLE h) : handleValue(empty(h) ? nullptr : h) {}
+  OwnedHandle(OwnedHandle&& other) noexcept : handleValue(other.release()) {}
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
     if (this != &other) reset(other.release());
     return *this;
   }
-  ownedHandle(const ownedHandle&) = delete;
-  ownedHandle& operator=(const ownedHandle&) = delete;
-  ~ownedHandle() { reset(); }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { reset(); }
 
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != nullptr; }
+  HANDLE get() const { return handleValue; }
+  bool valid() const { return handleValue != nullptr; }
   explicit operator bool() const { return valid(); }
 
   // Closes the handle held, if any, and gives the place for a call that
   // returns a new one through a pointer (CreatePipe).
   HANDLE* out() {
     reset();
-    return &h_;
+    return &handleValue;
   }
-  HANDLE release() { return std::exchange(h_, nullptr); }
+  HANDLE release() { return std::exchange(handleValue, nullptr); }
   void reset(HANDLE h = nullptr) {
-    if (h_) CloseHandle(h_);
-    h_ = empty(h) ? nullptr : h;
+    if (handleValue) CloseHandle(handleValue);
+    handleValue = empty(h) ? nullptr : h;
   }
 
 private:
   static bool empty(HANDLE h) { return h == nullptr || h == INVALID_HANDLE_VALUE; }
 
-  HANDLE h_ = nullptr;
+  HANDLE handleValue = nullptr;
 };
 
 }  // namespace skarvell

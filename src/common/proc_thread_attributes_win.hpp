@@ -8,12 +8,12 @@
 
 namespace skarvell {
 
-class procThreadAttributes {
+class ProcThreadAttributes {
 public:
-  procThreadAttributes() = default;
-  procThreadAttributes(const procThreadAttributes&) = delete;
-  procThreadAttributes& operator=(const procThreadAttributes&) = delete;
-  ~procThreadAttributes();
+  ProcThreadAttributes() = default;
+  ProcThreadAttributes(const ProcThreadAttributes&) = delete;
+  ProcThreadAttributes& operator=(const ProcThreadAttributes&) = delete;
+  ~ProcThreadAttributes();
 
   // The bytes a list of count attributes needs; 0 when the system will not say.
   static SIZE_T sizeFor(DWORD count);
@@ -28,8 +28,8 @@ public:
   LPPROC_THREAD_ATTRIBUTE_LIST list() const;
 
 private:
-  std::unique_ptr<unsigned char[]> buffer_;
-  bool initialized_ = false;
+  std::unique_ptr<unsigned char[]> buffer;
+  bool initialized = false;
 };
 
 }  // namespace skarvell

@@ -8,7 +8,7 @@
 namespace skarvell {
 namespace {
 
-std::atomic<unexpectedReporter> reporter{nullptr};
+std::atomic<UnexpectedReporter> reporter{nullptr};
 
 void toStandardError(const std::string& text) noexcept {
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -16,7 +16,7 @@ void toStandardError(const std::string& text) noexcept {
 
 }  // namespace
 
-void setUnexpectedReporter(unexpectedReporter next) noexcept { reporter.store(next); }
+void setUnexpectedReporter(UnexpectedReporter next) noexcept { reporter.store(next); }
 
 void reportCurrentException(const char* what) noexcept {
   const char* detail = "an unknown error";
@@ -26,7 +26,7 @@ void reportCurrentException(const char* what) noexcept {
     detail = e.what();
   } catch (...) {
   }
-  unexpectedReporter report = reporter.load();
+  UnexpectedReporter report = reporter.load();
   if (report == nullptr) report = toStandardError;
   try {
     report(std::string(what) + ": " + detail);

@@ -9,10 +9,10 @@
 namespace skarvell {
 
 // Receives "<what>: <the exception's text>". Called on any thread; must not throw.
-using unexpectedReporter = void (*)(const std::string& text) noexcept;
+using UnexpectedReporter = void (*)(const std::string& text) noexcept;
 
 // Sets the reporter; null restores the default (a line on standard error).
-void setUnexpectedReporter(unexpectedReporter reporter) noexcept;
+void setUnexpectedReporter(UnexpectedReporter reporter) noexcept;
 
 // Reports the exception being handled; call only inside a catch block.
 // `what` says what failed ("A background task failed").

@@ -6,7 +6,7 @@
 
 namespace skarvell {
 
-struct pseudoConsoleApi {
+struct PseudoConsoleApi {
   HRESULT(WINAPI* create)(COORD size, HANDLE input, HANDLE output, DWORD flags, HPCON* pc) = nullptr;
   HRESULT(WINAPI* resize)(HPCON pc, COORD size) = nullptr;
   void(WINAPI* close)(HPCON pc) = nullptr;
@@ -17,7 +17,7 @@ struct pseudoConsoleApi {
 
 // The system's table, looked up in kernel32 on the first call; entries the
 // system lacks stay empty.
-const pseudoConsoleApi& systemPseudoConsole();
+const PseudoConsoleApi& systemPseudoConsole();
 
 // A size in character cells packed the way the pseudo console takes it
 // (columns in the low 16 bits, rows in the high 16 bits).

@@ -10,8 +10,8 @@ void lookUp(HMODULE kernel, const char* name, Fn& slot) {
   slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
 }
 
-pseudoConsoleApi lookUpSystem() {
-  pseudoConsoleApi api;
+PseudoConsoleApi lookUpSystem() {
+  PseudoConsoleApi api;
   if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
     lookUp(kernel, "CreatePseudoConsole", api.create);
     lookUp(kernel, "ResizePseudoConsole", api.resize);
@@ -22,8 +22,8 @@ pseudoConsoleApi lookUpSystem() {
 
 }  // namespace
 
-const pseudoConsoleApi& systemPseudoConsole() {
-  static const pseudoConsoleApi api = lookUpSystem();
+const PseudoConsoleApi& systemPseudoConsole() {
+  static const PseudoConsoleApi api = lookUpSystem();
   return api;
 }
 

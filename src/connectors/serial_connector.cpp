@@ -47,7 +47,7 @@ void connectSerial(Engine& engine, std::int64_t gen, const ConnConfig& settings)
 // The host is a COM port and the port the baud rate, checked by the serial
 // settings rather than as a network address.
 const ProtocolRow consoleProtocol{
-    .id = Protocol::Console,
+    .id = Protocol::console,
     .name = "Console",
     .label = "Serial",
     .defaultPort = "9600",

@@ -54,19 +54,19 @@ Result<ProcessResult> runHiddenProcess(const std::wstring& application,
   // Both pipe ends start non-inheritable; only the child's end is opened up.
   HANDLE readRaw = nullptr, writeRaw = nullptr;
   if (!CreatePipe(&readRaw, &writeRaw, nullptr, 0)) return {{}, startError(application)};
-  ownedHandle readEnd(readRaw), writeEnd(writeRaw);
+  OwnedHandle readEnd(readRaw), writeEnd(writeRaw);
   if (!SetHandleInformation(writeEnd.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
     return {{}, startError(application)};
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  ownedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+  OwnedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                             OPEN_EXISTING, 0, nullptr));
   if (!nul.valid()) return {{}, startError(application)};
 
   HANDLE inherited[2] = {writeEnd.get(), nul.get()};
   // Only these two handles are inherited. Without the list (it could not be
   // made) they are inherited together with any other inheritable handle.
-  procThreadAttributes attributes;
-  const SIZE_T size = procThreadAttributes::sizeFor(1);
+  ProcThreadAttributes attributes;
+  const SIZE_T size = ProcThreadAttributes::sizeFor(1);
   const bool listed = size != 0 && attributes.initialize(size, 1) &&
                       attributes.set(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited);
   STARTUPINFOEXW si{};
@@ -85,7 +85,7 @@ Result<ProcessResult> runHiddenProcess(const std::wstring& application,
   if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                       nullptr, &si.StartupInfo, &pi))
     return {{}, startError(application)};
-  ownedHandle process(pi.hProcess);
+  OwnedHandle process(pi.hProcess);
   CloseHandle(pi.hThread);
   writeEnd.reset();  // the child holds the only write end now
   nul.reset();

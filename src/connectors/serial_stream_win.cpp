@@ -19,13 +19,13 @@ constexpr DWORD idlePause = 10;  // ms before a read that came back empty is tri
 
 class SerialStream final : public ByteStream {
 public:
-  SerialStream(ownedHandle file, ownedHandle closed, ownedHandle readDone, ownedHandle writeDone,
+  SerialStream(OwnedHandle file, OwnedHandle closed, OwnedHandle readDone, OwnedHandle writeDone,
                std::string path)
-      : file_(std::move(file)),
-        closed_(std::move(closed)),
-        readDone_(std::move(readDone)),
-        writeDone_(std::move(writeDone)),
-        path_(std::move(path)) {}
+      : openFile(std::move(file)),
+        isClosed(std::move(closed)),
+        readDoneEvent(std::move(readDone)),
+        writeDoneEvent(std::move(writeDone)),
+        pathName(std::move(path)) {}
 
   IoResult Read(std::span<char> buf) override;
   IoResult Write(std::string_view data) override;
@@ -36,25 +36,25 @@ private:
   // handle only once no operation uses it any more.
   class HandleUse {
   public:
-    explicit HandleUse(SerialStream& s) : s_(s) {
-      std::lock_guard lock(s_.mu_);
-      if (!s_.closing_) {
-        ++s_.users_;
-        file_ = s_.file_.get();
+    explicit HandleUse(SerialStream& s) : stream(s) {
+      std::lock_guard lock(stream.mu);
+      if (!stream.isClosing) {
+        ++stream.users;
+        openFile = stream.openFile.get();
       }
     }
     ~HandleUse() {
-      if (!file_) return;
-      std::lock_guard lock(s_.mu_);
-      if (--s_.users_ == 0 && s_.closing_) s_.file_.reset();
+      if (!openFile) return;
+      std::lock_guard lock(stream.mu);
+      if (--stream.users == 0 && stream.isClosing) stream.openFile.reset();
     }
     HandleUse(const HandleUse&) = delete;
     HandleUse& operator=(const HandleUse&) = delete;
-    HANDLE file() const { return file_; }
+    HANDLE file() const { return openFile; }
 
   private:
-    SerialStream& s_;
-    HANDLE file_ = nullptr;
+    SerialStream& stream;
+    HANDLE openFile = nullptr;
   };
 
   struct Outcome {
@@ -67,20 +67,20 @@ private:
   bool lineAbort(DWORD code);
   bool pauseUnlessClosed();  // false when Close came during the pause
   Error closedError(const char* op) const {
-    return Error(std::string(op) + " " + path_ + ": file already closed", ErrorKind::closed);
+    return Error(std::string(op) + " " + pathName + ": file already closed", ErrorKind::closed);
   }
   Error failure(const char* op, DWORD code);
 
-  std::mutex mu_;  // guards file_, users_ and closing_
-  ownedHandle file_;
-  int users_ = 0;
-  bool closing_ = false;
-  const ownedHandle closed_;     // manual-reset event, set by Close
-  const ownedHandle readDone_;   // completion events of the one read and the one write
-  const ownedHandle writeDone_;  // that may be under way at a time
-  const std::string path_;
-  std::mutex readMu_;   // one read at a time
-  std::mutex writeMu_;  // one write at a time, so that each reaches the line whole
+  std::mutex mu;  // guards openFile, users and isClosing
+  OwnedHandle openFile;
+  int users = 0;
+  bool isClosing = false;
+  const OwnedHandle isClosed;     // manual-reset event, set by Close
+  const OwnedHandle readDoneEvent;   // completion events of the one read and the one write
+  const OwnedHandle writeDoneEvent;  // that may be under way at a time
+  const std::string pathName;
+  std::mutex readMu;   // one read at a time
+  std::mutex writeMu;  // one write at a time, so that each reaches the line whole
 };
 
 // Bytes received and waiting in the driver. Asking also clears a line error
@@ -101,7 +101,7 @@ SerialStream::Outcome SerialStream::transfer(HANDLE file, HANDLE done, bool read
   if (!started) {
     const DWORD code = GetLastError();
     if (code != ERROR_IO_PENDING) return {0, code};
-    HANDLE waits[2] = {done, closed_.get()};
+    HANDLE waits[2] = {done, isClosed.get()};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
       CancelIoEx(file, &ov);
   }
@@ -113,8 +113,8 @@ SerialStream::Outcome SerialStream::transfer(HANDLE file, HANDLE done, bool read
 }
 
 bool SerialStream::closing() {
-  std::lock_guard lock(mu_);
-  return closing_;
+  std::lock_guard lock(mu);
+  return isClosing;
 }
 
 // A port set to abort on line errors (framing, overrun, parity) ends the
@@ -125,7 +125,7 @@ bool SerialStream::lineAbort(DWORD code) {
 }
 
 bool SerialStream::pauseUnlessClosed() {
-  return WaitForSingleObject(closed_.get(), idlePause) != WAIT_OBJECT_0;
+  return WaitForSingleObject(isClosed.get(), idlePause) != WAIT_OBJECT_0;
 }
 
 Error SerialStream::failure(const char* op, DWORD code) {
@@ -134,12 +134,12 @@ Error SerialStream::failure(const char* op, DWORD code) {
   // closed pipe).
   const bool ended = code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF;
   if (ended && std::string_view(op) == "read") return Error::endOfStream();
-  return Error(std::string(op) + " " + path_ + ": " + platformErrorText(static_cast<int>(code)));
+  return Error(std::string(op) + " " + pathName + ": " + platformErrorText(static_cast<int>(code)));
 }
 
 IoResult SerialStream::Read(std::span<char> buf) {
   if (buf.empty()) return {};
-  std::lock_guard serial(readMu_);
+  std::lock_guard serial(readMu);
   HandleUse use(*this);
   if (!use.file()) return {0, closedError("read")};
   const DWORD room = static_cast<DWORD>(std::min<std::size_t>(buf.size(), largestTransfer));
@@ -150,7 +150,7 @@ IoResult SerialStream::Read(std::span<char> buf) {
     // came with it is fetched right after.
     const DWORD waiting = queuedBytes(use.file());
     const DWORD want = waiting > 0 ? std::min(waiting, room) : 1;
-    const Outcome got = transfer(use.file(), readDone_.get(), true, buf.data(), want);
+    const Outcome got = transfer(use.file(), readDoneEvent.get(), true, buf.data(), want);
     if (got.error && !lineAbort(got.error)) return {got.bytes, failure("read", got.error)};
     if (got.error || got.bytes == 0) {
       // A line error aborted the read, or a read time-out that the port's
@@ -163,7 +163,7 @@ IoResult SerialStream::Read(std::span<char> buf) {
       const DWORD more = queuedBytes(use.file());
       if (more > 0) {
         const Outcome rest =
-            transfer(use.file(), readDone_.get(), true, buf.data() + 1, std::min(more, room - 1));
+            transfer(use.file(), readDoneEvent.get(), true, buf.data() + 1, std::min(more, room - 1));
         total += rest.bytes;
         if (rest.error && !lineAbort(rest.error)) return {total, failure("read", rest.error)};
       }
@@ -174,7 +174,7 @@ IoResult SerialStream::Read(std::span<char> buf) {
 
 IoResult SerialStream::Write(std::string_view data) {
   if (data.empty()) return {};
-  std::lock_guard serial(writeMu_);
+  std::lock_guard serial(writeMu);
   HandleUse use(*this);
   if (!use.file()) return {0, closedError("write")};
   std::size_t sent = 0;
@@ -182,23 +182,23 @@ IoResult SerialStream::Write(std::string_view data) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - sent, largestTransfer));
     // WriteFile does not change the bytes; the cast only meets its signature.
     char* from = const_cast<char*>(data.data() + sent);
-    const Outcome put = transfer(use.file(), writeDone_.get(), false, from, chunk);
+    const Outcome put = transfer(use.file(), writeDoneEvent.get(), false, from, chunk);
     sent += put.bytes;
     if (put.error) return {sent, failure("write", put.error)};
     // A write time-out that the port's settings left in place ran out.
-    if (put.bytes == 0) return {sent, Error("write " + path_ + ": i/o timeout", ErrorKind::timeout)};
+    if (put.bytes == 0) return {sent, Error("write " + pathName + ": i/o timeout", ErrorKind::timeout)};
   }
   return {sent, {}};
 }
 
 Error SerialStream::Close() {
-  std::lock_guard lock(mu_);
-  if (closing_) return {};
-  closing_ = true;
+  std::lock_guard lock(mu);
+  if (isClosing) return {};
+  isClosing = true;
   // Wakes a waiting read or write, which cancels its operation; the handle
   // goes with the last operation, or now if none is under way.
-  SetEvent(closed_.get());
-  if (users_ == 0) file_.reset();
+  SetEvent(isClosed.get());
+  if (users == 0) openFile.reset();
   return {};
 }
 
@@ -210,12 +210,12 @@ Result<std::shared_ptr<ByteStream>> openSerialDevice(const SerialSettings& setti
     const DWORD code = GetLastError();
     return Error("open " + path + ": " + platformErrorText(static_cast<int>(code)));
   };
-  ownedHandle file(CreateFileW(widenText(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  OwnedHandle file(CreateFileW(widenText(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
   if (!file.valid()) return {nullptr, openError()};
-  ownedHandle closed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  ownedHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  ownedHandle writeDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  OwnedHandle closed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  OwnedHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  OwnedHandle writeDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!closed.valid() || !readDone.valid() || !writeDone.valid()) return {nullptr, openError()};
   return {std::make_shared<SerialStream>(std::move(file), std::move(closed), std::move(readDone),
                                          std::move(writeDone), path),

@@ -3,7 +3,7 @@
 namespace skarvell {
 
 const ProtocolRow sshProtocol{
-    .id = Protocol::SSH,
+    .id = Protocol::ssh,
     .name = "SSH",
     .label = "SSH",
     .defaultPort = "22",

@@ -47,7 +47,7 @@ void connectTelnet(Engine& engine, std::int64_t gen, const ConnConfig& settings)
 }
 
 const ProtocolRow telnetProtocol{
-    .id = Protocol::Telnet,
+    .id = Protocol::telnet,
     .name = "Telnet",
     .label = "Telnet",
     .defaultPort = "23",

@@ -29,8 +29,8 @@ namespace skarvell {
 
 class winPTY final : public ByteStream {
 public:
-  winPTY(ownedHandle output, ownedHandle input, ownedPseudoConsole pc, ownedHandle process,
-         int cols, int rows, const pseudoConsoleApi& api);
+  winPTY(OwnedHandle output, OwnedHandle input, OwnedPseudoConsole pc, OwnedHandle process,
+         int cols, int rows, const PseudoConsoleApi& api);
   ~winPTY() override;
   winPTY(const winPTY&) = delete;
   winPTY& operator=(const winPTY&) = delete;
@@ -63,15 +63,15 @@ private:
   void closeConsoleAfterClient();
 
   std::mutex mu;  // guards closed, cols, rows and the closing of the handles
-  pipeFile reader;  // read end of the output pipe: "skarvell-ssh-output"
-  pipeFile writer;  // write end of the input pipe: "skarvell-ssh-input"
-  ownedPseudoConsole pc;
-  ownedHandle process;
+  PipeFile reader;  // read end of the output pipe: "skarvell-ssh-output"
+  PipeFile writer;  // write end of the input pipe: "skarvell-ssh-input"
+  OwnedPseudoConsole pc;
+  OwnedHandle process;
   bool closed = false;
   int cols = 0;
   int rows = 0;
-  const pseudoConsoleApi api;
-  std::weak_ptr<winPTY> self_;       // set once, before the wait is registered
+  const PseudoConsoleApi api;
+  std::weak_ptr<winPTY> selfRef;       // set once, before the wait is registered
   HANDLE clientWait = nullptr;       // the thread-pool wait on process (guarded by mu)
   bool closingConsole = false;       // the watcher is inside ClosePseudoConsole (mu)
   std::condition_variable consoleClosed;
@@ -85,6 +85,6 @@ private:
 Result<std::shared_ptr<winPTY>> openWinPTY(const std::string& path,
                                            const std::vector<std::string>& args, int cols,
                                            int rows,
-                                           const pseudoConsoleApi& api = systemPseudoConsole());
+                                           const PseudoConsoleApi& api = systemPseudoConsole());
 
 }  // namespace skarvell

@@ -12,34 +12,34 @@
 
 namespace skarvell {
 
-class ownedPseudoConsole {
+class OwnedPseudoConsole {
 public:
-  ownedPseudoConsole() = default;
-  ownedPseudoConsole(HPCON pc, void(WINAPI* close)(HPCON)) : pc_(pc), close_(close) {}
-  ownedPseudoConsole(ownedPseudoConsole&& other) noexcept
-      : pc_(std::exchange(other.pc_, nullptr)), close_(other.close_) {}
-  ownedPseudoConsole& operator=(ownedPseudoConsole&& other) noexcept {
+  OwnedPseudoConsole() = default;
+  OwnedPseudoConsole(HPCON pc, void(WINAPI* close)(HPCON)) : pseudoConsole(pc), closeHandle(close) {}
+  OwnedPseudoConsole(OwnedPseudoConsole&& other) noexcept
+      : pseudoConsole(std::exchange(other.pseudoConsole, nullptr)), closeHandle(other.closeHandle) {}
+  OwnedPseudoConsole& operator=(OwnedPseudoConsole&& other) noexcept {
     if (this != &other) {
       reset();
-      pc_ = std::exchange(other.pc_, nullptr);
-      close_ = other.close_;
+      pseudoConsole = std::exchange(other.pseudoConsole, nullptr);
+      closeHandle = other.closeHandle;
     }
     return *this;
   }
-  ownedPseudoConsole(const ownedPseudoConsole&) = delete;
-  ownedPseudoConsole& operator=(const ownedPseudoConsole&) = delete;
-  ~ownedPseudoConsole() { reset(); }
+  OwnedPseudoConsole(const OwnedPseudoConsole&) = delete;
+  OwnedPseudoConsole& operator=(const OwnedPseudoConsole&) = delete;
+  ~OwnedPseudoConsole() { reset(); }
 
-  HPCON get() const { return pc_; }
+  HPCON get() const { return pseudoConsole; }
   void reset() {
-    if (pc_ && close_) close_(pc_);
-    pc_ = nullptr;
+    if (pseudoConsole && closeHandle) closeHandle(pseudoConsole);
+    pseudoConsole = nullptr;
   }
-  explicit operator bool() const { return pc_ != nullptr; }
+  explicit operator bool() const { return pseudoConsole != nullptr; }
 
 private:
-  HPCON pc_ = nullptr;
-  void(WINAPI* close_)(HPCON) = nullptr;
+  HPCON pseudoConsole = nullptr;
+  void(WINAPI* closeHandle)(HPCON) = nullptr;
 };
 
 }  // namespace skarvell

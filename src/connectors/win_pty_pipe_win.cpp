@@ -5,31 +5,31 @@
 
 namespace skarvell {
 
-pipeFile::pipeFile(ownedHandle handle, std::string name)
-    : name_(std::move(name)), handle_(std::move(handle)) {}
+PipeFile::PipeFile(OwnedHandle handle, std::string name)
+    : nameText(std::move(name)), owned(std::move(handle)) {}
 
-pipeFile::~pipeFile() { Close(); }
+PipeFile::~PipeFile() { close(); }
 
-HANDLE pipeFile::enter() {
-  std::lock_guard lock(mu_);
-  if (closing_ || !handle_) return nullptr;
-  busy_.push_back(GetCurrentThreadId());
-  return handle_.get();
+HANDLE PipeFile::enter() {
+  std::lock_guard lock(mu);
+  if (closing || !owned) return nullptr;
+  busy.push_back(GetCurrentThreadId());
+  return owned.get();
 }
 
-void pipeFile::leave() {
-  std::lock_guard lock(mu_);
-  busy_.erase(std::find(busy_.begin(), busy_.end(), GetCurrentThreadId()));
-  if (closing_ && busy_.empty()) handle_.reset();
+void PipeFile::leave() {
+  std::lock_guard lock(mu);
+  busy.erase(std::find(busy.begin(), busy.end(), GetCurrentThreadId()));
+  if (closing && busy.empty()) owned.reset();
 }
 
-Error pipeFile::failure(const char* op, DWORD code) const {
+Error PipeFile::failure(const char* op, DWORD code) const {
   if (code == ERROR_OPERATION_ABORTED)
-    return Error(std::string(op) + " " + name_ + ": file already closed", ErrorKind::closed);
-  return Error(std::string(op) + " " + name_ + ": " + platformErrorText(static_cast<int>(code)));
+    return Error(std::string(op) + " " + nameText + ": file already closed", ErrorKind::closed);
+  return Error(std::string(op) + " " + nameText + ": " + platformErrorText(static_cast<int>(code)));
 }
 
-IoResult pipeFile::Read(std::span<char> buf) {
+IoResult PipeFile::read(std::span<char> buf) {
   if (buf.empty()) return {};
   const HANDLE h = enter();
   if (!h) return {0, failure("read", ERROR_OPERATION_ABORTED)};
@@ -45,7 +45,7 @@ IoResult pipeFile::Read(std::span<char> buf) {
   return {0, failure("read", code)};
 }
 
-IoResult pipeFile::Write(std::string_view data) {
+IoResult PipeFile::write(std::string_view data) {
   const HANDLE h = enter();
   if (!h) return {0, failure("write", ERROR_OPERATION_ABORTED)};
   std::size_t done = 0;
@@ -65,18 +65,18 @@ IoResult pipeFile::Write(std::string_view data) {
   return {done, {}};
 }
 
-void pipeFile::Close() {
-  std::lock_guard lock(mu_);
-  if (closing_) return;
-  closing_ = true;
-  if (busy_.empty()) {
-    handle_.reset();
+void PipeFile::close() {
+  std::lock_guard lock(mu);
+  if (closing) return;
+  closing = true;
+  if (busy.empty()) {
+    owned.reset();
     return;
   }
   // The threads are inside a call on the handle and cannot leave it without
   // this lock, so their ids are still theirs.
-  for (DWORD id : busy_) {
-    ownedHandle thread(OpenThread(THREAD_TERMINATE, FALSE, id));
+  for (DWORD id : busy) {
+    OwnedHandle thread(OpenThread(THREAD_TERMINATE, FALSE, id));
     if (thread) CancelSynchronousIo(thread.get());
   }
 }

@@ -40,8 +40,8 @@ Error resizeError(HRESULT hr) {
 
 }  // namespace
 
-winPTY::winPTY(ownedHandle output, ownedHandle input, ownedPseudoConsole console,
-               ownedHandle proc, int c, int r, const pseudoConsoleApi& table)
+winPTY::winPTY(OwnedHandle output, OwnedHandle input, OwnedPseudoConsole console,
+               OwnedHandle proc, int c, int r, const PseudoConsoleApi& table)
     : reader(std::move(output), "skarvell-ssh-output"),
       writer(std::move(input), "skarvell-ssh-input"),
       pc(std::move(console)),
@@ -53,7 +53,7 @@ winPTY::winPTY(ownedHandle output, ownedHandle input, ownedPseudoConsole console
 winPTY::~winPTY() { Close(); }
 
 IoResult winPTY::Read(std::span<char> buf) {
-  IoResult r = reader.Read(buf);
+  IoResult r = reader.read(buf);
   if (r.count > 0) ++reads;
   // A read end closed because the client had ended is the end of the output.
   if (r.err && !r.err.isEof() && readerCut.load()) r.err = Error::endOfStream();
@@ -61,7 +61,7 @@ IoResult winPTY::Read(std::span<char> buf) {
   return r;
 }
 
-IoResult winPTY::Write(std::string_view data) { return writer.Write(data); }
+IoResult winPTY::Write(std::string_view data) { return writer.write(data); }
 
 Error winPTY::Close() {
   std::unique_lock lock(mu);
@@ -81,8 +81,8 @@ Error winPTY::Close() {
   // and the host can be stuck writing screen output that nobody reads (no
   // reader task yet, or one that stopped): with the output pipe closed, or
   // still drained by a read in progress, its writes cannot block.
-  writer.Close();
-  reader.Close();
+  writer.close();
+  reader.close();
   pc.reset();
   // The watcher may be closing the console right now (the program had ended
   // by itself); the console is gone only when that returns. With both pipe
@@ -95,7 +95,7 @@ Error winPTY::Close() {
 void winPTY::watchClient(const std::weak_ptr<winPTY>& self) {
   std::lock_guard lock(mu);
   if (closed || !process || clientWait) return;
-  self_ = self;
+  selfRef = self;
   // A wait failure leaves the session as it was: ended by the user only.
   if (!RegisterWaitForSingleObject(&clientWait, process.get(), &winPTY::clientEnded, this,
                                    INFINITE, WT_EXECUTEONLYONCE))
@@ -105,7 +105,7 @@ void winPTY::watchClient(const std::weak_ptr<winPTY>& self) {
 void CALLBACK winPTY::clientEnded(void* context, BOOLEAN) {
   // Runs on a pool thread that Close waits for: only a weak pointer is
   // handed on, so the session is never destroyed (and Close never called) here.
-  std::weak_ptr<winPTY> self = static_cast<winPTY*>(context)->self_;
+  std::weak_ptr<winPTY> self = static_cast<winPTY*>(context)->selfRef;
   try {
     startTask([self = std::move(self)] { drainThenCloseConsole(self); });
   } catch (...) {
@@ -131,7 +131,7 @@ void winPTY::drainThenCloseConsole(std::weak_ptr<winPTY> weak) {
 }
 
 void winPTY::closeConsoleAfterClient() {
-  ownedPseudoConsole console;
+  OwnedPseudoConsole console;
   {
     std::lock_guard lock(mu);
     if (closed || !pc) return;
@@ -160,7 +160,7 @@ void winPTY::closeConsoleAfterClient() {
   std::lock_guard lock(mu);
   if (closed || outputEnded.load()) return;
   readerCut = true;
-  reader.Close();
+  reader.close();
 }
 
 Error winPTY::Resize(int c, int r) {
@@ -193,7 +193,7 @@ DWORD winPTY::processId() {
 
 Result<std::shared_ptr<winPTY>> openWinPTY(const std::string& path,
                                            const std::vector<std::string>& args, int cols,
-                                           int rows, const pseudoConsoleApi& api) {
+                                           int rows, const PseudoConsoleApi& api) {
   using R = Result<std::shared_ptr<winPTY>>;
   if (!api.complete())
     return R{nullptr, Error("Windows 10 version 1809+ is required for built-in SSH terminals")};
@@ -201,9 +201,9 @@ Result<std::shared_ptr<winPTY>> openWinPTY(const std::string& path,
   // Declared so that, on every way out, the attribute list goes first, then
   // the pipe ends (the program's output end before the console is closed, so
   // that closing it cannot wait on unread output), and the console last.
-  ownedPseudoConsole pc;
-  ownedHandle inRead, inWrite, outRead, outWrite;
-  procThreadAttributes attributes;
+  OwnedPseudoConsole pc;
+  OwnedHandle inRead, inWrite, outRead, outWrite;
+  ProcThreadAttributes attributes;
 
   if (!CreatePipe(inRead.out(), inWrite.out(), nullptr, 0)) return R{nullptr, lastError()};
   if (!CreatePipe(outRead.out(), outWrite.out(), nullptr, 0)) return R{nullptr, lastError()};
@@ -214,9 +214,9 @@ Result<std::shared_ptr<winPTY>> openWinPTY(const std::string& path,
   if (hr != S_OK)
     return R{nullptr, Error("CreatePseudoConsole failed (HRESULT 0x" +
                             hex8(static_cast<unsigned long>(hr)) + ")")};
-  pc = ownedPseudoConsole(handle, api.close);
+  pc = OwnedPseudoConsole(handle, api.close);
 
-  const SIZE_T size = procThreadAttributes::sizeFor(1);
+  const SIZE_T size = ProcThreadAttributes::sizeFor(1);
   if (size == 0) return R{nullptr, Error("ConPTY attribute sizing failed")};
   if (!attributes.initialize(size, 1))
     return R{nullptr, Error("ConPTY attribute initialization failed")};
@@ -236,7 +236,7 @@ Result<std::shared_ptr<winPTY>> openWinPTY(const std::string& path,
                       &info))
     return R{nullptr, Error("Windows OpenSSH could not start: " + lastError().text())};
   CloseHandle(info.hThread);
-  ownedHandle process(info.hProcess);
+  OwnedHandle process(info.hProcess);
 
   auto session = std::make_shared<winPTY>(std::move(outRead), std::move(inWrite), std::move(pc),
                                           std::move(process), cols, rows, api);

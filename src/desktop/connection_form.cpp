@@ -4,16 +4,16 @@
 
 namespace skarvell {
 
-std::string protocolName(const mainWindowState& state) {
+std::string protocolName(const MainWindowState& state) {
   const LRESULT index = SendMessageW(state.protocolCombo, CB_GETCURSEL, 0, 0);
   return std::string(protocolNameAt(static_cast<long long>(index)));
 }
 
-void onProtocol(mainWindowState& state) {
-  formMemory& form = state.form;
+void onProtocol(MainWindowState& state) {
+  FormMemory& form = state.form;
   const std::string next = protocolName(state);
   const std::string host = getText(state.hostEdit);
-  hostTransition moved =
+  HostTransition moved =
       transitionHost(form.lastProtocol, next, host, form.lastNetworkHost, form.lastComPort);
   form.lastNetworkHost = std::move(moved.lastNetworkHost);
   form.lastComPort = std::move(moved.lastComPort);
@@ -23,8 +23,8 @@ void onProtocol(mainWindowState& state) {
   InvalidateRect(state.window, nullptr, FALSE);
 }
 
-Result<ConnConfig> configFromForm(const mainWindowState& state) {
-  formTexts form;
+Result<ConnConfig> configFromForm(const MainWindowState& state) {
+  FormTexts form;
   form.protocol = protocolName(state);
   form.host = getText(state.hostEdit);
   form.user = getText(state.userEdit);

@@ -26,28 +26,28 @@ constexpr COLORREF choiceTextColour = RGB(247, 255, 250);
 }  // namespace
 
 void drawRect(HDC dc, int x, int y, int width, int height, COLORREF colour) {
-  const gdiBrush brush(CreateSolidBrush(colour));
+  const GdiBrush brush(CreateSolidBrush(colour));
   const RECT area{x, y, x + width, y + height};
   FillRect(dc, &area, brush.get());
 }
 
 void drawText(HDC dc, int x, int y, std::string_view text, HFONT font, COLORREF colour) {
-  const gdiSelection selected(dc, font);
+  const GdiSelection selected(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
-  const wideText units = utf(text);
+  const WideText units = utf(text);
   if (units.size() > 0) TextOutW(dc, x, y, units.get(), static_cast<int>(units.size()));
 }
 
-void paint(const mainWindowState& s) {
+void paint(const MainWindowState& s) {
   HWND window = s.window;
   PAINTSTRUCT paintStruct;
   HDC dc = BeginPaint(window, &paintStruct);
   RECT rect;
   GetClientRect(window, &rect);
   FillRect(dc, &rect, s.backgroundBrush.get());
-  const int W = s.clientWidth;
-  const int H = s.clientHeight;
+  const int areaWidth = s.clientWidth;
+  const int areaHeight = s.clientHeight;
 
   drawRect(dc, 0, 0, rect.right, 59, bandColour);
   drawRect(dc, 240, 69, 1, rect.bottom - 95, separatorColour);
@@ -56,12 +56,12 @@ void paint(const mainWindowState& s) {
 
   drawText(dc, 251, 69, "PROTOCOL", s.uiFont.get(), captionColour);
   drawText(dc, 376, 69, "HOST / COM PORT", s.uiFont.get(), captionColour);
-  drawText(dc, W - 665, 69, "PORT / BAUD", s.smallFont.get(), captionColour);
-  drawText(dc, W - 584, 69, "USERNAME", s.uiFont.get(), captionColour);
-  drawText(dc, W - 418, 69, "PASSWORD", s.uiFont.get(), captionColour);
+  drawText(dc, areaWidth - 665, 69, "PORT / BAUD", s.smallFont.get(), captionColour);
+  drawText(dc, areaWidth - 584, 69, "USERNAME", s.uiFont.get(), captionColour);
+  drawText(dc, areaWidth - 418, 69, "PASSWORD", s.uiFont.get(), captionColour);
   drawText(dc, 17, 69, "HOST NICKNAME / ALIAS", s.uiFont.get(), captionColour);
   drawText(dc, 17, 120, "SEARCH SAVED HOSTS", s.uiFont.get(), captionColour);
-  drawText(dc, 17, H - 126, std::to_string(s.profiles.size()) + " / 500 HOST PROFILES", s.uiFont.get(),
+  drawText(dc, 17, areaHeight - 126, std::to_string(s.profiles.size()) + " / 500 HOST PROFILES", s.uiFont.get(),
            captionColour);
 
   if (tabs.empty()) {
@@ -76,11 +76,11 @@ void paint(const mainWindowState& s) {
              s.uiFont.get(), captionColour);
   }
 
-  drawRect(dc, 0, H - 50, W, 50, bandColour);
-  drawText(dc, 17, H - 37,
+  drawRect(dc, 0, areaHeight - 50, areaWidth, 50, bandColour);
+  drawText(dc, 17, areaHeight - 37,
            "Skarvell - Network Terminal  \u2022  No browser  \u2022  Tiled live terminals", s.uiFont.get(),
            footerColour);
-  drawText(dc, W - 218, H - 37, std::to_string(tabs.size()) + " / 10 LIVE SESSIONS", s.uiFont.get(),
+  drawText(dc, areaWidth - 218, areaHeight - 37, std::to_string(tabs.size()) + " / 10 LIVE SESSIONS", s.uiFont.get(),
            sessionsColour);
   EndPaint(window, &paintStruct);
 }
@@ -88,15 +88,15 @@ void paint(const mainWindowState& s) {
 void paintProtocolChoice(const DRAWITEMSTRUCT* item, HFONT font) {
   if (item == nullptr || item->hDC == nullptr) return;
   {
-    const gdiBrush brush(CreateSolidBrush((item->itemState & ODS_SELECTED) ? choiceSelectedColour
+    const GdiBrush brush(CreateSolidBrush((item->itemState & ODS_SELECTED) ? choiceSelectedColour
                                                                            : choiceNormalColour));
     FillRect(item->hDC, &item->rcItem, brush.get());
   }
   if (item->itemID >= 4) return;
-  const gdiSelection selected(item->hDC, font);
+  const GdiSelection selected(item->hDC, font);
   SetBkMode(item->hDC, TRANSPARENT);
   SetTextColor(item->hDC, choiceTextColour);
-  const wideText label = utf(protocolLabelAt(item->itemID));
+  const WideText label = utf(protocolLabelAt(item->itemID));
   TextOutW(item->hDC, item->rcItem.left + 10, item->rcItem.top + 5, label.get(),
            static_cast<int>(label.size()));
 }

@@ -6,9 +6,9 @@
 
 namespace skarvell {
 
-struct mainWindowState;
+struct MainWindowState;
 
-void paint(const mainWindowState& state);
+void paint(const MainWindowState& state);
 // One item of the protocol choice, its label in `font`.
 void paintProtocolChoice(const DRAWITEMSTRUCT* item, HFONT font);
 

@@ -31,7 +31,7 @@ int runDesktop() {
 
   // The window's state outlives the window: the loop below ends only after
   // the window is gone.
-  auto state = std::make_unique<mainWindowState>();
+  auto state = std::make_unique<MainWindowState>();
   state->backgroundBrush.reset(CreateSolidBrush(RGB(22, 28, 39)));
   state->fieldBrush.reset(CreateSolidBrush(RGB(31, 39, 52)));
   state->uiFont = createFont(-16, L"Segoe UI", 400);

@@ -17,7 +17,7 @@ bool isBlank(std::string_view s) { return trimSpace(s).empty(); }
 
 std::string_view protocolNameAt(long long index) {
   const ProtocolRow* row = protocolAt(index);
-  return row != nullptr ? row->name : protocolRow(Protocol::SSH).name;
+  return row != nullptr ? row->name : protocolRow(Protocol::ssh).name;
 }
 
 std::string_view protocolLabelAt(long long index) {
@@ -27,7 +27,7 @@ std::string_view protocolLabelAt(long long index) {
 
 std::string_view defaultPortText(std::string_view protocol) {
   const ProtocolRow* row = findProtocol(protocol);
-  return row != nullptr ? row->defaultPort : protocolRow(Protocol::SSH).defaultPort;
+  return row != nullptr ? row->defaultPort : protocolRow(Protocol::ssh).defaultPort;
 }
 
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
@@ -60,7 +60,7 @@ bool isCOMHost(std::string_view text) {
   return number && *number >= 1 && *number <= 999;
 }
 
-hostTransition transitionHost(std::string_view previous, std::string_view next,
+HostTransition transitionHost(std::string_view previous, std::string_view next,
                               std::string_view host, std::string_view lastNetworkHost,
                               std::string_view lastComPort) {
   if (next == previous) return {std::string(host), std::string(lastNetworkHost), std::string(lastComPort)};
@@ -77,7 +77,7 @@ hostTransition transitionHost(std::string_view previous, std::string_view next,
   return {std::string(host), std::string(host), std::string(lastComPort)};
 }
 
-Result<ConnConfig> checkForm(const formTexts& form) {
+Result<ConnConfig> checkForm(const FormTexts& form) {
   Result<ConnConfig> out;
   out.value.Protocol = form.protocol;
   out.value.Host = std::string(trimSpace(form.host));

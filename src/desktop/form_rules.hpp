@@ -28,19 +28,19 @@ std::optional<std::int64_t> parseDecimal(std::string_view text);
 // True when the text (white space around it ignored, any case) is COM1..COM999.
 bool isCOMHost(std::string_view text);
 
-struct hostTransition {
+struct HostTransition {
   std::string shown;            // host text to show
   std::string lastNetworkHost;  // new network-host memory
   std::string lastComPort;      // new COM-port memory
 };
 
 // The host field's swap between a network host and a COM port.
-hostTransition transitionHost(std::string_view previous, std::string_view next,
+HostTransition transitionHost(std::string_view previous, std::string_view next,
                               std::string_view host, std::string_view lastNetworkHost,
                               std::string_view lastComPort);
 
 // The texts of the form, as read from its fields.
-struct formTexts {
+struct FormTexts {
   std::string protocol;
   std::string host;
   std::string port;
@@ -54,6 +54,6 @@ inline constexpr std::string_view emptyHostMessage = "enter the host IP, DNS nam
 
 // Checks the form and fills the settings (Cols and Rows stay 0). The first
 // failing check decides: port, then network port range, then host.
-Result<ConnConfig> checkForm(const formTexts& form);
+Result<ConnConfig> checkForm(const FormTexts& form);
 
 }  // namespace skarvell

@@ -11,51 +11,51 @@ namespace skarvell {
 // Owns one font, brush, pen or bitmap: whatever DeleteObject frees. A null
 // owner owns nothing.
 template <class Handle>
-class gdiObject {
+class GdiObject {
 public:
-  gdiObject() = default;
-  explicit gdiObject(Handle object) : object_(object) {}
-  ~gdiObject() { reset(); }
-  gdiObject(gdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  gdiObject& operator=(gdiObject&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.object_, nullptr));
+  GdiObject() = default;
+  explicit GdiObject(Handle object) : gdiHandle(object) {}
+  ~GdiObject() { reset(); }
+  GdiObject(GdiObject&& other) noexcept : gdiHandle(std::exchange(other.gdiHandle, nullptr)) {}
+  GdiObject& operator=(GdiObject&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.gdiHandle, nullptr));
     return *this;
   }
-  gdiObject(const gdiObject&) = delete;
-  gdiObject& operator=(const gdiObject&) = delete;
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
 
-  Handle get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
+  Handle get() const { return gdiHandle; }
+  explicit operator bool() const { return gdiHandle != nullptr; }
   // Deletes the object owned so far and owns `object` instead.
   void reset(Handle object = nullptr) {
-    if (object_ != nullptr) DeleteObject(object_);
-    object_ = object;
+    if (gdiHandle != nullptr) DeleteObject(gdiHandle);
+    gdiHandle = object;
   }
 
 private:
-  Handle object_ = nullptr;
+  Handle gdiHandle = nullptr;
 };
 
-using gdiFont = gdiObject<HFONT>;
-using gdiBrush = gdiObject<HBRUSH>;
-using gdiPen = gdiObject<HPEN>;
-using gdiBitmap = gdiObject<HBITMAP>;
+using GdiFont = GdiObject<HFONT>;
+using GdiBrush = GdiObject<HBRUSH>;
+using GdiPen = GdiObject<HPEN>;
+using GdiBitmap = GdiObject<HBITMAP>;
 
 // Selects an object into a device context for one scope, then selects back
 // what was there before (nothing when the selection failed). An object is
 // never deleted while selected: declare its owner before the selection.
-class gdiSelection {
+class GdiSelection {
 public:
-  gdiSelection(HDC dc, HGDIOBJ object) : dc_(dc), kept_(SelectObject(dc, object)) {}
-  ~gdiSelection() {
-    if (kept_ != nullptr && kept_ != HGDI_ERROR) SelectObject(dc_, kept_);
+  GdiSelection(HDC dc, HGDIOBJ object) : deviceContext(dc), kept(SelectObject(dc, object)) {}
+  ~GdiSelection() {
+    if (kept != nullptr && kept != HGDI_ERROR) SelectObject(deviceContext, kept);
   }
-  gdiSelection(const gdiSelection&) = delete;
-  gdiSelection& operator=(const gdiSelection&) = delete;
+  GdiSelection(const GdiSelection&) = delete;
+  GdiSelection& operator=(const GdiSelection&) = delete;
 
 private:
-  HDC dc_;
-  HGDIOBJ kept_;
+  HDC deviceContext;
+  HGDIOBJ kept;
 };
 
 }  // namespace skarvell

@@ -25,7 +25,7 @@ namespace {
 constexpr DWORD fieldStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr COLORREF fieldTextColour = RGB(230, 236, 245);
 
-void createForm(mainWindowState& s) {
+void createForm(MainWindowState& s) {
   const auto control = [&s](const wchar_t* className, std::string_view text, DWORD style, int x, int y,
                             int width, int height, int id) {
     return createControl(s.window, s.uiFont.get(), className, text, style, x, y, width, height, id);
@@ -74,7 +74,7 @@ void disconnectCurrent() {
   queueOutput(tabs[static_cast<std::size_t>(currentTab)], framed("[Disconnect requested]"));
 }
 
-void onCommand(mainWindowState& state, WPARAM wParam, LPARAM lParam) {
+void onCommand(MainWindowState& state, WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   switch (id) {
@@ -125,30 +125,30 @@ LRESULT colourField(WPARAM wParam, HBRUSH brush) {
 
 }  // namespace
 
-void layout(mainWindowState& s) {
-  const int W = s.clientWidth;
-  const int H = s.clientHeight;
-  if (W < 880) return;
-  move(s.hostEdit, 375, 94, std::max(W - 1041, 125), 29);
+void layout(MainWindowState& s) {
+  const int areaWidth = s.clientWidth;
+  const int areaHeight = s.clientHeight;
+  if (areaWidth < 880) return;
+  move(s.hostEdit, 375, 94, std::max(areaWidth - 1041, 125), 29);
   move(s.protocolCombo, 252, 94, 112, 190);
-  move(s.portEdit, W - 665, 94, 70, 29);
-  move(s.userEdit, W - 584, 94, 157, 29);
-  move(s.passwordEdit, W - 418, 94, 148, 29);
-  move(s.connectButton, W - 262, 91, 108, 34);
-  move(s.saveButton, W - 148, 91, 133, 34);
-  move(s.tabControl, 246, 148, std::max(W - 538, 150), 31);
-  move(s.disconnectButton, W - 278, 145, 112, 32);
-  move(s.closeTabButton, W - 160, 145, 145, 32);
+  move(s.portEdit, areaWidth - 665, 94, 70, 29);
+  move(s.userEdit, areaWidth - 584, 94, 157, 29);
+  move(s.passwordEdit, areaWidth - 418, 94, 148, 29);
+  move(s.connectButton, areaWidth - 262, 91, 108, 34);
+  move(s.saveButton, areaWidth - 148, 91, 133, 34);
+  move(s.tabControl, 246, 148, std::max(areaWidth - 538, 150), 31);
+  move(s.disconnectButton, areaWidth - 278, 145, 112, 32);
+  move(s.closeTabButton, areaWidth - 160, 145, 145, 32);
   move(s.aliasEdit, 17, 91, 213, 28);
   move(s.searchEdit, 17, 142, 213, 28);
-  move(s.profileList, 17, 178, 213, std::max(H - 289, 120));
-  move(s.deleteButton, 17, H - 101, 213, 33);
+  move(s.profileList, 17, 178, 213, std::max(areaHeight - 289, 120));
+  move(s.deleteButton, 17, areaHeight - 101, 213, 33);
   tileSessions(s);
 }
 
 namespace {
 
-LRESULT handleMainMessage(mainWindowState& state, HWND window, UINT message, WPARAM wParam,
+LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -223,7 +223,7 @@ LRESULT handleMainMessage(mainWindowState& state, HWND window, UINT message, WPA
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) attachMainWindowState(window, lParam);
-  mainWindowState* state = mainWindowStateOf(window);
+  MainWindowState* state = mainWindowStateOf(window);
   // Before WM_NCCREATE (WM_GETMINMAXINFO) the window has no state yet.
   if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   // A window that failed half way through its creation is not kept.

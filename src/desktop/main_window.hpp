@@ -27,7 +27,7 @@ inline constexpr UINT unexpectedFailureMessage = WM_APP + 17;
 inline constexpr UINT outputDiscardedMessage = WM_APP + 18;
 
 // Control IDs of the form.
-enum controlId : int {
+enum ControlId : int {
   protocolComboId = 101,
   hostEditId = 102,
   portEditId = 103,
@@ -49,16 +49,16 @@ inline constexpr int paneViewIdBase = 200;
 inline constexpr int paneHeaderIdBase = 410;
 
 // The main window's procedure. The window is created with its
-// mainWindowState* as the creation parameter.
+// MainWindowState* as the creation parameter.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Places the controls for the state's client size (nothing below 880 wide).
-void layout(mainWindowState& state);
+void layout(MainWindowState& state);
 
 // The connection form.
-std::string protocolName(const mainWindowState& state);
-void onProtocol(mainWindowState& state);
-Result<ConnConfig> configFromForm(const mainWindowState& state);
+std::string protocolName(const MainWindowState& state);
+void onProtocol(MainWindowState& state);
+Result<ConnConfig> configFromForm(const MainWindowState& state);
 
 // Starts the desktop (the entry after the password-helper check); returns the
 // program's exit status.

@@ -4,13 +4,13 @@ namespace skarvell {
 
 void attachMainWindowState(HWND window, LPARAM createStruct) {
   const auto* create = reinterpret_cast<const CREATESTRUCTW*>(createStruct);
-  auto* state = create != nullptr ? static_cast<mainWindowState*>(create->lpCreateParams) : nullptr;
+  auto* state = create != nullptr ? static_cast<MainWindowState*>(create->lpCreateParams) : nullptr;
   if (state != nullptr) state->window = window;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
 }
 
-mainWindowState* mainWindowStateOf(HWND window) {
-  return reinterpret_cast<mainWindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+MainWindowState* mainWindowStateOf(HWND window) {
+  return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 }  // namespace skarvell

@@ -14,7 +14,7 @@
 
 namespace skarvell {
 
-struct mainWindowState {
+struct MainWindowState {
   HWND window = nullptr;
 
   HWND protocolCombo = nullptr;
@@ -32,19 +32,19 @@ struct mainWindowState {
   HWND searchEdit = nullptr;
   HWND aliasEdit = nullptr;
 
-  gdiFont uiFont;
-  gdiFont smallFont;
-  gdiFont titleFont;
-  gdiFont monoFont;
-  gdiBrush backgroundBrush;
-  gdiBrush fieldBrush;
+  GdiFont uiFont;
+  GdiFont smallFont;
+  GdiFont titleFont;
+  GdiFont monoFont;
+  GdiBrush backgroundBrush;
+  GdiBrush fieldBrush;
 
   // The client area as last reported by WM_SIZE.
   int clientWidth = 0;
   int clientHeight = 0;
 
   // The connection form's memory of protocol and host texts.
-  formMemory form;
+  FormMemory form;
 
   // The saved hosts of this run, in file and insertion order (at most 500).
   std::vector<savedProfile> profiles;
@@ -54,12 +54,12 @@ struct mainWindowState {
   std::vector<int> profileRows;
 };
 
-// On WM_NCCREATE: keeps the creation parameter (a mainWindowState*) as the
+// On WM_NCCREATE: keeps the creation parameter (a MainWindowState*) as the
 // window's user data and points its `window` at the window.
 void attachMainWindowState(HWND window, LPARAM createStruct);
 
 // The state kept by attachMainWindowState for a main window; null before its
 // WM_NCCREATE.
-mainWindowState* mainWindowStateOf(HWND window);
+MainWindowState* mainWindowStateOf(HWND window);
 
 }  // namespace skarvell

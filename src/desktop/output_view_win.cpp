@@ -27,23 +27,23 @@ void postOutputReady() {
 
 void CALLBACK onOutputFrame(HWND, UINT, UINT_PTR, DWORD) { flushOutput(); }
 
-class richEditViews final : public paneViewOps {
+class RichEditViews final : public PaneViewOps {
 public:
-  void insertText(paneWindow view, std::size_t at, std::string_view text) override {
+  void insertText(PaneWindow view, std::size_t at, std::string_view text) override {
     replace(static_cast<HWND>(view), static_cast<LPARAM>(at), static_cast<LPARAM>(at), text);
   }
 
-  void appendText(paneWindow view, std::string_view text) override {
+  void appendText(PaneWindow view, std::string_view text) override {
     replace(static_cast<HWND>(view), -1, -1, text);
   }
 
-  void deleteFront(paneWindow view, std::size_t chars) override {
+  void deleteFront(PaneWindow view, std::size_t chars) override {
     replace(static_cast<HWND>(view), 0, static_cast<LPARAM>(chars), "");
   }
 
   // The caret goes back to the end, so that scrolling to it shows the newest
   // text, not the oldest.
-  void scrollToEnd(paneWindow view) override {
+  void scrollToEnd(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1);
     SendMessageW(edit, EM_SCROLLCARET, 0, 0);
@@ -51,11 +51,11 @@ public:
 
   // A rich edit paints inside every change while drawing is on; with it off,
   // changes cost a fraction and the view is painted once afterwards.
-  void holdDrawing(paneWindow view) override {
+  void holdDrawing(PaneWindow view) override {
     SendMessageW(static_cast<HWND>(view), WM_SETREDRAW, FALSE, 0);
   }
 
-  void releaseDrawing(paneWindow view) override {
+  void releaseDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
     SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(edit, nullptr, FALSE);
@@ -63,7 +63,7 @@ public:
 
 private:
   static void replace(HWND edit, LPARAM from, LPARAM to, std::string_view text) {
-    const wideText units = utf(text);
+    const WideText units = utf(text);
     SendMessageW(edit, EM_SETREADONLY, 0, 0);
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
     SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get() ? units.get() : L""));
@@ -79,7 +79,7 @@ void installOutputWindow(HWND window) {
 }
 
 void flushOutput() {
-  richEditViews views;
+  RichEditViews views;
   HWND window = outputWindow.load();
   if (!flushOutputTo(processOutput(), views)) {
     if (window) KillTimer(window, outputFrameTimer);

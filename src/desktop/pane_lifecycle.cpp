@@ -30,11 +30,11 @@ constexpr std::size_t mostPanes = 10;
 constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_AUTOVSCROLL |
                             ES_MULTILINE;  // 0x00A10844 with WS_CHILD | WS_VISIBLE
 
-HWND windowOf(paneWindow w) { return static_cast<HWND>(w); }
+HWND windowOf(PaneWindow w) { return static_cast<HWND>(w); }
 
 // A pane that cannot be shown: releases what was made for it (its windows,
 // its workers, its engine) and says so.
-void abandonPane(const mainWindowState& state, terminalTab& tab, HWND header, HWND view) {
+void abandonPane(const MainWindowState& state, terminalTab& tab, HWND header, HWND view) {
   if (view) DestroyWindow(view);
   if (header) DestroyWindow(header);
   markClosed(tab);
@@ -44,7 +44,7 @@ void abandonPane(const mainWindowState& state, terminalTab& tab, HWND header, HW
 
 }  // namespace
 
-void startSession(mainWindowState& state) {
+void startSession(MainWindowState& state) {
   if (tabs.size() >= mostPanes) {
     showMsg(state.window, "Maximum 10 concurrent terminal panes reached. Close a pane first.");
     return;
@@ -79,7 +79,7 @@ void startSession(mainWindowState& state) {
 
   tabs.push_back(tab);
   const int count = static_cast<int>(tabs.size());
-  const wideText title = utf(tab->title);
+  const WideText title = utf(tab->title);
   TCITEMW item{};
   item.mask = TCIF_TEXT;
   item.pszText = const_cast<wchar_t*>(title.get());
@@ -105,7 +105,7 @@ void startSession(mainWindowState& state) {
   InvalidateRect(state.window, nullptr, FALSE);
 }
 
-void selectTab(const mainWindowState& state, int index) {
+void selectTab(const MainWindowState& state, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= tabs.size()) return;
   markSelectedHeader(index);
   currentTab = index;
@@ -113,7 +113,7 @@ void selectTab(const mainWindowState& state, int index) {
   SetFocus(windowOf(tabs[static_cast<std::size_t>(index)]->view));
 }
 
-void closeCurrentTab(const mainWindowState& state) {
+void closeCurrentTab(const MainWindowState& state) {
   if (currentTab == -1) return;
   const int i = currentTab;
   if (i < 0 || static_cast<std::size_t>(i) >= tabs.size()) return;
@@ -130,7 +130,7 @@ void closeCurrentTab(const mainWindowState& state) {
   InvalidateRect(state.window, nullptr, FALSE);
 }
 
-void tileSessions(const mainWindowState& state) {
+void tileSessions(const MainWindowState& state) {
   const int width = state.clientWidth;
   const int height = state.clientHeight;
   if (tabs.empty() || width < smallestTiledWidth || height < smallestTiledHeight) return;

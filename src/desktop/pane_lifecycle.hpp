@@ -5,12 +5,12 @@
 namespace skarvell {
 
 // Opens a pane from the connection form.
-void startSession(mainWindowState& state);
+void startSession(MainWindowState& state);
 // Selects the pane at `index` (nothing outside 0..count-1).
-void selectTab(const mainWindowState& state, int index);
+void selectTab(const MainWindowState& state, int index);
 // Closes the selected pane (nothing when none is selected).
-void closeCurrentTab(const mainWindowState& state);
+void closeCurrentTab(const MainWindowState& state);
 // Lays out every pane for the current client size.
-void tileSessions(const mainWindowState& state);
+void tileSessions(const MainWindowState& state);
 
 }  // namespace skarvell

@@ -7,7 +7,7 @@
 
 namespace skarvell {
 
-void persistProfiles(const mainWindowState& state) {
+void persistProfiles(const MainWindowState& state) {
   if (Error err = saveProfiles(state.profiles)) showMsg(state.window, err.text());
 }
 

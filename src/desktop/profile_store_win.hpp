@@ -6,6 +6,6 @@ namespace skarvell {
 
 // Writes the state's saved hosts to the current file; a failure opens the
 // warning box.
-void persistProfiles(const mainWindowState& state);
+void persistProfiles(const MainWindowState& state);
 
 }  // namespace skarvell

@@ -19,8 +19,8 @@
 
 namespace skarvell {
 
-void refreshProfiles(mainWindowState& state) {
-  profileListing listing = listProfiles(state.profiles, getText(state.searchEdit));
+void refreshProfiles(MainWindowState& state) {
+  ProfileListing listing = listProfiles(state.profiles, getText(state.searchEdit));
   SendMessageW(state.profileList, LB_RESETCONTENT, 0, 0);
   state.profileRows.clear();
   for (std::size_t i = 0; i < listing.rows.size(); ++i) {
@@ -31,12 +31,12 @@ void refreshProfiles(mainWindowState& state) {
   InvalidateRect(state.window, nullptr, FALSE);
 }
 
-int selectedProfileIndex(const mainWindowState& state) {
+int selectedProfileIndex(const MainWindowState& state) {
   const LRESULT row = SendMessageW(state.profileList, LB_GETCURSEL, 0, 0);
   return profileForRow(state.profileRows, static_cast<std::int64_t>(row));
 }
 
-void saveCurrentProfile(mainWindowState& state) {
+void saveCurrentProfile(MainWindowState& state) {
   const Result<ConnConfig> form = configFromForm(state);
   if (form.err) {
     showMsg(state.window, form.err.text());
@@ -50,8 +50,8 @@ void saveCurrentProfile(mainWindowState& state) {
   refreshProfiles(state);
 }
 
-void fillProfile(mainWindowState& state) {
-  std::optional<profileFill> fill = fillForProfile(state.profiles, selectedProfileIndex(state), state.form);
+void fillProfile(MainWindowState& state) {
+  std::optional<ProfileFill> fill = fillForProfile(state.profiles, selectedProfileIndex(state), state.form);
   if (!fill) return;
   // CB_SETCURSEL sends no change notification: the stored port stays.
   if (fill->protocolIndex >= 0)
@@ -64,7 +64,7 @@ void fillProfile(mainWindowState& state) {
   state.form = std::move(fill->memory);
 }
 
-void deleteProfile(mainWindowState& state) {
+void deleteProfile(MainWindowState& state) {
   if (Error err = removeProfile(state.profiles, selectedProfileIndex(state))) {
     showMsg(state.window, err.text());
     return;

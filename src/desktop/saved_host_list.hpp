@@ -4,10 +4,10 @@
 
 namespace skarvell {
 
-void refreshProfiles(mainWindowState& state);
-int selectedProfileIndex(const mainWindowState& state);
-void saveCurrentProfile(mainWindowState& state);
-void fillProfile(mainWindowState& state);
-void deleteProfile(mainWindowState& state);
+void refreshProfiles(MainWindowState& state);
+int selectedProfileIndex(const MainWindowState& state);
+void saveCurrentProfile(MainWindowState& state);
+void fillProfile(MainWindowState& state);
+void deleteProfile(MainWindowState& state);
 
 }  // namespace skarvell

@@ -5,7 +5,7 @@ namespace {
 
 // The entries the program uses from comctl32.dll, which is not a KnownDLL and
 // so must not be a static import.
-struct commonControlsEntries {
+struct CommonControlsEntries {
   BOOL(WINAPI* initEx)(const INITCOMMONCONTROLSEX*) = nullptr;
   BOOL(WINAPI* setSubclass)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR) = nullptr;
   LRESULT(WINAPI* defSubclassProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;
@@ -19,8 +19,8 @@ void take(HMODULE library, const char* name, Entry& entry) {
   entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-commonControlsEntries loadCommonControls() {
-  commonControlsEntries entries;
+CommonControlsEntries loadCommonControls() {
+  CommonControlsEntries entries;
   HMODULE library = loadSystemLibrary(L"comctl32.dll");
   if (library == nullptr) return entries;
   take(library, "InitCommonControlsEx", entries.initEx);
@@ -30,8 +30,8 @@ commonControlsEntries loadCommonControls() {
   return entries;
 }
 
-const commonControlsEntries& commonControls() {
-  static const commonControlsEntries entries = loadCommonControls();
+const CommonControlsEntries& commonControls() {
+  static const CommonControlsEntries entries = loadCommonControls();
   return entries;
 }
 
@@ -44,7 +44,7 @@ HMODULE loadSystemLibrary(const wchar_t* name) {
 }
 
 bool initCommonControls(DWORD classes) {
-  const commonControlsEntries& entries = commonControls();
+  const CommonControlsEntries& entries = commonControls();
   if (entries.initEx == nullptr) return false;
   INITCOMMONCONTROLSEX init{};
   init.dwSize = sizeof init;
@@ -53,7 +53,7 @@ bool initCommonControls(DWORD classes) {
 }
 
 bool setWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data) {
-  const commonControlsEntries& entries = commonControls();
+  const CommonControlsEntries& entries = commonControls();
   // All three or none: a subclass that could not be passed on or removed is not installed.
   if (entries.setSubclass == nullptr || entries.defSubclassProc == nullptr ||
       entries.removeSubclass == nullptr)
@@ -62,13 +62,13 @@ bool setWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_P
 }
 
 LRESULT defSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const commonControlsEntries& entries = commonControls();
+  const CommonControlsEntries& entries = commonControls();
   if (entries.defSubclassProc == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   return entries.defSubclassProc(window, message, wParam, lParam);
 }
 
 bool removeWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id) {
-  const commonControlsEntries& entries = commonControls();
+  const CommonControlsEntries& entries = commonControls();
   return entries.removeSubclass != nullptr && entries.removeSubclass(window, procedure, id) != 0;
 }
 

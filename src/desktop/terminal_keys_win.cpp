@@ -17,32 +17,32 @@ namespace {
 // Holds the clipboard open for one read.
 class ClipboardLock {
 public:
-  explicit ClipboardLock(HWND owner) : open_(OpenClipboard(owner) != 0) {}
+  explicit ClipboardLock(HWND owner) : open(OpenClipboard(owner) != 0) {}
   ~ClipboardLock() {
-    if (open_) CloseClipboard();
+    if (open) CloseClipboard();
   }
   ClipboardLock(const ClipboardLock&) = delete;
   ClipboardLock& operator=(const ClipboardLock&) = delete;
-  explicit operator bool() const { return open_; }
+  explicit operator bool() const { return open; }
 
 private:
-  bool open_;
+  bool open;
 };
 
 // Keeps a global memory block locked for one read.
 class GlobalLockGuard {
 public:
-  explicit GlobalLockGuard(HANDLE block) : block_(block), data_(GlobalLock(block)) {}
+  explicit GlobalLockGuard(HANDLE block) : memoryBlock(block), content(GlobalLock(block)) {}
   ~GlobalLockGuard() {
-    if (data_) GlobalUnlock(block_);
+    if (content) GlobalUnlock(memoryBlock);
   }
   GlobalLockGuard(const GlobalLockGuard&) = delete;
   GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
-  const void* data() const { return data_; }
+  const void* data() const { return content; }
 
 private:
-  HANDLE block_;
-  void* data_;
+  HANDLE memoryBlock;
+  void* content;
 };
 
 bool keyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
@@ -71,7 +71,7 @@ constexpr UINT_PTR paneViewSubclass = 1;
 LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam) {
   // Pane views are children of the main window, whose state they share.
-  const mainWindowState* state = mainWindowStateOf(GetParent(window));
+  const MainWindowState* state = mainWindowStateOf(GetParent(window));
 
   switch (message) {
     case WM_SETFOCUS:

@@ -18,7 +18,7 @@ std::atomic<HWND> reportWindow{nullptr};
 void showNow(HWND owner, const std::string& text) noexcept {
   const wchar_t* fallback = L"The action could not be completed.";
   try {
-    const wideText units = utf(text);
+    const WideText units = utf(text);
     MessageBoxW(owner, units.get() ? units.get() : fallback, mainWindowTitle, MB_OK | MB_ICONWARNING);
   } catch (...) {
     MessageBoxW(owner, fallback, mainWindowTitle, MB_OK | MB_ICONWARNING);

@@ -8,25 +8,25 @@ namespace skarvell {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
-wideText utf(std::string_view text) {
+WideText utf(std::string_view text) {
   auto units = toUtf16(text);
-  if (!units) return wideText(std::nullopt);
-  return wideText(std::wstring(reinterpret_cast<const wchar_t*>(units->data()), units->size()));
+  if (!units) return WideText(std::nullopt);
+  return WideText(std::wstring(reinterpret_cast<const wchar_t*>(units->data()), units->size()));
 }
 
 std::string narrow(std::wstring_view units) {
   return fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
 }
 
-gdiFont createFont(int height, const wchar_t* face, int weight) {
-  return gdiFont(CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+GdiFont createFont(int height, const wchar_t* face, int weight) {
+  return GdiFont(CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH, face));
 }
 
 HWND createControl(HWND parent, HFONT font, const wchar_t* className, std::string_view text,
                    DWORD style, int x, int y, int width, int height, int id) {
-  const wideText caption = utf(text);
+  const WideText caption = utf(text);
   HWND control = CreateWindowExW(0, className, caption.get(), style | WS_CHILD | WS_VISIBLE, x, y,
                                  width, height, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -36,7 +36,7 @@ HWND createControl(HWND parent, HFONT font, const wchar_t* className, std::strin
 }
 
 void setText(HWND window, std::string_view text) {
-  const wideText units = utf(text);
+  const WideText units = utf(text);
   SetWindowTextW(window, units.get());
 }
 
@@ -47,12 +47,12 @@ std::string getText(HWND window) {
 }
 
 void showMsg(HWND owner, std::string_view text) {
-  const wideText units = utf(text);
+  const WideText units = utf(text);
   MessageBoxW(owner, units.get(), L"Skarvell - Network Terminal", MB_OK | MB_ICONWARNING);
 }
 
 LRESULT addStr(HWND window, UINT message, std::string_view text) {
-  const wideText units = utf(text);
+  const WideText units = utf(text);
   return SendMessageW(window, message, 0, reinterpret_cast<LPARAM>(units.get()));
 }
 

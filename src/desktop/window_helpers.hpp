@@ -13,22 +13,22 @@ namespace skarvell {
 
 // NUL-terminated UTF-16 of a text for the window system; get() is null when
 // the text held a NUL (the window system then reads no text).
-class wideText {
+class WideText {
 public:
-  explicit wideText(std::optional<std::wstring> units) : units_(std::move(units)) {}
-  const wchar_t* get() const { return units_ ? units_->c_str() : nullptr; }
-  std::size_t size() const { return units_ ? units_->size() : 0; }
+  explicit WideText(std::optional<std::wstring> units) : unitsText(std::move(units)) {}
+  const wchar_t* get() const { return unitsText ? unitsText->c_str() : nullptr; }
+  std::size_t size() const { return unitsText ? unitsText->size() : 0; }
 
 private:
-  std::optional<std::wstring> units_;
+  std::optional<std::wstring> unitsText;
 };
 
-wideText utf(std::string_view text);
+WideText utf(std::string_view text);
 
 // UTF-8 of UTF-16 units (an unpaired surrogate becomes U+FFFD).
 std::string narrow(std::wstring_view units);
 
-gdiFont createFont(int height, const wchar_t* face, int weight);
+GdiFont createFont(int height, const wchar_t* face, int weight);
 
 // A child of `parent` with WS_CHILD | WS_VISIBLE added to `style`, the
 // control ID as its menu value, and `font`. 0 on failure.

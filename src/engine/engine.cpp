@@ -14,7 +14,7 @@ std::shared_ptr<Engine> Engine::create(Callback cb, Callback received, EngineOpt
 }
 
 Engine::Engine(Callback cb, Callback peer, EngineOptions options)
-    : callback(std::move(cb)), received(std::move(peer)), options_(options) {}
+    : callback(std::move(cb)), received(std::move(peer)), chosenOptions(options) {}
 
 void Engine::emit(std::string_view text) {
   if (callback) callback(text);

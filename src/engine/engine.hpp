@@ -63,7 +63,7 @@ public:
   // without one, passed to the stream.
   void resize(int cols, int rows);
 
-  const EngineOptions& options() const { return options_; }
+  const EngineOptions& options() const { return chosenOptions; }
 
   // Copies of the guarded fields, for the protocols and for inspection.
   std::shared_ptr<ByteStream> stream();
@@ -83,7 +83,7 @@ private:
   const ProtocolRow* row = nullptr;
   const Callback callback;
   const Callback received;
-  const EngineOptions options_;
+  const EngineOptions chosenOptions;
 };
 
 }  // namespace skarvell

@@ -14,7 +14,7 @@ namespace skarvell {
 class Engine;
 
 // In the order of the form's protocol choice.
-enum class Protocol { SSH, Telnet, FTP, Console };
+enum class Protocol { ssh, telnet, ftp, console };
 
 // Writes typed input to the engine's stream; "not connected" without one.
 Error sendToStream(Engine& engine, std::string_view text);

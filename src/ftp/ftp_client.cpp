@@ -23,20 +23,20 @@ std::string_view verbOf(std::string_view cmd) { return cmd.substr(0, cmd.find(' 
 
 // Hands a listing on in pieces of at most ftpOutputPiece bytes, and refuses
 // bytes past the cap, which ends the copy.
-class pieceSink final : public ByteStream {
+class PieceSink final : public ByteStream {
 public:
-  pieceSink(const std::function<void(std::string_view)>& piece, std::int64_t cap)
-      : piece_(piece), cap_(cap) {}
+  PieceSink(const std::function<void(std::string_view)>& piece, std::int64_t cap)
+      : pieceCallback(piece), listingCap(cap) {}
   IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
   IoResult Write(std::string_view data) override {
-    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(cap_ - handed, 0));
+    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(listingCap - handed, 0));
     const std::string_view kept = data.substr(0, room);
     for (std::size_t at = 0; at < kept.size(); at += ftpOutputPiece)
-      piece_(kept.substr(at, ftpOutputPiece));
+      pieceCallback(kept.substr(at, ftpOutputPiece));
     handed += static_cast<std::int64_t>(kept.size());
     if (kept.size() < data.size()) {
       truncated = true;
-      return {kept.size(), Error("listing truncated after " + std::to_string(cap_) + " bytes")};
+      return {kept.size(), Error("listing truncated after " + std::to_string(listingCap) + " bytes")};
     }
     return {data.size(), {}};
   }
@@ -46,8 +46,8 @@ public:
   bool truncated = false;
 
 private:
-  const std::function<void(std::string_view)>& piece_;
-  const std::int64_t cap_;
+  const std::function<void(std::string_view)>& pieceCallback;
+  const std::int64_t listingCap;
 };
 
 // Copies until from ends. The count is what reached to.
@@ -68,11 +68,11 @@ Result<std::int64_t> copyStream(ByteStream& from, ByteStream& to) {
 
 }  // namespace
 
-ftpClient::ftpClient(std::shared_ptr<TcpConnection> connection, ftpLimits lim)
+ftpClient::ftpClient(std::shared_ptr<TcpConnection> connection, FtpLimits lim)
     : limits(lim), conn(std::move(connection)), input(*conn) {}
 
 Result<std::shared_ptr<ftpClient>> ftpDial(std::string_view host, std::int64_t port,
-                                           ftpLimits limits) {
+                                           FtpLimits limits) {
   auto dialed = TcpConnection::dial(joinHostPort(host, port), limits.connect);
   if (dialed.err) return {nullptr, dialed.err};
   auto client = std::make_shared<ftpClient>(std::move(dialed.value), limits);
@@ -155,7 +155,7 @@ Result<std::int64_t> ftpClient::transfer(std::string_view cmd, ByteStream* sink,
   // final reply is awaited: closing is what tells the server an upload has
   // ended, and only a socket let go refuses further bytes, which ends the
   // sending of a server that was cut off (a listing past its bound).
-  struct dataHolder {
+  struct DataHolder {
     ftpClient& client;
     std::shared_ptr<TcpConnection> conn;
     void release() {
@@ -163,7 +163,7 @@ Result<std::int64_t> ftpClient::transfer(std::string_view cmd, ByteStream* sink,
       if (conn) conn->Close();
       conn.reset();
     }
-    ~dataHolder() { release(); }
+    ~DataHolder() { release(); }
   } held{*this, std::move(dialed.value)};
   const Error stoppedError("transfer stopped: disconnected");
   if (!adoptData(held.conn)) return {0, stoppedError};
@@ -188,7 +188,7 @@ Result<std::int64_t> ftpClient::transfer(std::string_view cmd, ByteStream* sink,
 
 Result<std::int64_t> ftpClient::transferPieces(
     std::string_view cmd, const std::function<void(std::string_view)>& piece) {
-  pieceSink sink(piece, limits.listingBytes);
+  PieceSink sink(piece, limits.listingBytes);
   Result<std::int64_t> r = transfer(cmd, &sink, nullptr);
   r.value = sink.handed;
   return r;
@@ -209,7 +209,7 @@ Result<std::int64_t> ftpClient::download(std::string_view remotePath, const std:
   if (isFolder(localPath)) return {0, Error("open " + localPath + ": is a directory")};
   auto temp = createTemporaryBeside(localPath);
   if (temp.err) return {0, temp.err};
-  temporaryFile& file = *temp.value;
+  TemporaryFile& file = *temp.value;
   Result<std::int64_t> r = transfer("RETR " + std::string(remotePath), &file.stream(), nullptr);
   if (!r.err) r.err = file.commit();
   return r;
@@ -217,7 +217,7 @@ Result<std::int64_t> ftpClient::download(std::string_view remotePath, const std:
 
 Result<std::int64_t> ftpClient::upload(const std::string& localPath, std::string_view remotePath) {
   if (hasLineBreak(remotePath)) return {0, Error("invalid remote path")};
-  auto file = localFile::openRead(localPath);
+  auto file = LocalFile::openRead(localPath);
   if (file.err) return {0, file.err};
   return transfer("STOR " + std::string(remotePath), nullptr, file.value.get());
 }

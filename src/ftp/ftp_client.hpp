@@ -21,7 +21,7 @@
 namespace skarvell {
 
 // The time limits of one client. Tests shorten them.
-struct ftpLimits {
+struct FtpLimits {
   std::chrono::milliseconds connect{12000};  // dialling a control or data connection
   std::chrono::milliseconds reply{35000};    // reading one whole reply
   std::chrono::milliseconds write{20000};    // writing one command
@@ -38,7 +38,7 @@ inline constexpr std::size_t ftpOutputPiece = 48000;
 
 class ftpClient {
 public:
-  ftpClient(std::shared_ptr<TcpConnection> connection, ftpLimits limits);
+  ftpClient(std::shared_ptr<TcpConnection> connection, FtpLimits limits);
   ftpClient(const ftpClient&) = delete;
   ftpClient& operator=(const ftpClient&) = delete;
 
@@ -82,7 +82,7 @@ public:
   // The code of the last reply read, whether or not it was expected.
   int lastCode = 0;
   // Guarded like the connection: change it only while holding mu.
-  ftpLimits limits;
+  FtpLimits limits;
 
 private:
   // The data connection of the running transfer, if any; guarded by dataMu.
@@ -90,7 +90,7 @@ private:
   void dropData();
 
   std::shared_ptr<TcpConnection> conn;
-  ftpLineReader input;
+  FtpLineReader input;
   std::atomic<bool> stopped{false};  // set by close()
   std::mutex dataMu;
   std::shared_ptr<TcpConnection> data;
@@ -98,6 +98,6 @@ private:
 
 // Connects to host and port and reads the greeting; only 220 is accepted.
 Result<std::shared_ptr<ftpClient>> ftpDial(std::string_view host, std::int64_t port,
-                                           ftpLimits limits = {});
+                                           FtpLimits limits = {});
 
 }  // namespace skarvell

@@ -7,43 +7,43 @@
 
 namespace skarvell {
 
-bool ftpLineQueue::tryPush(std::function<void()> line) {
+bool FtpLineQueue::tryPush(std::function<void()> line) {
   {
-    std::lock_guard lock(mu_);
-    if (waiting_.size() >= room_) return false;
-    waiting_.push_back(std::move(line));
-    if (working_) return true;
-    working_ = true;
+    std::lock_guard lock(mu);
+    if (waiting.size() >= roomLeft) return false;
+    waiting.push_back(std::move(line));
+    if (working) return true;
+    working = true;
   }
   try {
     startTask([self = shared_from_this()] { self->work(); });
   } catch (...) {
-    std::lock_guard lock(mu_);  // no worker: the next push tries again
-    working_ = false;
-    waiting_.pop_back();
+    std::lock_guard lock(mu);  // no worker: the next push tries again
+    working = false;
+    waiting.pop_back();
     throw;
   }
   return true;
 }
 
-std::size_t ftpLineQueue::pending() {
-  std::lock_guard lock(mu_);
-  return waiting_.size() + (busy_ ? 1 : 0);
+std::size_t FtpLineQueue::pending() {
+  std::lock_guard lock(mu);
+  return waiting.size() + (busy ? 1 : 0);
 }
 
-void ftpLineQueue::work() {
+void FtpLineQueue::work() {
   for (;;) {
     std::function<void()> line;
     {
-      std::lock_guard lock(mu_);
-      busy_ = false;
-      if (waiting_.empty()) {
-        working_ = false;  // the next push starts a new worker
+      std::lock_guard lock(mu);
+      busy = false;
+      if (waiting.empty()) {
+        working = false;  // the next push starts a new worker
         return;
       }
-      line = std::move(waiting_.front());
-      waiting_.pop_front();
-      busy_ = true;
+      line = std::move(waiting.front());
+      waiting.pop_front();
+      busy = true;
     }
     // A line that throws is reported and the lines behind it still run; a
     // worker that ended here would leave the queue stuck for good.

@@ -17,11 +17,11 @@ inline constexpr std::size_t ftpLineQueueRoom = 512;
 inline constexpr std::string_view ftpLineQueueFullNotice =
     "[FTP command queue full; earlier lines are still running]";
 
-class ftpLineQueue : public std::enable_shared_from_this<ftpLineQueue> {
+class FtpLineQueue : public std::enable_shared_from_this<FtpLineQueue> {
 public:
-  explicit ftpLineQueue(std::size_t room = ftpLineQueueRoom) : room_(room) {}
-  ftpLineQueue(const ftpLineQueue&) = delete;
-  ftpLineQueue& operator=(const ftpLineQueue&) = delete;
+  explicit FtpLineQueue(std::size_t room = ftpLineQueueRoom) : roomLeft(room) {}
+  FtpLineQueue(const FtpLineQueue&) = delete;
+  FtpLineQueue& operator=(const FtpLineQueue&) = delete;
 
   // Adds a line's work behind those already waiting, and starts the worker
   // task if none runs. Never waits; false (and nothing added) when room
@@ -34,11 +34,11 @@ public:
 private:
   void work();
 
-  std::mutex mu_;
-  std::deque<std::function<void()>> waiting_;
-  bool working_ = false;  // a worker task runs (or is about to)
-  bool busy_ = false;     // the worker is inside a line
-  const std::size_t room_;
+  std::mutex mu;
+  std::deque<std::function<void()>> waiting;
+  bool working = false;  // a worker task runs (or is about to)
+  bool busy = false;     // the worker is inside a line
+  const std::size_t roomLeft;
 };
 
 }  // namespace skarvell

@@ -43,33 +43,33 @@ Result<int> parseReplyCode(std::string_view digits) {
 
 }  // namespace
 
-Error ftpLineReader::fill() {
-  begin_ = end_ = 0;
-  if (pending_) {
-    outOfStep_ = true;
-    return std::exchange(pending_, Error());
+Error FtpLineReader::fill() {
+  begin = end = 0;
+  if (pending) {
+    outOfStepSeen = true;
+    return std::exchange(pending, Error());
   }
-  const IoResult r = source_.Read(buf_);
-  end_ = std::min(r.count, buf_.size());
+  const IoResult r = sourceStream.Read(buf);
+  end = std::min(r.count, buf.size());
   if (r.err) {
-    if (end_ == 0) {
-      outOfStep_ = true;
+    if (end == 0) {
+      outOfStepSeen = true;
       return r.err;
     }
-    pending_ = r.err;
-  } else if (end_ == 0) {
-    outOfStep_ = true;
+    pending = r.err;
+  } else if (end == 0) {
+    outOfStepSeen = true;
     return Error::endOfStream();  // a reader that returns nothing has ended
   }
   return {};
 }
 
-Error ftpLineReader::readLine(std::string& line) {
+Error FtpLineReader::readLine(std::string& line) {
   line.clear();
   bool tooLong = false;
   for (;;) {
-    const char* start = buf_.data() + begin_;
-    const std::size_t avail = end_ - begin_;
+    const char* start = buf.data() + begin;
+    const std::size_t avail = end - begin;
     const void* lf = std::memchr(start, '\n', avail);
     const std::size_t take =
         lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1 : avail;
@@ -82,7 +82,7 @@ Error ftpLineReader::readLine(std::string& line) {
     } else if (!tooLong) {
       line.append(start, take);
     }
-    begin_ += take;
+    begin += take;
     if (lf) return tooLong ? Error("FTP response line too long") : Error();
     if (Error e = fill()) {
       if (tooLong) return Error("FTP response line too long");
@@ -92,7 +92,7 @@ Error ftpLineReader::readLine(std::string& line) {
   }
 }
 
-Result<std::string> readFtpReply(ftpLineReader& input, int& lastCode) {
+Result<std::string> readFtpReply(FtpLineReader& input, int& lastCode) {
   std::string text;
   // A refused line: reported once the reply it belongs to has been read to its end.
   Error refused = input.readLine(text);

@@ -23,11 +23,11 @@ inline constexpr int ftpMaxSkippedLines = 10000;
 
 // A 4096-byte buffered reader. Bytes read ahead stay in the buffer for the
 // next reply.
-class ftpLineReader {
+class FtpLineReader {
 public:
-  explicit ftpLineReader(ByteStream& source) : source_(source) {}
-  ftpLineReader(const ftpLineReader&) = delete;
-  ftpLineReader& operator=(const ftpLineReader&) = delete;
+  explicit FtpLineReader(ByteStream& source) : sourceStream(source) {}
+  FtpLineReader(const FtpLineReader&) = delete;
+  FtpLineReader& operator=(const FtpLineReader&) = delete;
 
   // One line up to and including LF. On an error the partial line is dropped.
   // A line over ftpMaxReplyLine is read on to its end and dropped, and
@@ -38,16 +38,16 @@ public:
   // failed (time-out, end, reset), perhaps inside a reply, or a reply never
   // ended within the bounds. Whatever is read after that may belong to an
   // earlier command, so the connection is of no more use.
-  bool outOfStep() const { return outOfStep_; }
-  void markOutOfStep() { outOfStep_ = true; }
+  bool outOfStep() const { return outOfStepSeen; }
+  void markOutOfStep() { outOfStepSeen = true; }
 
 private:
-  ByteStream& source_;
-  std::array<char, ftpReaderBufferSize> buf_{};
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  Error pending_;  // an error that came together with bytes, reported next
-  bool outOfStep_ = false;
+  ByteStream& sourceStream;
+  std::array<char, ftpReaderBufferSize> buf{};
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  Error pending;  // an error that came together with bytes, reported next
+  bool outOfStepSeen = false;
 
   Error fill();
 };
@@ -58,6 +58,6 @@ private:
 // the rest, up to its closing line, is read and dropped, so that the next
 // reply read is the next command's. A refused line inside a multi-line reply
 // fails the reply only once its closing line has been read.
-Result<std::string> readFtpReply(ftpLineReader& input, int& lastCode);
+Result<std::string> readFtpReply(FtpLineReader& input, int& lastCode);
 
 }  // namespace skarvell

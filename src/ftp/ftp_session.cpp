@@ -29,10 +29,10 @@ Error logIn(ftpClient& client, const ConnConfig& settings) {
 
 // The logged-in client as the engine's connection. Nothing is read from it
 // (each command reads its own replies); a written line joins the FIFO.
-class ftpSession final : public ByteStream {
+class FtpSession final : public ByteStream {
 public:
-  ftpSession(std::shared_ptr<ftpClient> client, std::weak_ptr<Engine> engine)
-      : client_(std::move(client)), engine_(std::move(engine)) {}
+  FtpSession(std::shared_ptr<ftpClient> client, std::weak_ptr<Engine> engine)
+      : clientStream(std::move(client)), owningEngine(std::move(engine)) {}
 
   IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
 
@@ -40,10 +40,10 @@ public:
   // lock alone would let waiting lines overtake each other). Each runs against
   // this session's client, even if the engine changes meanwhile.
   IoResult Write(std::string_view line) override {
-    std::shared_ptr<Engine> engine = engine_.lock();
+    std::shared_ptr<Engine> engine = owningEngine.lock();
     if (!engine) return {0, Error("closed", ErrorKind::closed)};
-    const bool queued = lines_->tryPush(
-        [engine = std::move(engine), client = client_, text = std::string(line)] {
+    const bool queued = lines->tryPush(
+        [engine = std::move(engine), client = clientStream, text = std::string(line)] {
           runFtpLine(*engine, *client, text);
         });
     if (!queued) return {0, Error(std::string(ftpLineQueueFullNotice))};
@@ -51,22 +51,22 @@ public:
   }
 
   Error Close() override {
-    client_->close();
+    clientStream->close();
     return {};
   }
 
-  const std::shared_ptr<ftpClient>& client() const { return client_; }
+  const std::shared_ptr<ftpClient>& client() const { return clientStream; }
 
 private:
-  const std::shared_ptr<ftpClient> client_;
-  const std::weak_ptr<Engine> engine_;
-  const std::shared_ptr<ftpLineQueue> lines_ = std::make_shared<ftpLineQueue>();
+  const std::shared_ptr<ftpClient> clientStream;
+  const std::weak_ptr<Engine> owningEngine;
+  const std::shared_ptr<FtpLineQueue> lines = std::make_shared<FtpLineQueue>();
 };
 
 }  // namespace
 
 void connectFTP(Engine& engine, std::int64_t gen, const ConnConfig& settings) {
-  ftpLimits limits;
+  FtpLimits limits;
   limits.connect = engine.options().dialLimit;
   auto dialed = ftpDial(settings.Host, settings.Port, limits);
   if (dialed.err) {
@@ -82,7 +82,7 @@ void connectFTP(Engine& engine, std::int64_t gen, const ConnConfig& settings) {
   // Lines typed the moment the client is attached wait until the connected
   // message and its prompt are out.
   std::lock_guard lineLock(client->mu);
-  if (!engine.attach(gen, std::make_shared<ftpSession>(client, engine.weak_from_this()))) return;
+  if (!engine.attach(gen, std::make_shared<FtpSession>(client, engine.weak_from_this()))) return;
   engine.emit("\r\n[FTP] Connected. Type help for FTP commands.\r\nftp> ");
 }
 
@@ -98,12 +98,12 @@ Error sendFtpLine(Engine& engine, std::string_view line) {
 }
 
 std::shared_ptr<ftpClient> attachedFtpClient(Engine& engine) {
-  const auto session = std::dynamic_pointer_cast<ftpSession>(engine.stream());
+  const auto session = std::dynamic_pointer_cast<FtpSession>(engine.stream());
   return session ? session->client() : nullptr;
 }
 
 const ProtocolRow ftpProtocol{
-    .id = Protocol::FTP,
+    .id = Protocol::ftp,
     .name = "FTP",
     .label = "FTP",
     .defaultPort = "21",

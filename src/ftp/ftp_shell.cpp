@@ -46,18 +46,18 @@ std::string joinWords(const std::vector<std::string_view>& words, std::size_t fr
   return out;
 }
 
-struct outcome {
+struct Outcome {
   std::string output;
   Error err;
   bool quit = false;
   bool streamed = false;  // text was shown while the line ran: it ends with CR LF
 };
 
-outcome fromReply(Result<std::string> r) { return {std::move(r.value), r.err}; }
+Outcome fromReply(Result<std::string> r) { return {std::move(r.value), r.err}; }
 
-outcome usage(const char* text) { return {{}, Error(text)}; }
+Outcome usage(const char* text) { return {{}, Error(text)}; }
 
-outcome runCommand(Engine& engine, ftpClient& client, const std::string& verb,
+Outcome runCommand(Engine& engine, ftpClient& client, const std::string& verb,
                    std::string_view rest, const std::vector<std::string_view>& words) {
   const std::string arg(rest);
   if (verb == "help" || verb == "?") return {std::string(helpText), {}};
@@ -122,7 +122,7 @@ void runFtpLine(Engine& engine, ftpClient& client, std::string_view line) {
     return;
   }
   const std::string verb = toLowerAscii(words[0]);
-  const outcome result = runCommand(engine, client, verb, restAfterFirstWord(line), words);
+  const Outcome result = runCommand(engine, client, verb, restAfterFirstWord(line), words);
   if (result.streamed) engine.emit("\r\n");
   std::string text = result.err ? "Error: " + result.err.text() : result.output;
   if (!text.empty()) text += "\r\n";

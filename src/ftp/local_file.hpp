@@ -10,19 +10,19 @@
 
 namespace skarvell {
 
-class localFile final : public ByteStream {
+class LocalFile final : public ByteStream {
 public:
   // Opens an existing file for reading only; a folder is refused.
-  static Result<std::unique_ptr<localFile>> openRead(const std::string& path);
+  static Result<std::unique_ptr<LocalFile>> openRead(const std::string& path);
   // Creates a file that does not exist yet, for reading and writing, with
   // permission bits 0666 before the platform's own restrictions. Errors name
   // the file as shownAs (the path itself when empty).
-  static Result<std::unique_ptr<localFile>> createNew(const std::string& path,
+  static Result<std::unique_ptr<LocalFile>> createNew(const std::string& path,
                                                       const std::string& shownAs = {});
 
-  ~localFile() override;
-  localFile(const localFile&) = delete;
-  localFile& operator=(const localFile&) = delete;
+  ~LocalFile() override;
+  LocalFile(const LocalFile&) = delete;
+  LocalFile& operator=(const LocalFile&) = delete;
 
   // At the end of the file Read returns 0 bytes and the end-of-stream error.
   IoResult Read(std::span<char> buf) override;
@@ -36,9 +36,9 @@ public:
   struct Handle;
 
 private:
-  localFile(std::string path, std::unique_ptr<Handle> handle);
-  std::string path_;
-  std::unique_ptr<Handle> handle_;
+  LocalFile(std::string path, std::unique_ptr<Handle> handle);
+  std::string pathName;
+  std::unique_ptr<Handle> owned;
 };
 
 Error removeFile(const std::string& path);

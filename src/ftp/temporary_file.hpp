@@ -10,15 +10,15 @@
 
 namespace skarvell {
 
-class temporaryFile {
+class TemporaryFile {
 public:
-  temporaryFile(std::string tempPath, std::string target, std::unique_ptr<localFile> file);
-  ~temporaryFile();
-  temporaryFile(const temporaryFile&) = delete;
-  temporaryFile& operator=(const temporaryFile&) = delete;
+  TemporaryFile(std::string tempPath, std::string target, std::unique_ptr<LocalFile> file);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  localFile& stream() { return *file_; }
-  const std::string& tempPath() const { return tempPath_; }
+  LocalFile& stream() { return *openFile; }
+  const std::string& tempPath() const { return tempPathName; }
 
   // Flushes the file to the disk, closes it and moves it over the
   // destination. On failure the
@@ -26,13 +26,13 @@ public:
   Error commit();
 
 private:
-  std::string tempPath_;
-  std::string target_;
-  std::unique_ptr<localFile> file_;
-  bool committed_ = false;
+  std::string tempPathName;
+  std::string targetPath;
+  std::unique_ptr<LocalFile> openFile;
+  bool committed = false;
 };
 
 // A new empty file named after target (target + ".xxxxxxxx.part") in target's folder.
-Result<std::unique_ptr<temporaryFile>> createTemporaryBeside(const std::string& target);
+Result<std::unique_ptr<TemporaryFile>> createTemporaryBeside(const std::string& target);
 
 }  // namespace skarvell

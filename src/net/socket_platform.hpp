@@ -40,25 +40,25 @@ void closeSocket(socket_t s);
 class SocketHandle {
 public:
   SocketHandle() = default;
-  explicit SocketHandle(socket_t s) : s_(s) {}
-  SocketHandle(SocketHandle&& o) noexcept : s_(std::exchange(o.s_, invalidSocket)) {}
+  explicit SocketHandle(socket_t s) : socketValue(s) {}
+  SocketHandle(SocketHandle&& o) noexcept : socketValue(std::exchange(o.socketValue, invalidSocket)) {}
   SocketHandle& operator=(SocketHandle&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.s_, invalidSocket));
+    if (this != &o) reset(std::exchange(o.socketValue, invalidSocket));
     return *this;
   }
   SocketHandle(const SocketHandle&) = delete;
   SocketHandle& operator=(const SocketHandle&) = delete;
   ~SocketHandle() { reset(); }
 
-  socket_t get() const { return s_; }
-  bool valid() const { return s_ != invalidSocket; }
+  socket_t get() const { return socketValue; }
+  bool valid() const { return socketValue != invalidSocket; }
   void reset(socket_t s = invalidSocket) {
-    if (s_ != invalidSocket) closeSocket(s_);
-    s_ = s;
+    if (socketValue != invalidSocket) closeSocket(socketValue);
+    socketValue = s;
   }
 
 private:
-  socket_t s_ = invalidSocket;
+  socket_t socketValue = invalidSocket;
 };
 
 enum class WaitResult { ready, timeout, failed };
@@ -86,7 +86,7 @@ public:
   struct Native;
 
 private:
-  std::unique_ptr<Native> native_;
+  std::unique_ptr<Native> native;
 };
 
 // The flags for send: no signal for a peer that has gone, where the

@@ -46,31 +46,31 @@ WaitResult waitSocket(socket_t s, bool forWrite, std::chrono::milliseconds timeo
 
 // A WSAEVENT is an ordinary event handle, so the one handle owner keeps both.
 struct ReadWaiter::Native {
-  ownedHandle netEvent{WSACreateEvent()};    // FD_READ / FD_CLOSE of the socket
-  ownedHandle closeEvent{WSACreateEvent()};  // set by shutdownAndWake
+  OwnedHandle netEvent{WSACreateEvent()};    // FD_READ / FD_CLOSE of the socket
+  OwnedHandle closeEvent{WSACreateEvent()};  // set by shutdownAndWake
 };
 
-ReadWaiter::ReadWaiter() : native_(std::make_unique<Native>()) {}
+ReadWaiter::ReadWaiter() : native(std::make_unique<Native>()) {}
 ReadWaiter::~ReadWaiter() = default;
 
 void ReadWaiter::watch(socket_t s) {
-  WSAEventSelect(s, native_->netEvent.get(), FD_READ | FD_CLOSE);
+  WSAEventSelect(s, native->netEvent.get(), FD_READ | FD_CLOSE);
 }
 
 bool ReadWaiter::wait(socket_t, std::chrono::milliseconds wait) {
-  HANDLE events[2] = {native_->closeEvent.get(), native_->netEvent.get()};
+  HANDLE events[2] = {native->closeEvent.get(), native->netEvent.get()};
   const DWORD ms = wait.count() < 0 ? INFINITE
                                     : static_cast<DWORD>(std::min<long long>(wait.count(), 0x7ffffffe));
   const DWORD r = WaitForMultipleObjects(2, events, FALSE, ms);
   if (r == WAIT_OBJECT_0) return false;
   // Only the reader resets the network event; the next recv re-arms FD_READ.
-  if (r == WAIT_OBJECT_0 + 1) WSAResetEvent(native_->netEvent.get());
+  if (r == WAIT_OBJECT_0 + 1) WSAResetEvent(native->netEvent.get());
   return true;
 }
 
 void ReadWaiter::shutdownAndWake(socket_t s) {
   shutdown(s, SD_BOTH);
-  SetEvent(native_->closeEvent.get());
+  SetEvent(native->closeEvent.get());
 }
 
 const int sendFlags = 0;

@@ -143,60 +143,60 @@ Result<std::shared_ptr<TcpConnection>> TcpConnection::dial(std::string_view addr
     impl->waiter.watch(impl->sock.get());
     std::shared_ptr<TcpConnection> conn(new TcpConnection(std::move(impl)));
     const auto [ip, port] = net::addressText(reinterpret_cast<const sockaddr*>(&ep.addr));
-    conn->remoteIp_ = ip;
-    conn->remotePort_ = port;
+    conn->remoteIpText = ip;
+    conn->remotePort = port;
     return {conn, {}};
   }
   return {nullptr, Error(prefix + last.text(), last.kind())};
 }
 
-TcpConnection::TcpConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TcpConnection::TcpConnection(std::unique_ptr<Impl> impl) : implementation(std::move(impl)) {}
 
 TcpConnection::~TcpConnection() = default;
 
-std::string TcpConnection::remoteAddress() const { return joinHostPort(remoteIp_, remotePort_); }
+std::string TcpConnection::remoteAddress() const { return joinHostPort(remoteIpText, remotePort); }
 
 void TcpConnection::setDeadline(Clock::time_point t) {
   setReadDeadline(t);
   setWriteDeadline(t);
 }
 void TcpConnection::setReadDeadline(Clock::time_point t) {
-  readDeadline_.store(t.time_since_epoch().count());
+  readDeadline.store(t.time_since_epoch().count());
 }
 void TcpConnection::setWriteDeadline(Clock::time_point t) {
-  writeDeadline_.store(t.time_since_epoch().count());
+  writeDeadline.store(t.time_since_epoch().count());
 }
 
 IoResult TcpConnection::Read(std::span<char> buf) {
   if (buf.empty()) return {};
-  const net::socket_t s = impl_->sock.get();
+  const net::socket_t s = implementation->sock.get();
   for (;;) {
-    if (closed_.load()) return {0, closedError()};
+    if (isClosed.load()) return {0, closedError()};
     const int chunk = static_cast<int>(std::min<std::size_t>(buf.size(), 1 << 30));
     const auto n = ::recv(s, buf.data(), chunk, 0);
     if (n > 0) return {static_cast<std::size_t>(n), {}};
-    if (n == 0) return {0, closed_.load() ? closedError() : Error::endOfStream()};
+    if (n == 0) return {0, isClosed.load() ? closedError() : Error::endOfStream()};
     const int err = net::lastSocketError();
     if (!net::isWouldBlock(err)) {
-      if (closed_.load()) return {0, closedError()};
+      if (isClosed.load()) return {0, closedError()};
       return {0, Error("read tcp " + remoteAddress() + ": " + platformErrorText(err))};
     }
-    const auto rep = readDeadline_.load();
+    const auto rep = readDeadline.load();
     auto wait = std::chrono::milliseconds(-1);  // none
     if (rep != 0) {
       wait = remaining(fromRep(rep));
       if (wait.count() == 0) return {0, timeoutError()};
     }
-    if (!impl_->waiter.wait(s, wait)) return {0, closedError()};
+    if (!implementation->waiter.wait(s, wait)) return {0, closedError()};
   }
 }
 
 IoResult TcpConnection::Write(std::string_view data) {
-  std::lock_guard lock(writeMu_);
-  const net::socket_t s = impl_->sock.get();
+  std::lock_guard lock(writeMu);
+  const net::socket_t s = implementation->sock.get();
   std::size_t sent = 0;
   while (sent < data.size()) {
-    if (closed_.load()) return {sent, closedError()};
+    if (isClosed.load()) return {sent, closedError()};
     const int chunk = static_cast<int>(std::min<std::size_t>(data.size() - sent, 1 << 30));
     const auto n = ::send(s, data.data() + sent, chunk, net::sendFlags);
     if (n > 0) {
@@ -205,10 +205,10 @@ IoResult TcpConnection::Write(std::string_view data) {
     }
     const int err = net::lastSocketError();
     if (n < 0 && !net::isWouldBlock(err)) {
-      if (closed_.load()) return {sent, closedError()};
+      if (isClosed.load()) return {sent, closedError()};
       return {sent, Error("write tcp " + remoteAddress() + ": " + platformErrorText(err))};
     }
-    const auto rep = writeDeadline_.load();
+    const auto rep = writeDeadline.load();
     auto wait = std::chrono::milliseconds(writeSlice);
     if (rep != 0) {
       const auto left = remaining(fromRep(rep));
@@ -221,10 +221,10 @@ IoResult TcpConnection::Write(std::string_view data) {
 }
 
 Error TcpConnection::Close() {
-  if (closed_.exchange(true)) return {};
+  if (isClosed.exchange(true)) return {};
   // The socket itself is released with the object, once no task can still be
   // inside a read or a write on it; shutting it down here ends those at once.
-  impl_->waiter.shutdownAndWake(impl_->sock.get());
+  implementation->waiter.shutdownAndWake(implementation->sock.get());
   return {};
 }
 

@@ -37,22 +37,22 @@ public:
   void setWriteDeadline(Clock::time_point t);
 
   // The peer's IP address (no brackets) and its "ip:port" / "[ip]:port" form.
-  const std::string& remoteIp() const { return remoteIp_; }
+  const std::string& remoteIp() const { return remoteIpText; }
   std::string remoteAddress() const;
 
-  bool closed() const { return closed_.load(); }
+  bool closed() const { return isClosed.load(); }
 
   struct Impl;
 
 private:
   explicit TcpConnection(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
-  std::string remoteIp_;
-  int remotePort_ = 0;
-  std::atomic<bool> closed_{false};
-  std::atomic<Clock::rep> readDeadline_{0};
-  std::atomic<Clock::rep> writeDeadline_{0};
-  std::mutex writeMu_;  // one write at a time, so each reaches the wire whole
+  std::unique_ptr<Impl> implementation;
+  std::string remoteIpText;
+  int remotePort = 0;
+  std::atomic<bool> isClosed{false};
+  std::atomic<Clock::rep> readDeadline{0};
+  std::atomic<Clock::rep> writeDeadline{0};
+  std::mutex writeMu;  // one write at a time, so each reaches the wire whole
 };
 
 }  // namespace skarvell

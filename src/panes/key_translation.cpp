@@ -22,19 +22,19 @@ std::string CharTranslator::translate(std::uint32_t code) {
   const bool high = code >= 0xD800 && code <= 0xDBFF;
   const bool low = code >= 0xDC00 && code <= 0xDFFF;
   std::string out;
-  if (pendingHigh_ && !low) {
+  if (pendingHigh && !low) {
     appendUtf8(out, 0xFFFD);  // a high half whose partner never came
-    pendingHigh_ = 0;
+    pendingHigh = 0;
   }
   if (high) {
-    pendingHigh_ = static_cast<char16_t>(code);
+    pendingHigh = static_cast<char16_t>(code);
     return out;
   }
   if (low) {
-    if (pendingHigh_) {
-      const char32_t cp = 0x10000 + ((static_cast<char32_t>(pendingHigh_) - 0xD800) << 10) +
+    if (pendingHigh) {
+      const char32_t cp = 0x10000 + ((static_cast<char32_t>(pendingHigh) - 0xD800) << 10) +
                           (code - 0xDC00);
-      pendingHigh_ = 0;
+      pendingHigh = 0;
       appendUtf8(out, cp);
     } else {
       appendUtf8(out, 0xFFFD);

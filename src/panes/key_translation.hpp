@@ -20,7 +20,7 @@ public:
   std::string translate(std::uint32_t code);
 
 private:
-  char16_t pendingHigh_ = 0;
+  char16_t pendingHigh = 0;
 };
 
 // Pasted text as it is sent: CR LF and then any LF left become CR.

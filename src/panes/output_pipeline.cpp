@@ -45,7 +45,7 @@ void outputQueue::dropOldestOf(const std::shared_ptr<terminalTab>& tab,
 }
 
 bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_view text,
-                         outputOrigin origin) {
+                         OutputOrigin origin) {
   if (!tab || text.empty() || tab->closed.load()) return false;
   std::deque<outputEvent> discarded;  // freed after the lock is released
   bool wasPending = false;
@@ -55,7 +55,7 @@ bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_vi
       const std::size_t piece = utf8PieceLength(text, outputPieceBytes);
       if (countOf(tab.get()) >= outputOverflowAt) {
         dropOldestOf(tab, discarded);
-        events.push_back({tab, framed(throttleNotice), outputOrigin::program});
+        events.push_back({tab, framed(throttleNotice), OutputOrigin::program});
         ++countOf(tab.get());
       }
       events.push_back({tab, std::string(text.substr(0, piece)), origin});
@@ -68,8 +68,8 @@ bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_vi
   return !wasPending;
 }
 
-outputQueue::batch outputQueue::take(std::size_t mostBytes) {
-  batch out;
+outputQueue::Batch outputQueue::take(std::size_t mostBytes) {
+  Batch out;
   std::lock_guard lock(outputLock);
   if (events.empty()) {
     outputPending = false;
@@ -121,17 +121,17 @@ outputQueue& processOutput() {
 }
 
 namespace {
-std::atomic<outputWaker> waker{nullptr};
+std::atomic<OutputWaker> waker{nullptr};
 }
 
-void setOutputWaker(outputWaker w) { waker.store(w); }
+void setOutputWaker(OutputWaker w) { waker.store(w); }
 
 void wakeOutput() {
   if (auto w = waker.load()) w();
 }
 
 void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
-                 outputOrigin origin) {
+                 OutputOrigin origin) {
   if (processOutput().append(tab, text, origin)) wakeOutput();
 }
 
@@ -140,7 +140,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // What one message gathered for one pane: its cleaned text, valid UTF-8.
-struct paneUpdate {
+struct PaneUpdate {
   std::shared_ptr<terminalTab> tab;
   std::string text;
   bool clear = false;
@@ -148,12 +148,12 @@ struct paneUpdate {
 
 // Cleans one event into its pane's update. An update that grew far past what
 // a pane keeps is cut to its end: the trim would drop the rest anyway.
-void gather(paneUpdate& update, const outputEvent& e) {
+void gather(PaneUpdate& update, const outputEvent& e) {
   terminalTab& tab = *update.tab;
   // The program's own lines start from plain text, whatever sequence a peer
   // left unfinished.
-  if (e.origin == outputOrigin::program) tab.ansi = ansiPlain;
-  sanitizedText clean = sanitizeTerminal(tab, e.text);
+  if (e.origin == OutputOrigin::program) tab.ansi = ansiPlain;
+  SanitizedText clean = sanitizeTerminal(tab, e.text);
   if (clean.clear) {
     update.clear = true;
     update.text.clear();
@@ -166,9 +166,9 @@ void gather(paneUpdate& update, const outputEvent& e) {
 
 // Applies an update to the pane's text: the screen clear, the new text, the
 // trim to the last paneBufKeep code points once it passes paneBufLimit bytes.
-void applyToText(const paneUpdate& update) {
+void applyToText(const PaneUpdate& update) {
   terminalTab& tab = *update.tab;
-  paneOutputState& st = tab.output;
+  PaneOutputState& st = tab.output;
   if (update.clear) {
     tab.buf.clear();
     ++st.epoch;
@@ -186,7 +186,7 @@ void applyToText(const paneUpdate& update) {
 // part per change (under Wine it re-lays out and updates its scroll range on
 // every change) besides a part per character, so steps are as large as fit:
 // the size follows the measured time of the last step toward stepTarget.
-class viewPace {
+class ViewPace {
 public:
   std::size_t chars() const { return size; }
   Clock::duration expected() const { return std::chrono::duration_cast<Clock::duration>(lastTook); }
@@ -205,8 +205,8 @@ private:
   Clock::duration lastTook{};
 };
 
-viewPace& pace() {
-  static viewPace p;  // user-interface thread only
+ViewPace& pace() {
+  static ViewPace p;  // user-interface thread only
   return p;
 }
 
@@ -214,18 +214,18 @@ viewPace& pace() {
 // single messages, but under Wine each costs a few milliseconds (turning it
 // on lays out and paints what changed), so they are spent from the same
 // budget as the steps.
-struct drawCosts {
+struct DrawCosts {
   Clock::duration hold{};
   Clock::duration release{};
 };
 
-drawCosts& drawCost() {
-  static drawCosts c;  // user-interface thread only
+DrawCosts& drawCost() {
+  static DrawCosts c;  // user-interface thread only
   return c;
 }
 
 bool inStep(const terminalTab& tab) {
-  const paneOutputState& st = tab.output;
+  const PaneOutputState& st = tab.output;
   return st.staleBytes == 0 && st.liveEpoch == st.epoch && st.liveStart == st.bufStart &&
          st.liveEnd == st.bufStart + tab.buf.size();
 }
@@ -235,9 +235,9 @@ bool inStep(const terminalTab& tab) {
 bool needsWork(const terminalTab& tab) { return !inStep(tab) || tab.output.drawingHeld; }
 
 // Removes about `chars` characters of outdated text from the view's start.
-void deleteStale(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
-  paneOutputState& st = tab.output;
-  const viewPiece piece = viewPieceOf(std::string_view(st.shown).substr(0, st.staleBytes), chars);
+void deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
+  PaneOutputState& st = tab.output;
+  const ViewPiece piece = viewPieceOf(std::string_view(st.shown).substr(0, st.staleBytes), chars);
   ops.deleteFront(tab.view, piece.chars);
   st.shown.erase(0, piece.bytes);
   st.staleBytes -= piece.bytes;
@@ -247,8 +247,8 @@ void deleteStale(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
 // One step toward the pane's text, of about `chars` characters. The order
 // puts the newest text at the end of the view first, then fills in the older
 // text before it, and removes outdated text from the start last.
-void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
-  paneOutputState& st = tab.output;
+void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
+  PaneOutputState& st = tab.output;
   const std::uint64_t bufEnd = st.bufStart + tab.buf.size();
   // The live part left the pane's text: all of it is outdated now. So it is
   // when far more new text waits after it than it holds: the view then
@@ -286,7 +286,7 @@ void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
     deleteStale(tab, ops, chars);
   } else if (st.liveEnd < bufEnd) {
     const std::string_view next = text.substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
-    const viewPiece piece = viewPieceOf(next, chars);
+    const ViewPiece piece = viewPieceOf(next, chars);
     const std::string_view add = next.substr(0, piece.bytes);
     ops.appendText(tab.view, add);
     st.shown += add;
@@ -294,7 +294,7 @@ void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
     st.liveEnd += piece.bytes;
   } else if (st.liveStart > st.bufStart) {
     const std::string_view before = text.substr(0, static_cast<std::size_t>(st.liveStart - st.bufStart));
-    viewPiece piece = viewPieceFromEnd(before, chars);
+    ViewPiece piece = viewPieceFromEnd(before, chars);
     std::string add(before.substr(before.size() - piece.bytes));
     // A line feed left at the text's start by a trim goes in as CR LF: the
     // view makes one line end of either, and the CR keeps it from pairing
@@ -312,8 +312,8 @@ void stepView(terminalTab& tab, paneViewOps& ops, std::size_t chars) {
 }
 
 // One step of a pane's view toward its text, with drawing held.
-void stepOnce(terminalTab& tab, paneViewOps& ops) {
-  paneOutputState& st = tab.output;
+void stepOnce(terminalTab& tab, PaneViewOps& ops) {
+  PaneOutputState& st = tab.output;
   if (!st.drawingHeld) {
     const Clock::time_point start = Clock::now();
     ops.holdDrawing(tab.view);
@@ -329,12 +329,12 @@ void stepOnce(terminalTab& tab, paneViewOps& ops) {
 // it caught up or was last drawn outputDrawEvery ago; drawing it costs about
 // as much as a step, so not after every step.
 bool drawDue(const terminalTab& tab, Clock::time_point now) {
-  const paneOutputState& st = tab.output;
+  const PaneOutputState& st = tab.output;
   return st.drawingHeld && (inStep(tab) || now - st.lastDrawn >= outputDrawEvery);
 }
 
-void draw(terminalTab& tab, paneViewOps& ops, bool selected) {
-  paneOutputState& st = tab.output;
+void draw(terminalTab& tab, PaneViewOps& ops, bool selected) {
+  PaneOutputState& st = tab.output;
   const Clock::time_point start = Clock::now();
   if (selected) ops.scrollToEnd(tab.view);
   ops.releaseDrawing(tab.view);
@@ -354,7 +354,7 @@ bool fits(std::size_t done, Clock::duration expected, Clock::time_point deadline
 
 // Draws the held views that are due, the longest undrawn first, while time
 // is left.
-void drawDueViews(const std::vector<std::shared_ptr<terminalTab>>& views, paneViewOps& ops,
+void drawDueViews(const std::vector<std::shared_ptr<terminalTab>>& views, PaneViewOps& ops,
                   Clock::time_point deadline, std::size_t& done) {
   std::vector<terminalTab*> due;
   const Clock::time_point now = Clock::now();
@@ -372,22 +372,22 @@ void drawDueViews(const std::vector<std::shared_ptr<terminalTab>>& views, paneVi
 
 }  // namespace
 
-bool flushOutputTo(outputQueue& queue, paneViewOps& ops) {
+bool flushOutputTo(outputQueue& queue, PaneViewOps& ops) {
   const Clock::time_point deadline = Clock::now() + outputTurnBudget;
-  outputQueue::batch b = queue.take(outputTurnBytes);
+  outputQueue::Batch b = queue.take(outputTurnBytes);
   const bool took = !b.events.empty();
 
   // Gather per pane, in the order of each pane's first event.
-  std::vector<paneUpdate> updates;
+  std::vector<PaneUpdate> updates;
   for (const outputEvent& e : b.events) {
     if (e.tab->closed.load() || e.tab->view == nullptr) continue;
-    paneUpdate* update = nullptr;
+    PaneUpdate* update = nullptr;
     for (auto& u : updates)
       if (u.tab == e.tab) { update = &u; break; }
-    if (update == nullptr) update = &updates.emplace_back(paneUpdate{e.tab, {}, false});
+    if (update == nullptr) update = &updates.emplace_back(PaneUpdate{e.tab, {}, false});
     gather(*update, e);
   }
-  for (const paneUpdate& u : updates) {
+  for (const PaneUpdate& u : updates) {
     applyToText(u);
     if (std::find(queue.behind.begin(), queue.behind.end(), u.tab) == queue.behind.end())
       queue.behind.push_back(u.tab);

@@ -34,17 +34,17 @@ inline constexpr std::string_view throttleNotice = "[Output throttled to keep th
 
 // Where a text comes from. A peer's bytes may leave the pane's filter inside
 // an unfinished sequence; the program's own lines must show regardless.
-enum class outputOrigin { program, peer };
+enum class OutputOrigin { program, peer };
 
 // One queued chunk for a pane, not yet cleaned; never empty and never larger
 // than outputPieceBytes.
 struct outputEvent {
   std::shared_ptr<terminalTab> tab;
   std::string text;
-  outputOrigin origin = outputOrigin::program;
+  OutputOrigin origin = OutputOrigin::program;
 };
 
-class paneViewOps;
+class PaneViewOps;
 
 class outputQueue {
 public:
@@ -54,9 +54,9 @@ public:
   // outside the lock). Empty texts and missing or closed panes are ignored
   // (false).
   bool append(const std::shared_ptr<terminalTab>& tab, std::string_view text,
-              outputOrigin origin = outputOrigin::program);
+              OutputOrigin origin = OutputOrigin::program);
 
-  struct batch {
+  struct Batch {
     std::vector<outputEvent> events;
     bool remaining = false;  // events were left for another message
   };
@@ -64,7 +64,7 @@ public:
   // least one). Finding the queue empty clears the pending flag; after taking
   // something it stays set, because the taker comes back (writers need not
   // wake it meanwhile, which keeps a flood from filling the message queue).
-  batch take(std::size_t mostBytes = outputTurnBytes);
+  Batch take(std::size_t mostBytes = outputTurnBytes);
 
   std::size_t size() const;
   bool pending() const;
@@ -89,7 +89,7 @@ private:
   std::uint64_t discardedTotal = 0;
 
   // Panes whose views differ from their texts (user-interface thread only).
-  friend bool flushOutputTo(outputQueue& queue, paneViewOps& ops);
+  friend bool flushOutputTo(outputQueue& queue, PaneViewOps& ops);
   std::vector<std::shared_ptr<terminalTab>> behind;  // those that waited longest first
 };
 
@@ -98,14 +98,14 @@ outputQueue& processOutput();
 
 // Who wakes the user-interface thread; set once by the window layer before
 // any pane exists. Without a waker nothing is posted (no window yet).
-using outputWaker = void (*)();
-void setOutputWaker(outputWaker waker);
+using OutputWaker = void (*)();
+void setOutputWaker(OutputWaker waker);
 void wakeOutput();
 
 // Queues a text for a pane. Safe on any thread; never waits for the
 // user-interface thread.
 void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
-                 outputOrigin origin = outputOrigin::program);
+                 OutputOrigin origin = OutputOrigin::program);
 
 // The length of the longest prefix of `text` of at most `most` bytes that
 // does not end inside a UTF-8 sequence (a cut through invalid bytes is taken
@@ -115,23 +115,23 @@ std::size_t utf8PieceLength(std::string_view text, std::size_t most);
 // The window operations the views need, so the pipeline can be driven without
 // a window system. Character positions count as the view does: a code point
 // beyond U+FFFF is two, CR LF is one.
-class paneViewOps {
+class PaneViewOps {
 public:
-  virtual ~paneViewOps() = default;
-  virtual void insertText(paneWindow view, std::size_t at, std::string_view text) = 0;
-  virtual void appendText(paneWindow view, std::string_view text) = 0;
-  virtual void deleteFront(paneWindow view, std::size_t chars) = 0;
-  virtual void scrollToEnd(paneWindow view) = 0;
+  virtual ~PaneViewOps() = default;
+  virtual void insertText(PaneWindow view, std::size_t at, std::string_view text) = 0;
+  virtual void appendText(PaneWindow view, std::string_view text) = 0;
+  virtual void deleteFront(PaneWindow view, std::size_t chars) = 0;
+  virtual void scrollToEnd(PaneWindow view) = 0;
   // Drawing off while a view changes, on again (and the view redrawn) after.
-  virtual void holdDrawing(paneWindow view) = 0;
-  virtual void releaseDrawing(paneWindow view) = 0;
+  virtual void holdDrawing(PaneWindow view) = 0;
+  virtual void releaseDrawing(PaneWindow view) = 0;
 };
 
 // One output message: takes queued text, cleans it into the panes' texts and
 // brings the views toward them for about outputTurnBudget. User-interface
 // thread only. True when work remains, so the caller must come back (a
 // re-posted message or a frame timer).
-bool flushOutputTo(outputQueue& queue, paneViewOps& ops);
+bool flushOutputTo(outputQueue& queue, PaneViewOps& ops);
 
 // The last `count` code points of UTF-8 text (an invalid byte counts as one
 // U+FFFD), as UTF-8.

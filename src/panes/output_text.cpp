@@ -107,8 +107,8 @@ std::size_t lastCodePointsStart(std::string_view text, std::size_t count) {
   return 0;
 }
 
-viewPiece viewPieceOf(std::string_view text, std::size_t chars) {
-  viewPiece piece;
+ViewPiece viewPieceOf(std::string_view text, std::size_t chars) {
+  ViewPiece piece;
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n && (piece.chars < chars || piece.chars == 0)) {
@@ -129,8 +129,8 @@ viewPiece viewPieceOf(std::string_view text, std::size_t chars) {
   return piece;
 }
 
-viewPiece viewPieceFromEnd(std::string_view text, std::size_t chars) {
-  viewPiece piece;
+ViewPiece viewPieceFromEnd(std::string_view text, std::size_t chars) {
+  ViewPiece piece;
   std::size_t i = text.size();
   while (i > 0 && (piece.chars < chars || piece.chars == 0)) {
     const auto b = static_cast<unsigned char>(text[i - 1]);

@@ -20,15 +20,15 @@ std::size_t lastCodePointsStart(std::string_view text, std::size_t count);
 // A prefix of valid UTF-8 `text` that a view counts as about `chars`
 // characters (UTF-16 units, CR LF counted once): it ends on a code point and
 // never between CR and LF, and holds at least one code point of a non-empty text.
-struct viewPiece {
+struct ViewPiece {
   std::size_t bytes = 0;
   std::size_t chars = 0;
 };
-viewPiece viewPieceOf(std::string_view text, std::size_t chars);
+ViewPiece viewPieceOf(std::string_view text, std::size_t chars);
 
 // The same for a suffix of `text` (it never starts between CR and LF or
 // inside a code point).
-viewPiece viewPieceFromEnd(std::string_view text, std::size_t chars);
+ViewPiece viewPieceFromEnd(std::string_view text, std::size_t chars);
 
 // The characters a view counts for valid UTF-8 `text`.
 std::size_t viewCharsOf(std::string_view text);

@@ -12,10 +12,10 @@ std::shared_ptr<terminalTab> makePane(const ConnConfig& settings, std::string ti
   auto slot = std::make_shared<std::weak_ptr<terminalTab>>();
   auto engine = Engine::create(
       [slot](std::string_view text) {
-        if (auto tab = slot->lock()) queueOutput(tab, text, outputOrigin::program);
+        if (auto tab = slot->lock()) queueOutput(tab, text, OutputOrigin::program);
       },
       [slot](std::string_view text) {
-        if (auto tab = slot->lock()) queueOutput(tab, text, outputOrigin::peer);
+        if (auto tab = slot->lock()) queueOutput(tab, text, OutputOrigin::peer);
       });
   auto tab = makeTerminalTab(engine, std::move(title), settings.Protocol);
   *slot = tab;  // set before any task of the engine starts

@@ -10,7 +10,7 @@
 
 namespace skarvell {
 
-struct paneOutputState {
+struct PaneOutputState {
   std::string carry;           // an incomplete UTF-8 sequence awaiting its next bytes
   std::uint64_t epoch = 0;     // counts screen clears; stream offsets restart with each
   std::uint64_t bufStart = 0;  // stream offset of the pane text's first byte

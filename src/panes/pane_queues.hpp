@@ -15,68 +15,68 @@
 
 namespace skarvell {
 
-class doneSignal {
+class DoneSignal {
 public:
-  static std::shared_ptr<doneSignal> create() { return std::make_shared<doneSignal>(); }
+  static std::shared_ptr<DoneSignal> create() { return std::make_shared<DoneSignal>(); }
 
   // Fires the signal; true for the call that fired it, false afterwards.
   bool signal() {
     {
-      std::lock_guard lock(mu_);
-      if (fired_) return false;
-      fired_ = true;
+      std::lock_guard lock(mu);
+      if (fired) return false;
+      fired = true;
     }
-    cv_.notify_all();
+    cv.notify_all();
     return true;
   }
 
   bool signalled() const {
-    std::lock_guard lock(mu_);
-    return fired_;
+    std::lock_guard lock(mu);
+    return fired;
   }
 
   // Waits until the signal fires or the limit passes; true once fired.
   bool waitFor(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, limit, [&] { return fired_; });
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, limit, [&] { return fired; });
   }
 
 private:
   template <class T>
-  friend class paneQueue;
+  friend class PaneQueue;
 
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  bool fired_ = false;
+  mutable std::mutex mu;
+  std::condition_variable cv;
+  bool fired = false;
 };
 
 // What a wait ended with.
-enum class waitOutcome { item, done, timeout };
+enum class WaitOutcome { item, done, timeout };
 
 template <class T>
-class paneQueue {
+class PaneQueue {
 public:
-  paneQueue(std::size_t capacity, std::shared_ptr<doneSignal> done)
-      : capacity_(capacity == 0 ? 1 : capacity), done_(std::move(done)) {}
+  PaneQueue(std::size_t capacity, std::shared_ptr<DoneSignal> done)
+      : capacityLimit(capacity == 0 ? 1 : capacity), doneState(std::move(done)) {}
 
-  paneQueue(const paneQueue&) = delete;
-  paneQueue& operator=(const paneQueue&) = delete;
+  PaneQueue(const PaneQueue&) = delete;
+  PaneQueue& operator=(const PaneQueue&) = delete;
 
-  std::size_t capacity() const { return capacity_; }
+  std::size_t capacity() const { return capacityLimit; }
 
   std::size_t size() const {
-    std::lock_guard lock(done_->mu_);
-    return items_.size();
+    std::lock_guard lock(doneState->mu);
+    return items.size();
   }
 
   // Puts an item without waiting; false (item dropped) when the queue is full.
   bool tryPush(T item) {
     {
-      std::lock_guard lock(done_->mu_);
-      if (items_.size() >= capacity_) return false;
-      items_.push_back(std::move(item));
+      std::lock_guard lock(doneState->mu);
+      if (items.size() >= capacityLimit) return false;
+      items.push_back(std::move(item));
     }
-    done_->cv_.notify_all();
+    doneState->cv.notify_all();
     return true;
   }
 
@@ -84,49 +84,49 @@ public:
   // queue is full, so that it always holds the newest items.
   void pushNewest(T item) {
     {
-      std::lock_guard lock(done_->mu_);
-      if (items_.size() >= capacity_) items_.pop_front();
-      items_.push_back(std::move(item));
+      std::lock_guard lock(doneState->mu);
+      if (items.size() >= capacityLimit) items.pop_front();
+      items.push_back(std::move(item));
     }
-    done_->cv_.notify_all();
+    doneState->cv.notify_all();
   }
 
   // Takes the oldest item without waiting.
   std::optional<T> tryPop() {
-    std::lock_guard lock(done_->mu_);
+    std::lock_guard lock(doneState->mu);
     return takeLocked();
   }
 
   // Waits for an item or the done signal. Done wins when both are ready, so
   // a closed pane's worker ends at once. Returns no item once done fired.
   std::optional<T> pop() {
-    std::unique_lock lock(done_->mu_);
-    done_->cv_.wait(lock, [&] { return done_->fired_ || !items_.empty(); });
-    if (done_->fired_) return std::nullopt;
+    std::unique_lock lock(doneState->mu);
+    doneState->cv.wait(lock, [&] { return doneState->fired || !items.empty(); });
+    if (doneState->fired) return std::nullopt;
     return takeLocked();
   }
 
   // As pop, with a limit; `out` receives the item when the outcome is `item`.
-  waitOutcome popFor(T& out, std::chrono::milliseconds limit) {
-    std::unique_lock lock(done_->mu_);
-    if (!done_->cv_.wait_for(lock, limit, [&] { return done_->fired_ || !items_.empty(); }))
-      return waitOutcome::timeout;
-    if (done_->fired_) return waitOutcome::done;
+  WaitOutcome popFor(T& out, std::chrono::milliseconds limit) {
+    std::unique_lock lock(doneState->mu);
+    if (!doneState->cv.wait_for(lock, limit, [&] { return doneState->fired || !items.empty(); }))
+      return WaitOutcome::timeout;
+    if (doneState->fired) return WaitOutcome::done;
     out = std::move(*takeLocked());
-    return waitOutcome::item;
+    return WaitOutcome::item;
   }
 
 private:
   std::optional<T> takeLocked() {
-    if (items_.empty()) return std::nullopt;
-    std::optional<T> item(std::move(items_.front()));
-    items_.pop_front();
+    if (items.empty()) return std::nullopt;
+    std::optional<T> item(std::move(items.front()));
+    items.pop_front();
     return item;
   }
 
-  const std::size_t capacity_;
-  const std::shared_ptr<doneSignal> done_;
-  std::deque<T> items_;
+  const std::size_t capacityLimit;
+  const std::shared_ptr<DoneSignal> doneState;
+  std::deque<T> items;
 };
 
 }  // namespace skarvell

@@ -10,7 +10,7 @@ namespace skarvell {
 
 void terminalInputWorker(std::shared_ptr<terminalTab> tab) {
   // The queue keeps the done signal the pane had when the worker started.
-  const std::shared_ptr<inputQueue> input = tab->input;
+  const std::shared_ptr<InputQueue> input = tab->input;
   const std::shared_ptr<Engine> engine = tab->engine;
   while (auto text = input->pop()) {
     const Error err = engine->send(*text);
@@ -19,7 +19,7 @@ void terminalInputWorker(std::shared_ptr<terminalTab> tab) {
 }
 
 void terminalResizeWorker(std::shared_ptr<terminalTab> tab) {
-  const std::shared_ptr<resizeQueue> resize = tab->resize;
+  const std::shared_ptr<ResizeQueue> resize = tab->resize;
   const std::shared_ptr<Engine> engine = tab->engine;
   while (auto size = resize->pop()) {
     if (!tab->closed.load()) engine->resize(size->cols, size->rows);

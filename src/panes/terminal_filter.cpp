@@ -26,8 +26,8 @@ std::size_t plainRun(const char* p, std::size_t n) {
 
 }  // namespace
 
-sanitizedText sanitizeTerminal(int& ansi, std::string_view text) {
-  sanitizedText out;
+SanitizedText sanitizeTerminal(int& ansi, std::string_view text) {
+  SanitizedText out;
   out.text.reserve(text.size() + text.size() / 8);
   int state = (ansi >= ansiPlain && ansi <= ansiOscEscape) ? ansi : ansiPlain;
   const std::size_t n = text.size();
@@ -74,7 +74,7 @@ sanitizedText sanitizeTerminal(int& ansi, std::string_view text) {
   return out;
 }
 
-sanitizedText sanitizeTerminal(terminalTab& tab, std::string_view text) {
+SanitizedText sanitizeTerminal(terminalTab& tab, std::string_view text) {
   return sanitizeTerminal(tab.ansi, text);
 }
 

@@ -10,7 +10,7 @@ namespace skarvell {
 struct terminalTab;
 
 // Values of the carried state.
-enum ansiState : int {
+enum AnsiState : int {
   ansiPlain = 0,     // plain text
   ansiEscape = 1,    // after ESC
   ansiCsi = 2,       // inside ESC [ ...
@@ -18,15 +18,15 @@ enum ansiState : int {
   ansiOscEscape = 4  // after ESC inside ESC ] ...
 };
 
-struct sanitizedText {
+struct SanitizedText {
   std::string text;
   bool clear = false;  // the chunk asked for the screen to be cleared
 };
 
 // Cleans one chunk with the state in `ansi` (updated in place).
-sanitizedText sanitizeTerminal(int& ansi, std::string_view text);
+SanitizedText sanitizeTerminal(int& ansi, std::string_view text);
 
 // Cleans one chunk for a pane, carrying the pane's `ansi`.
-sanitizedText sanitizeTerminal(terminalTab& tab, std::string_view text);
+SanitizedText sanitizeTerminal(terminalTab& tab, std::string_view text);
 
 }  // namespace skarvell

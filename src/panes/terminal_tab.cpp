@@ -11,9 +11,9 @@ std::shared_ptr<terminalTab> makeTerminalTab(std::shared_ptr<Engine> engine, std
   tab->engine = std::move(engine);
   tab->title = std::move(title);
   tab->proto = std::move(proto);
-  tab->done = doneSignal::create();
-  tab->input = std::make_shared<inputQueue>(inputQueueRoom, tab->done);
-  tab->resize = std::make_shared<resizeQueue>(resizeQueueRoom, tab->done);
+  tab->done = DoneSignal::create();
+  tab->input = std::make_shared<InputQueue>(inputQueueRoom, tab->done);
+  tab->resize = std::make_shared<ResizeQueue>(resizeQueueRoom, tab->done);
   return tab;
 }
 
@@ -36,7 +36,7 @@ int paneIndex(const terminalTab* tab) {
   return -1;
 }
 
-int findPaneByHeader(paneWindow window) {
+int findPaneByHeader(PaneWindow window) {
   if (window == nullptr) return -1;
   for (std::size_t i = 0; i < tabs.size(); ++i)
     if (tabs[i] && tabs[i]->header == window) return static_cast<int>(i);

@@ -18,27 +18,27 @@ class Engine;
 
 // Window handles are kept opaque here so that the record and the output
 // pipeline stay portable; the window layer casts them back.
-using paneWindow = void*;
+using PaneWindow = void*;
 
 inline constexpr std::size_t inputQueueRoom = 512;
 inline constexpr std::size_t resizeQueueRoom = 1;
 
-using inputQueue = paneQueue<std::string>;
-using resizeQueue = paneQueue<CellSize>;
+using InputQueue = PaneQueue<std::string>;
+using ResizeQueue = PaneQueue<CellSize>;
 
 struct terminalTab {
   std::shared_ptr<Engine> engine;
-  paneWindow view = nullptr;     // rich edit view; null: never shown, output dropped
-  paneWindow header = nullptr;   // header button
+  PaneWindow view = nullptr;     // rich edit view; null: never shown, output dropped
+  PaneWindow header = nullptr;   // header button
   std::string title;
   std::string buf;               // the text the view shows once caught up, UTF-8 (output pipeline)
   int ansi = 0;                  // output filter state, 0..4 (output pipeline)
-  paneOutputState output;        // the rest of the output pipeline's state
+  PaneOutputState output;        // the rest of the output pipeline's state
   std::string ftpInput;          // FTP command line being typed
   std::atomic<bool> closed{false};
-  std::shared_ptr<inputQueue> input;
-  std::shared_ptr<resizeQueue> resize;
-  std::shared_ptr<doneSignal> done;
+  std::shared_ptr<InputQueue> input;
+  std::shared_ptr<ResizeQueue> resize;
+  std::shared_ptr<DoneSignal> done;
   std::string proto;
 };
 
@@ -62,6 +62,6 @@ bool isCurrentPane(const terminalTab* tab);
 // Index of `tab` in `tabs`; -1 when it is not there.
 int paneIndex(const terminalTab* tab);
 // Index in `tabs` of the first pane whose header is `window`; -1.
-int findPaneByHeader(paneWindow window);
+int findPaneByHeader(PaneWindow window);
 
 }  // namespace skarvell

@@ -8,7 +8,7 @@
 namespace skarvell {
 namespace {
 
-enum class profileField { none, name, protocol, host, port, user };
+enum class ProfileField { none, name, protocol, host, port, user };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view lowerB) {
   if (a.size() != lowerB.size()) return false;
@@ -20,19 +20,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view lowerB) {
   return true;
 }
 
-profileField fieldForKey(std::string_view key) {
-  if (equalsIgnoringCase(key, "name")) return profileField::name;
-  if (equalsIgnoringCase(key, "protocol")) return profileField::protocol;
-  if (equalsIgnoringCase(key, "host")) return profileField::host;
-  if (equalsIgnoringCase(key, "port")) return profileField::port;
-  if (equalsIgnoringCase(key, "user")) return profileField::user;
-  return profileField::none;
+ProfileField fieldForKey(std::string_view key) {
+  if (equalsIgnoringCase(key, "name")) return ProfileField::name;
+  if (equalsIgnoringCase(key, "protocol")) return ProfileField::protocol;
+  if (equalsIgnoringCase(key, "host")) return ProfileField::host;
+  if (equalsIgnoringCase(key, "port")) return ProfileField::port;
+  if (equalsIgnoringCase(key, "user")) return ProfileField::user;
+  return ProfileField::none;
 }
 
 // Builds the list straight from the parser's events, without a document
 // tree: depth 1 is the top-level array, depth 2 the members of one element.
 // Values nested deeper are skipped. Returning false stops the parser.
-class profileReader {
+class ProfileReader {
 public:
   using json = nlohmann::json;
 
@@ -43,12 +43,12 @@ public:
   bool boolean(bool) { return scalar(); }
   bool number_integer(json::number_integer_t v) {
     if (!scalar()) return false;
-    if (takes(profileField::port)) list.back().Port = v;
+    if (takes(ProfileField::port)) list.back().Port = v;
     return true;
   }
   bool number_unsigned(json::number_unsigned_t v) {
     if (!scalar()) return false;
-    if (takes(profileField::port) &&
+    if (takes(ProfileField::port) &&
         v <= static_cast<json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
       list.back().Port = static_cast<std::int64_t>(v);
     return true;
@@ -56,15 +56,15 @@ public:
   bool number_float(json::number_float_t, const json::string_t&) { return scalar(); }
   bool string(json::string_t& s) {
     if (!scalar()) return false;
-    if (!inMember_) return true;
+    if (!inMember) return true;
     savedProfile& p = list.back();
-    switch (pending_) {
-      case profileField::name: p.Name = std::move(s); break;
-      case profileField::protocol: p.Protocol = std::move(s); break;
-      case profileField::host: p.Host = std::move(s); break;
-      case profileField::user: p.User = std::move(s); break;
-      case profileField::port:
-      case profileField::none: break;
+    switch (pending) {
+      case ProfileField::name: p.Name = std::move(s); break;
+      case ProfileField::protocol: p.Protocol = std::move(s); break;
+      case ProfileField::host: p.Host = std::move(s); break;
+      case ProfileField::user: p.User = std::move(s); break;
+      case ProfileField::port:
+      case ProfileField::none: break;
     }
     return true;
   }
@@ -76,7 +76,7 @@ public:
   bool end_array() { return close(); }
 
   bool key(json::string_t& k) {
-    if (depth_ == 2) pending_ = fieldForKey(k);
+    if (depth == 2) pending = fieldForKey(k);
     return true;
   }
 
@@ -85,45 +85,45 @@ public:
   }
 
 private:
-  std::size_t depth_ = 0;
-  bool inObject_ = false;  // the element at depth 2 is an object
-  bool inMember_ = false;  // set while the current scalar is a member of it
-  profileField pending_ = profileField::none;
+  std::size_t depth = 0;
+  bool inObject = false;  // the element at depth 2 is an object
+  bool inMember = false;  // set while the current scalar is a member of it
+  ProfileField pending = ProfileField::none;
 
   // Every value passes here first. A scalar at the top level ends the
   // reading; one at depth 1 is an element that is not an object.
   bool scalar() {
-    inMember_ = false;
-    if (depth_ == 0) return false;
-    if (depth_ == 1) {
+    inMember = false;
+    if (depth == 0) return false;
+    if (depth == 1) {
       list.emplace_back();
       return true;
     }
-    if (depth_ == 2 && inObject_) inMember_ = true;
+    if (depth == 2 && inObject) inMember = true;
     return true;
   }
 
-  bool takes(profileField f) const { return inMember_ && pending_ == f; }
+  bool takes(ProfileField f) const { return inMember && pending == f; }
 
   bool open(bool object) {
-    if (depth_ == 0) {
+    if (depth == 0) {
       if (object) return false;
       topIsArray = true;
-    } else if (depth_ == 1) {
+    } else if (depth == 1) {
       list.emplace_back();
-      inObject_ = object;
-      pending_ = profileField::none;
+      inObject = object;
+      pending = ProfileField::none;
     }
     // A container as a member's value fills no field.
-    ++depth_;
+    ++depth;
     return true;
   }
 
   bool close() {
-    --depth_;
-    if (depth_ == 1) {
-      inObject_ = false;
-      pending_ = profileField::none;
+    --depth;
+    if (depth == 1) {
+      inObject = false;
+      pending = ProfileField::none;
     }
     return true;
   }
@@ -210,10 +210,10 @@ void appendMember(std::string& out, std::string_view key, bool first) {
 
 }  // namespace
 
-decodedProfiles decodeProfiles(std::string_view bytes) {
-  decodedProfiles result;
+DecodedProfiles decodeProfiles(std::string_view bytes) {
+  DecodedProfiles result;
   try {
-    profileReader reader;
+    ProfileReader reader;
     const bool ok = nlohmann::json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &reader,
                                               nlohmann::json::input_format_t::json,
                                               /*strict=*/true, /*ignore_comments=*/false);

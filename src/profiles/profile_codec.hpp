@@ -9,7 +9,7 @@
 
 namespace skarvell {
 
-struct decodedProfiles {
+struct DecodedProfiles {
   std::vector<savedProfile> list;
   // False when the bytes are not valid JSON or the top level is not an array;
   // the list is empty then.
@@ -20,7 +20,7 @@ struct decodedProfiles {
 // case, unknown keys are ignored, a value of the wrong type leaves only its
 // field empty, and an element that is not an object gives an empty profile.
 // Every element is returned: the 500 limit is the caller's.
-decodedProfiles decodeProfiles(std::string_view bytes);
+DecodedProfiles decodeProfiles(std::string_view bytes);
 
 // An array of objects indented by two blanks, members in the order name
 // (left out when empty), protocol, host, port, user; "[]" for an empty list;

@@ -4,11 +4,11 @@
 
 namespace skarvell {
 
-fileRead readWholeFile(const std::string& path) {
+FileRead readWholeFile(const std::string& path) {
   PlatformFile f;
   const FileOpening how{FileAccess::read, FileCreation::openExisting, FileSharing::readWriteDelete};
   if (const int code = f.open(path, how)) return {{}, fileError("open", path, code), isMissingCode(code)};
-  fileRead out;
+  FileRead out;
   char buffer[64 * 1024];
   for (;;) {
     const FileTransfer got = f.readSome(buffer);
@@ -19,8 +19,8 @@ fileRead readWholeFile(const std::string& path) {
   return out;
 }
 
-Error writeFileSynced(const std::string& path, std::string_view bytes, fileCreation how) {
-  const bool mustBeNew = how == fileCreation::mustBeNew;
+Error writeFileSynced(const std::string& path, std::string_view bytes, FileCreation how) {
+  const bool mustBeNew = how == FileCreation::mustBeNew;
   PlatformFile f;
   const FileOpening opening{FileAccess::write,
                             mustBeNew ? FileCreation::mustBeNew : FileCreation::createOrTruncate,

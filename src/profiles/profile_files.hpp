@@ -12,19 +12,19 @@ namespace skarvell {
 // The whole content of a file. Fails for a missing file, a file that cannot
 // be opened for reading, and a folder; `missing` tells the first apart from
 // the others (nothing at the path, or a folder on the way missing).
-struct fileRead {
+struct FileRead {
   std::string bytes;
   Error err;
   bool missing = false;
 };
-fileRead readWholeFile(const std::string& path);
+FileRead readWholeFile(const std::string& path);
 
-enum class fileCreation { createOrTruncate, mustBeNew };
+enum class FileCreation { createOrTruncate, mustBeNew };
 
 // Writes the bytes to the file (permission bits 0600 when created) and forces
 // them to the disk before returning.
 Error writeFileSynced(const std::string& path, std::string_view bytes,
-                      fileCreation how = fileCreation::createOrTruncate);
+                      FileCreation how = FileCreation::createOrTruncate);
 
 // Renames from to to, replacing an existing to in one step, and forces the
 // change to the disk.

@@ -9,11 +9,11 @@ int protocolIndexOf(std::string_view protocol) {
   return row != nullptr ? protocolIndex(row->id) : -1;
 }
 
-std::optional<profileFill> fillForProfile(const std::vector<savedProfile>& list, int index,
-                                          formMemory memory) {
+std::optional<ProfileFill> fillForProfile(const std::vector<savedProfile>& list, int index,
+                                          FormMemory memory) {
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return std::nullopt;
   const savedProfile& p = list[static_cast<std::size_t>(index)];
-  profileFill fill;
+  ProfileFill fill;
   fill.protocolIndex = protocolIndexOf(p.Protocol);
   fill.alias = p.Name;
   fill.host = p.Host;

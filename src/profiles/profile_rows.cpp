@@ -14,9 +14,9 @@ std::string profileRowText(const savedProfile& p) {
   return p.Protocol + " | " + p.Host + "  " + p.User;
 }
 
-profileListing listProfiles(const std::vector<savedProfile>& list, std::string_view searchText) {
+ProfileListing listProfiles(const std::vector<savedProfile>& list, std::string_view searchText) {
   const std::string filter = lowerText(trimSpace(searchText));
-  profileListing out;
+  ProfileListing out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const savedProfile& p = list[i];
     if (!filter.empty() && lowerText(profileSearchText(p)).find(filter) == std::string::npos)

@@ -18,7 +18,7 @@ std::string profileSearchText(const savedProfile& p);
 // "%s | %s  %s" (protocol, host, user). The port is in neither.
 std::string profileRowText(const savedProfile& p);
 
-struct profileListing {
+struct ProfileListing {
   std::vector<std::string> texts;  // row texts, in row order
   std::vector<int> rows;           // for each row, the index of its profile in the list
 };
@@ -26,7 +26,7 @@ struct profileListing {
 // The rows for a search text: trimmed and lower-cased, it must occur in the
 // lower-cased search text of a profile for the profile to be listed; an empty
 // filter lists every profile. Profiles keep their list order.
-profileListing listProfiles(const std::vector<savedProfile>& list, std::string_view searchText);
+ProfileListing listProfiles(const std::vector<savedProfile>& list, std::string_view searchText);
 
 // The profile index of a list-box row (the list box's answer for its selected
 // row, negative when none), or -1 when the row is not one of rows.

@@ -22,11 +22,11 @@ constexpr const char* kOlderFileName = "profiles.json";
 // A current file that was read at start but held no list: its bytes, kept
 // until the first save of the run has put them beside it, since that save
 // replaces the file.
-struct undecodedFile {
+struct UndecodedFile {
   std::string path;
   std::string bytes;
 };
-std::optional<undecodedFile> undecodedCurrent;
+std::optional<UndecodedFile> undecodedCurrent;
 
 // Why the current file could not be read at start although something stands
 // at its path (locked by another program, access denied, a failing network
@@ -44,11 +44,11 @@ std::string timeStamp() {
 
 // Writes the kept bytes to "<file>.broken-<date>-<time>" under a name not yet
 // taken.
-Error keepUndecoded(const undecodedFile& file) {
+Error keepUndecoded(const UndecodedFile& file) {
   const std::string base = file.path + ".broken-" + timeStamp();
   std::string name = base;
   for (int n = 2; nameTaken(name) && n < 100; ++n) name = base + "-" + std::to_string(n);
-  return writeFileSynced(name, file.bytes, fileCreation::mustBeNew);
+  return writeFileSynced(name, file.bytes, FileCreation::mustBeNew);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ std::vector<savedProfile> loadProfiles() {
   undecodedCurrent.reset();
   unreadCurrent.reset();
   const std::string path = profileFile();
-  fileRead read = readWholeFile(path);
+  FileRead read = readWholeFile(path);
   const bool fromCurrent = !read.err;
   if (!fromCurrent) {
     if (!read.missing) unreadCurrent = read.err.text();
@@ -71,9 +71,9 @@ std::vector<savedProfile> loadProfiles() {
     read = readWholeFile(joinPath(joinPath(*folder, kOlderFolder), kOlderFileName));
     if (read.err) return {};
   }
-  decodedProfiles decoded = decodeProfiles(read.bytes);
+  DecodedProfiles decoded = decodeProfiles(read.bytes);
   if (fromCurrent && !decoded.decoded && !trimSpace(read.bytes).empty())
-    undecodedCurrent = undecodedFile{path, std::move(read.bytes)};
+    undecodedCurrent = UndecodedFile{path, std::move(read.bytes)};
   if (decoded.list.size() > maxProfiles) decoded.list.resize(maxProfiles);
   return std::move(decoded.list);
 }

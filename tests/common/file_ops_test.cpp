@@ -19,14 +19,14 @@ protected:
     const fs::path dir = fs::temp_directory_path() /
                          ("skarvell-file-ops-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
-    folder_ = dir.string();
+    folder = dir.string();
   }
   void TearDown() override {
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    fs::remove_all(folder, ec);
   }
 
-  std::string at(const std::string& name) const { return joinPath(folder_, name); }
+  std::string at(const std::string& name) const { return joinPath(folder, name); }
 
   // Creates or truncates the file, writes the bytes and flushes them: 0 or the first error.
   static int put(const std::string& path, std::string_view bytes,
@@ -52,7 +52,7 @@ protected:
     return "<no end>";
   }
 
-  std::string folder_;
+  std::string folder;
 };
 
 TEST_F(FileOps, WriteFlushRenameReplacesTheFileInOneStep) {
@@ -65,7 +65,7 @@ TEST_F(FileOps, WriteFlushRenameReplacesTheFileInOneStep) {
   ASSERT_EQ(renameOver(temp, target), 0);
   EXPECT_EQ(contentOf(target), "the new, longer content");
   EXPECT_FALSE(nameTaken(temp));
-  EXPECT_TRUE(fs::exists(fs::path(folder_) / fs::path(u8"hosts \u00e9.json")));
+  EXPECT_TRUE(fs::exists(fs::path(folder) / fs::path(u8"hosts \u00e9.json")));
 }
 
 TEST_F(FileOps, AFailedStepKeepsTheOldContent) {

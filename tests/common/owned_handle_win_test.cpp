@@ -16,7 +16,7 @@ HANDLE newEvent() { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }
 
 TEST(OwnedHandle, BothNoHandleValuesAreEmpty) {
   for (HANDLE none : {HANDLE(nullptr), INVALID_HANDLE_VALUE}) {
-    ownedHandle h(none);
+    OwnedHandle h(none);
     EXPECT_FALSE(h.valid());
     EXPECT_FALSE(h);
     EXPECT_EQ(h.get(), nullptr);
@@ -29,8 +29,8 @@ TEST(OwnedHandle, ClosesOnceAndHandsOn) {
   HANDLE raw = newEvent();
   ASSERT_NE(raw, nullptr);
   {
-    ownedHandle a(raw);
-    ownedHandle b(std::move(a));
+    OwnedHandle a(raw);
+    OwnedHandle b(std::move(a));
     EXPECT_FALSE(a.valid());
     EXPECT_EQ(b.get(), raw);
     EXPECT_TRUE(isOpen(raw));
@@ -39,14 +39,14 @@ TEST(OwnedHandle, ClosesOnceAndHandsOn) {
 
   HANDLE kept = newEvent();
   {
-    ownedHandle c(kept);
+    OwnedHandle c(kept);
     EXPECT_EQ(c.release(), kept);
   }
   EXPECT_TRUE(isOpen(kept));  // released: the caller owns it now
 
-  ownedHandle d(kept);
+  OwnedHandle d(kept);
   HANDLE other = newEvent();
-  d = ownedHandle(other);
+  d = OwnedHandle(other);
   EXPECT_FALSE(isOpen(kept));  // assignment closed the old one
   HANDLE* slot = d.out();
   EXPECT_FALSE(isOpen(other));  // out() closes before the call fills it
@@ -54,17 +54,17 @@ TEST(OwnedHandle, ClosesOnceAndHandsOn) {
 }
 
 TEST(ProcThreadAttributes, ListsAnInheritedHandle) {
-  procThreadAttributes empty;
+  ProcThreadAttributes empty;
   EXPECT_EQ(empty.list(), nullptr);
   HANDLE nothing[1] = {nullptr};
   EXPECT_FALSE(empty.set(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, nothing, sizeof nothing));
 
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  ownedHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+  OwnedHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
   ASSERT_TRUE(event);
   HANDLE inherited[1] = {event.get()};
-  procThreadAttributes attributes;
-  const SIZE_T size = procThreadAttributes::sizeFor(1);
+  ProcThreadAttributes attributes;
+  const SIZE_T size = ProcThreadAttributes::sizeFor(1);
   ASSERT_GT(size, 0u);
   ASSERT_TRUE(attributes.initialize(size, 1));
   EXPECT_NE(attributes.list(), nullptr);

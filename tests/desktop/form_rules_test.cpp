@@ -51,7 +51,7 @@ class Transition : public ::testing::TestWithParam<TransitionCase> {};
 
 TEST_P(Transition, SwapsHostField) {
   const auto& c = GetParam();
-  const hostTransition t = transitionHost(c.previous, c.next, c.host, c.network, c.com);
+  const HostTransition t = transitionHost(c.previous, c.next, c.host, c.network, c.com);
   EXPECT_EQ(t.shown, c.shown);
   EXPECT_EQ(t.lastNetworkHost, c.newNetwork);
   EXPECT_EQ(t.lastComPort, c.newCom);

@@ -16,12 +16,12 @@ TEST(GdiOwners, AnObjectIsDeletedOnceWhenItsLastOwnerGoes) {
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
   ASSERT_TRUE(brush != nullptr && pen != nullptr);
   {
-    gdiBrush first(brush);
-    gdiBrush second(std::move(first));  // the owner moves, the brush stays
+    GdiBrush first(brush);
+    GdiBrush second(std::move(first));  // the owner moves, the brush stays
     EXPECT_FALSE(first);
     EXPECT_TRUE(alive(brush));
-    gdiPen owner(pen);
-    gdiBrush third;
+    GdiPen owner(pen);
+    GdiBrush third;
     third = std::move(second);
     EXPECT_EQ(third.get(), brush);
     owner.reset();  // deleted at once, and not again by the destructor
@@ -35,15 +35,15 @@ TEST(GdiOwners, ASelectionPutsBackWhatTheContextHadBefore) {
   HDC dc = CreateCompatibleDC(nullptr);
   ASSERT_NE(dc, nullptr);
   const HGDIOBJ before = GetCurrentObject(dc, OBJ_FONT);
-  gdiFont font(CreateFontW(-16, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  GdiFont font(CreateFontW(-16, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
-  gdiBitmap bitmap(CreateCompatibleBitmap(dc, 4, 4));
+  GdiBitmap bitmap(CreateCompatibleBitmap(dc, 4, 4));
   ASSERT_TRUE(font && bitmap);
   {
-    gdiSelection chosen(dc, font.get());
+    GdiSelection chosen(dc, font.get());
     EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font.get());
     {
-      gdiSelection picture(dc, bitmap.get());
+      GdiSelection picture(dc, bitmap.get());
       EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), bitmap.get());
     }
     EXPECT_NE(GetCurrentObject(dc, OBJ_BITMAP), bitmap.get());

@@ -32,34 +32,34 @@ std::string lower(std::string s) {
 }
 
 // Reads little-endian values out of a file image, refusing reads past its end.
-class image {
+class Image {
 public:
-  explicit image(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit Image(std::string bytes) : content(std::move(bytes)) {}
   template <class T>
   std::optional<T> at(std::size_t offset) const {
-    if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T)) return std::nullopt;
+    if (offset > content.size() || content.size() - offset < sizeof(T)) return std::nullopt;
     T value{};
-    std::memcpy(&value, bytes_.data() + offset, sizeof(T));
+    std::memcpy(&value, content.data() + offset, sizeof(T));
     return value;
   }
   std::optional<std::string> textAt(std::size_t offset) const {
-    if (offset >= bytes_.size()) return std::nullopt;
-    const std::size_t end = bytes_.find('\0', offset);
+    if (offset >= content.size()) return std::nullopt;
+    const std::size_t end = content.find('\0', offset);
     if (end == std::string::npos) return std::nullopt;
-    return bytes_.substr(offset, end - offset);
+    return content.substr(offset, end - offset);
   }
 
 private:
-  std::string bytes_;
+  std::string content;
 };
 
-struct section {
+struct Section {
   std::uint32_t address, size, fileOffset;
 };
 
 // Names of the DLLs in a PE32+ file's import directory (the delay-load
 // directory too), or a reason why they could not be read.
-std::vector<std::string> importedDlls(const image& pe, std::string& why) {
+std::vector<std::string> importedDlls(const Image& pe, std::string& why) {
   const auto ntAt = pe.at<std::uint32_t>(0x3C);
   if (!ntAt || pe.at<std::uint32_t>(*ntAt) != 0x00004550u) return why = "no PE header", std::vector<std::string>{};
   const std::size_t fileHeader = *ntAt + 4;
@@ -68,7 +68,7 @@ std::vector<std::string> importedDlls(const image& pe, std::string& why) {
   const std::size_t optionalHeader = fileHeader + 20;
   if (!sectionCount || !optionalSize || pe.at<std::uint16_t>(optionalHeader) != 0x20Bu)
     return why = "not a PE32+ file", std::vector<std::string>{};
-  std::vector<section> sections;
+  std::vector<Section> sections;
   const std::size_t sectionTable = optionalHeader + *optionalSize;
   for (std::size_t i = 0; i < *sectionCount; ++i) {
     const std::size_t s = sectionTable + i * 40;
@@ -78,7 +78,7 @@ std::vector<std::string> importedDlls(const image& pe, std::string& why) {
     sections.push_back({*address, *size, *offset});
   }
   auto fileOffset = [&](std::uint32_t rva) -> std::optional<std::size_t> {
-    for (const section& s : sections)
+    for (const Section& s : sections)
       if (rva >= s.address && rva - s.address < s.size) return s.fileOffset + (rva - s.address);
     return std::nullopt;
   };
@@ -109,7 +109,7 @@ std::vector<std::string> importedDlls(const image& pe, std::string& why) {
 }
 
 TEST(ImportTable, OnlySystemLibrariesThatCannotBePlantedAreImported) {
-  const image program(skarvell::test::readHostFile(SKARVELL_PROGRAM_PATH));
+  const Image program(skarvell::test::readHostFile(SKARVELL_PROGRAM_PATH));
   std::string why;
   const std::vector<std::string> dlls = importedDlls(program, why);
   ASSERT_TRUE(why.empty()) << why;

@@ -25,7 +25,7 @@ TEST(PaneViewSubclass, KeysAndFocusGoToThePaneItWasGiven) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"SkarvellPaneViewTestHost";
   ASSERT_NE(RegisterClassExW(&wc), 0);
-  mainWindowState state;
+  MainWindowState state;
   HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
                               nullptr, wc.hInstance, &state);
   ASSERT_NE(host, nullptr);

@@ -36,7 +36,7 @@ protected:
     return createControl(mainWindow, uiFont.get(), className, text, style, x, y, width, height, id);
   }
 
-  static inline gdiFont uiFont;
+  static inline GdiFont uiFont;
   HWND mainWindow = nullptr;
 };
 

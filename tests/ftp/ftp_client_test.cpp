@@ -26,8 +26,8 @@ using Clock = std::chrono::steady_clock;
 using Commands = std::vector<std::string>;
 
 // Limits short enough that a fault shows as a failure, not as a long wait.
-ftpLimits testLimits() {
-  ftpLimits l;
+FtpLimits testLimits() {
+  FtpLimits l;
   l.connect = 5s;
   l.reply = 10s;
   l.write = 5s;
@@ -35,7 +35,7 @@ ftpLimits testLimits() {
   return l;
 }
 
-std::shared_ptr<ftpClient> dialOrFail(const ScriptServer& server, ftpLimits limits = testLimits()) {
+std::shared_ptr<ftpClient> dialOrFail(const ScriptServer& server, FtpLimits limits = testLimits()) {
   auto dialed = ftpDial("127.0.0.1", server.port(), limits);
   EXPECT_FALSE(dialed.err) << dialed.err.text();
   return dialed.value;
@@ -158,7 +158,7 @@ TEST(FtpCommand, StalledReplyEndsAtTheReplyDeadline) {
       }
       s.answerAll("200 wrong");
     });
-    ftpLimits limits = testLimits();
+    FtpLimits limits = testLimits();
     limits.reply = 400ms;
     auto client = dialOrFail(server, limits);
     ASSERT_TRUE(client);
@@ -184,7 +184,7 @@ TEST(FtpCommand, CloseFromAnotherTaskEndsAWaitingCommand) {
     s.next();
     p.waitClosed(20s);  // never answers
   });
-  auto client = dialOrFail(server, ftpLimits{});  // the full 35-second reply limit
+  auto client = dialOrFail(server, FtpLimits{});  // the full 35-second reply limit
   ASSERT_TRUE(client);
   std::thread closer([&] {
     std::this_thread::sleep_for(200ms);
@@ -419,7 +419,7 @@ TEST_P(FtpDownload, EndsAsScripted) {
   LocalFolder folder;
   for (const auto& [name, content] : c.before) ASSERT_TRUE(folder.write(name, content));
   ScriptServer server([&](ScriptPeer& p) { retrServer(p, log, c.serve); });
-  ftpLimits limits = testLimits();
+  FtpLimits limits = testLimits();
   limits.copy = c.copyLimit;
   auto client = dialOrFail(server, limits);
   ASSERT_TRUE(client);

@@ -13,28 +13,28 @@ namespace {
 // Hands out its bytes in chunks of a fixed size, then the end of the stream.
 class MemoryStream : public ByteStream {
 public:
-  MemoryStream(std::string data, std::size_t chunk) : data_(std::move(data)), chunk_(chunk) {}
+  MemoryStream(std::string data, std::size_t chunk) : content(std::move(data)), chunkSize(chunk) {}
   IoResult Read(std::span<char> buf) override {
-    if (pos_ >= data_.size()) return {0, Error::endOfStream()};
-    const std::size_t n = std::min({buf.size(), chunk_, data_.size() - pos_});
-    std::copy_n(data_.data() + pos_, n, buf.data());
-    pos_ += n;
+    if (pos >= content.size()) return {0, Error::endOfStream()};
+    const std::size_t n = std::min({buf.size(), chunkSize, content.size() - pos});
+    std::copy_n(content.data() + pos, n, buf.data());
+    pos += n;
     return {n, {}};
   }
   IoResult Write(std::string_view d) override { return {d.size(), {}}; }
   Error Close() override { return {}; }
 
 private:
-  std::string data_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
+  std::string content;
+  std::size_t chunkSize;
+  std::size_t pos = 0;
 };
 
 struct Replies {
   Replies(std::string data, std::size_t chunk = 4096) : stream(std::move(data), chunk), input(stream) {}
   Result<std::string> next() { return readFtpReply(input, code); }
   MemoryStream stream;
-  ftpLineReader input;
+  FtpLineReader input;
   int code = 0;
 };
 

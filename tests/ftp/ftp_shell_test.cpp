@@ -272,7 +272,7 @@ TEST(FtpShell, ALineThatThrowsLeavesTheQueueWorking) {
   static std::atomic<int> reported{0};
   setUnexpectedReporter([](const std::string&) noexcept { ++reported; });
   reported = 0;
-  auto queue = std::make_shared<ftpLineQueue>();
+  auto queue = std::make_shared<FtpLineQueue>();
   std::atomic<int> ran{0};
   ASSERT_TRUE(queue->tryPush([] { throw std::runtime_error("broken line"); }));
   ASSERT_TRUE(queue->tryPush([&] { ++ran; }));

@@ -19,7 +19,7 @@ std::wstring upper(std::wstring s) {
 }
 
 // The environment block of this process with the options applied.
-std::wstring environmentBlock(const launchOptions& options) {
+std::wstring environmentBlock(const LaunchOptions& options) {
   std::map<std::wstring, std::pair<std::wstring, std::wstring>> vars;  // upper name -> (name, value)
   if (wchar_t* env = GetEnvironmentStringsW()) {
     for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
@@ -42,14 +42,14 @@ std::wstring environmentBlock(const launchOptions& options) {
   return block;
 }
 
-struct findState {
+struct FindState {
   DWORD pid;
   std::wstring windowClass;
   HWND found = nullptr;
 };
 
 BOOL CALLBACK findTopLevel(HWND window, LPARAM param) {
-  auto* state = reinterpret_cast<findState*>(param);
+  auto* state = reinterpret_cast<FindState*>(param);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   if (owner != state->pid || !IsWindowVisible(window)) return TRUE;
@@ -63,7 +63,7 @@ BOOL CALLBACK findTopLevel(HWND window, LPARAM param) {
 }
 
 HWND findWindowOf(DWORD pid, const std::wstring& windowClass) {
-  findState state{pid, windowClass};
+  FindState state{pid, windowClass};
   EnumWindows(findTopLevel, reinterpret_cast<LPARAM>(&state));
   return state.found;
 }
@@ -88,7 +88,7 @@ std::wstring programPath() {
   return widenText(local);
 }
 
-std::string describe(const rect& r) {
+std::string describe(const Rect& r) {
   return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.width) +
          " x " + std::to_string(r.height);
 }
@@ -118,7 +118,7 @@ std::string windowText(HWND window) {
   return narrowText(buffer);
 }
 
-app::app(launchOptions options) {
+App::App(LaunchOptions options) {
   std::wstring path = options.program.empty() ? programPath() : options.program;
   std::wstring commandLine = L"\"" + path + L"\"";
   std::wstring env = environmentBlock(options);
@@ -127,11 +127,11 @@ app::app(launchOptions options) {
   HANDLE outputWrite = nullptr;
   if (options.captureOutput) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    if (!CreatePipe(&outputRead_, &outputWrite, &sa, 0)) {
-      startError_ = GetLastError();
+    if (!CreatePipe(&outputRead, &outputWrite, &sa, 0)) {
+      startErrorCode = GetLastError();
       return;
     }
-    SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = outputWrite;
     si.hStdError = outputWrite;
@@ -140,47 +140,47 @@ app::app(launchOptions options) {
   PROCESS_INFORMATION pi{};
   // Under Wine a process start has been seen to fail once on a loaded machine
   // and work a moment later; a start that fails three times is reported.
-  for (int attempt = 0; attempt < 3 && process_ == nullptr; ++attempt) {
+  for (int attempt = 0; attempt < 3 && process == nullptr; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(250ms);
     if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, options.captureOutput,
                        CREATE_UNICODE_ENVIRONMENT, env.data(),
                        options.folder.empty() ? nullptr : options.folder.c_str(), &si, &pi)) {
-      process_ = pi.hProcess;
-      pid_ = pi.dwProcessId;
+      process = pi.hProcess;
+      processId = pi.dwProcessId;
       CloseHandle(pi.hThread);
     } else {
-      startError_ = GetLastError();
-      std::fprintf(stderr, "starting %s failed (error %lu)\n", narrowText(path).c_str(), startError_);
+      startErrorCode = GetLastError();
+      std::fprintf(stderr, "starting %s failed (error %lu)\n", narrowText(path).c_str(), startErrorCode);
     }
   }
   if (outputWrite) CloseHandle(outputWrite);
 }
 
-app::~app() {
-  if (process_) {
-    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
-      if (main_ && IsWindow(main_)) PostMessageW(main_, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(process_, 5000) != WAIT_OBJECT_0) {
-        TerminateProcess(process_, 1);
-        WaitForSingleObject(process_, 5000);
+App::~App() {
+  if (process) {
+    if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
+      if (mainWindowHandle && IsWindow(mainWindowHandle)) PostMessageW(mainWindowHandle, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
       }
     }
-    CloseHandle(process_);
+    CloseHandle(process);
   }
-  if (outputRead_) CloseHandle(outputRead_);
+  if (outputRead) CloseHandle(outputRead);
 }
 
-std::optional<DWORD> app::waitForExit(std::chrono::milliseconds limit) {
-  if (!process_) return std::nullopt;
-  if (WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
+std::optional<DWORD> App::waitForExit(std::chrono::milliseconds limit) {
+  if (!process) return std::nullopt;
+  if (WaitForSingleObject(process, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
+  GetExitCodeProcess(process, &code);
   return code;
 }
 
-std::string app::output(std::chrono::milliseconds limit) {
+std::string App::output(std::chrono::milliseconds limit) {
   std::string out;
-  if (!outputRead_) return out;
+  if (!outputRead) return out;
   // Reads until the pipe is closed and drained or the limit passes, without
   // ever blocking in ReadFile, so that a writer that never closes its end
   // cannot hold the test.
@@ -188,81 +188,81 @@ std::string app::output(std::chrono::milliseconds limit) {
   char buffer[4096];
   for (;;) {
     DWORD available = 0;
-    if (!PeekNamedPipe(outputRead_, nullptr, 0, nullptr, &available, nullptr)) break;  // closed, drained
+    if (!PeekNamedPipe(outputRead, nullptr, 0, nullptr, &available, nullptr)) break;  // closed, drained
     if (available == 0) {
       if (std::chrono::steady_clock::now() >= deadline) break;
       std::this_thread::sleep_for(10ms);
       continue;
     }
     DWORD got = 0;
-    if (!ReadFile(outputRead_, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) || got == 0)
+    if (!ReadFile(outputRead, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) || got == 0)
       break;
     out.append(buffer, got);
   }
   return out;
 }
 
-HWND app::waitForMainWindow(std::chrono::milliseconds limit) {
+HWND App::waitForMainWindow(std::chrono::milliseconds limit) {
   waitUntil([&] {
-    main_ = findWindowOf(pid_, L"SkarvellNetworkTerminalClass");
-    return main_ != nullptr;
+    mainWindowHandle = findWindowOf(processId, L"SkarvellNetworkTerminalClass");
+    return mainWindowHandle != nullptr;
   }, limit);
-  if (main_) sync();
-  return main_;
+  if (mainWindowHandle) sync();
+  return mainWindowHandle;
 }
 
-std::vector<HWND> app::children() const {
+std::vector<HWND> App::children() const {
   std::vector<HWND> out;
-  for (HWND w = GetWindow(main_, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) out.push_back(w);
+  for (HWND w = GetWindow(mainWindowHandle, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) out.push_back(w);
   return out;
 }
 
-std::vector<HWND> app::childrenOfClass(std::wstring_view windowClass) const {
+std::vector<HWND> App::childrenOfClass(std::wstring_view windowClass) const {
   std::vector<HWND> all, out;
-  EnumChildWindows(main_, collectChild, reinterpret_cast<LPARAM>(&all));
+  EnumChildWindows(mainWindowHandle, collectChild, reinterpret_cast<LPARAM>(&all));
   for (HWND w : all)
     if (widenText(className(w)) == windowClass) out.push_back(w);
   return out;
 }
 
-bool app::setText(int id, std::string_view text) {
+bool App::setText(int id, std::string_view text) {
   const std::wstring units = widenText(text);
   bool ok = false;
   sendMessage(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(units.c_str()), &ok);
   return ok;
 }
 
-bool app::chooseComboItem(int id, int index) {
+bool App::chooseComboItem(int id, int index) {
   HWND combo = control(id);
   bool ok = false;
   sendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, &ok);
   if (!ok) return false;
-  sendMessage(main_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo), &ok);
+  sendMessage(mainWindowHandle, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo), &ok);
   return ok;
 }
 
-bool app::click(int id) { return PostMessageW(control(id), BM_CLICK, 0, 0) != 0; }
+bool App::click(int id) { return PostMessageW(control(id), BM_CLICK, 0, 0) != 0; }
 
-bool app::postChar(HWND window, wchar_t c) { return PostMessageW(window, WM_CHAR, c, 1) != 0; }
+bool App::postChar(HWND window, wchar_t c) { return PostMessageW(window, WM_CHAR, c, 1) != 0; }
 
-bool app::postKeyDown(HWND window, UINT virtualKey) {
+bool App::postKeyDown(HWND window, UINT virtualKey) {
   return PostMessageW(window, WM_KEYDOWN, virtualKey, 1) != 0;
 }
 
-bool app::sync() {
+bool App::sync() {
   bool ok = false;
-  sendMessage(main_, WM_NULL, 0, 0, &ok);
+  sendMessage(mainWindowHandle, WM_NULL, 0, 0, &ok);
   return ok;
 }
 
-std::optional<messageBox> app::waitForMessageBox(std::chrono::milliseconds limit) {
+std::optional<MessageBox> App::waitForMessageBox(std::chrono::milliseconds limit) {
   HWND box = nullptr;
   waitUntil([&] {
-    box = findWindowOf(pid_, L"#32770");
+    box = findWindowOf(processId, L"#32770");
     return box != nullptr;
   }, limit);
   if (!box) return std::nullopt;
-  messageBox out;
+  MessageBox out;
   out.window = box;
   out.caption = windowText(box);
   // The message is the box's text label (not the icon, not a button).
@@ -279,46 +279,46 @@ std::optional<messageBox> app::waitForMessageBox(std::chrono::milliseconds limit
   return out;
 }
 
-bool app::pressOk(const messageBox& box) {
+bool App::pressOk(const MessageBox& box) {
   HWND ok = GetDlgItem(box.window, IDOK);
   if (!PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok)))
     return false;
   return waitUntil([&] { return !IsWindow(box.window); }, 10s);
 }
 
-bool app::messageBoxOpen() const { return findWindowOf(pid_, L"#32770") != nullptr; }
+bool App::messageBoxOpen() const { return findWindowOf(processId, L"#32770") != nullptr; }
 
-rect app::childRect(HWND child) const {
+Rect App::childRect(HWND child) const {
   RECT r{};
   GetWindowRect(child, &r);
   POINT topLeft{r.left, r.top};
-  ScreenToClient(main_, &topLeft);
+  ScreenToClient(mainWindowHandle, &topLeft);
   return {topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top};
 }
 
-SIZE app::clientSize() const {
+SIZE App::clientSize() const {
   RECT r{};
-  GetClientRect(main_, &r);
+  GetClientRect(mainWindowHandle, &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-POINT app::clientOrigin() const {
+POINT App::clientOrigin() const {
   POINT origin{0, 0};
-  ClientToScreen(main_, &origin);
+  ClientToScreen(mainWindowHandle, &origin);
   return origin;
 }
 
-bool app::resizeClient(int width, int height, std::chrono::milliseconds limit) {
-  if (IsZoomed(main_)) {
-    ShowWindow(main_, SW_RESTORE);
-    waitUntil([&] { return !IsZoomed(main_); }, limit);
+bool App::resizeClient(int width, int height, std::chrono::milliseconds limit) {
+  if (IsZoomed(mainWindowHandle)) {
+    ShowWindow(mainWindowHandle, SW_RESTORE);
+    waitUntil([&] { return !IsZoomed(mainWindowHandle); }, limit);
   }
   RECT outer{}, inner{};
-  GetWindowRect(main_, &outer);
-  GetClientRect(main_, &inner);
+  GetWindowRect(mainWindowHandle, &outer);
+  GetClientRect(mainWindowHandle, &inner);
   const int extraWidth = (outer.right - outer.left) - (inner.right - inner.left);
   const int extraHeight = (outer.bottom - outer.top) - (inner.bottom - inner.top);
-  SetWindowPos(main_, nullptr, 0, 0, width + extraWidth, height + extraHeight,
+  SetWindowPos(mainWindowHandle, nullptr, 0, 0, width + extraWidth, height + extraHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
   const bool sized = waitUntil([&] {
     const SIZE s = clientSize();
@@ -327,8 +327,8 @@ bool app::resizeClient(int width, int height, std::chrono::milliseconds limit) {
   return sized && sync();
 }
 
-std::optional<DWORD> app::close(std::chrono::milliseconds limit) {
-  if (main_) PostMessageW(main_, WM_CLOSE, 0, 0);
+std::optional<DWORD> App::close(std::chrono::milliseconds limit) {
+  if (mainWindowHandle) PostMessageW(mainWindowHandle, WM_CLOSE, 0, 0);
   return waitForExit(limit);
 }
 

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 // Path of the program under test (from the build).
 std::wstring programPath();
 
-struct launchOptions {
+struct LaunchOptions {
   // Environment variables set for the program (on top of this process's own).
   std::vector<std::pair<std::wstring, std::wstring>> set;
   // Environment variables removed for the program.
@@ -34,13 +34,13 @@ struct launchOptions {
   std::wstring folder;
 };
 
-struct rect {
+struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const rect&, const rect&) = default;
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
-std::string describe(const rect& r);
+std::string describe(const Rect& r);
 
-struct messageBox {
+struct MessageBox {
   HWND window = nullptr;
   std::string caption;
   std::string text;
@@ -58,17 +58,17 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam 
 std::string className(HWND window);
 std::string windowText(HWND window);
 
-class app {
+class App {
 public:
-  explicit app(launchOptions options = {});
-  ~app();
-  app(const app&) = delete;
-  app& operator=(const app&) = delete;
+  explicit App(LaunchOptions options = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
-  bool started() const { return process_ != nullptr; }
+  bool started() const { return process != nullptr; }
   // Why the program could not be started: the last error of the failed call.
-  DWORD startError() const { return startError_; }
-  DWORD pid() const { return pid_; }
+  DWORD startError() const { return startErrorCode; }
+  DWORD pid() const { return processId; }
 
   // Waits for the program to end; its exit code, or nothing on time-out.
   std::optional<DWORD> waitForExit(std::chrono::milliseconds limit = 20s);
@@ -78,8 +78,8 @@ public:
 
   // The main window (class "SkarvellNetworkTerminalClass") of this process.
   HWND waitForMainWindow(std::chrono::milliseconds limit = 30s);
-  HWND mainWindow() const { return main_; }
-  HWND control(int id) const { return GetDlgItem(main_, id); }
+  HWND mainWindow() const { return mainWindowHandle; }
+  HWND control(int id) const { return GetDlgItem(mainWindowHandle, id); }
   // Child windows of the main window in their sibling order.
   std::vector<HWND> children() const;
   std::vector<HWND> childrenOfClass(std::wstring_view windowClass) const;
@@ -98,12 +98,12 @@ public:
   bool sync();
 
   // The program's open message box (class "#32770"), if one appears in time.
-  std::optional<messageBox> waitForMessageBox(std::chrono::milliseconds limit = 15s);
-  bool pressOk(const messageBox& box);
+  std::optional<MessageBox> waitForMessageBox(std::chrono::milliseconds limit = 15s);
+  bool pressOk(const MessageBox& box);
   bool messageBoxOpen() const;
 
   // Geometry in the main window's client coordinates.
-  rect childRect(HWND child) const;
+  Rect childRect(HWND child) const;
   SIZE clientSize() const;
   POINT clientOrigin() const;  // client (0, 0) on the screen
   // Restores the main window and sizes it so its client area is width x height.
@@ -113,11 +113,11 @@ public:
   std::optional<DWORD> close(std::chrono::milliseconds limit = 20s);
 
 private:
-  HANDLE process_ = nullptr;
-  HANDLE outputRead_ = nullptr;
-  DWORD pid_ = 0;
-  DWORD startError_ = 0;
-  HWND main_ = nullptr;
+  HANDLE process = nullptr;
+  HANDLE outputRead = nullptr;
+  DWORD processId = 0;
+  DWORD startErrorCode = 0;
+  HWND mainWindowHandle = nullptr;
 };
 
 // Saves a PNG of the whole (virtual) display; true on success.

@@ -13,8 +13,8 @@ namespace {
 
 const std::string caption = "Skarvell - Network Terminal";
 
-launchOptions isolated() {
-  launchOptions options;
+LaunchOptions isolated() {
+  LaunchOptions options;
   // Saved hosts of the run under test stay in a folder of their own.
   const std::string home = skarvell::test::makeHostTempDir("gui-appdata");
   options.set.push_back({L"APPDATA", widenText(skarvell::test::localPath(home))});
@@ -25,7 +25,7 @@ launchOptions isolated() {
 class MainWindow : public ::testing::Test {
 protected:
   void SetUp() override {
-    program = std::make_unique<app>(isolated());
+    program = std::make_unique<App>(isolated());
     ASSERT_TRUE(program->started()) << "error " << program->startError();
     ASSERT_NE(program->waitForMainWindow(), nullptr) << "no main window appeared";
   }
@@ -44,17 +44,17 @@ protected:
     EXPECT_TRUE(program->pressOk(*box));
     return box->text;
   }
-  std::unique_ptr<app> program;
+  std::unique_ptr<App> program;
 };
 
-struct expectedControl {
+struct ExpectedControl {
   int id;
   const char* windowClass;
   const char* text;
   LONG style;  // without WS_CHILD | WS_VISIBLE
 };
 
-const expectedControl controlTable[] = {
+const ExpectedControl controlTable[] = {
     {101, "ComboBox", "", 0x10213},        {102, "Edit", "", 0x810080},
     {103, "Edit", "22", 0x810080},          {104, "Edit", "", 0x810080},
     {105, "Edit", "", 0x8100A0},            {106, "Button", "CONNECT", 0x10000},
@@ -164,14 +164,14 @@ TEST_F(MainWindow, PaneButtonsWithoutPanesDoNothing) {
   EXPECT_TRUE(program->childrenOfClass(L"RICHEDIT50W").empty());
 }
 
-struct placed {
+struct Placed {
   int id;
-  rect where;
+  Rect where;
 };
 
-void expectPlaced(const app& a, const std::vector<placed>& table) {
+void expectPlaced(const App& a, const std::vector<Placed>& table) {
   for (const auto& p : table) {
-    const rect got = a.childRect(a.control(p.id));
+    const Rect got = a.childRect(a.control(p.id));
     EXPECT_EQ(got, p.where) << "control " << p.id << " at " << describe(got) << ", want "
                             << describe(p.where);
   }
@@ -179,21 +179,21 @@ void expectPlaced(const app& a, const std::vector<placed>& table) {
 
 TEST_F(MainWindow, LayoutFollowsTheClientArea) {
   ASSERT_TRUE(program->resizeClient(1280, 800));
-  const int W = 1280, H = 800;
-  expectPlaced(*program, {{102, {375, 94, W - 1041, 29}},
-                          {103, {W - 665, 94, 70, 29}},
-                          {104, {W - 584, 94, 157, 29}},
-                          {105, {W - 418, 94, 148, 29}},
-                          {106, {W - 262, 91, 108, 34}},
-                          {107, {W - 148, 91, 133, 34}},
-                          {112, {246, 148, W - 538, 31}},
-                          {110, {W - 278, 145, 112, 32}},
-                          {111, {W - 160, 145, 145, 32}},
+  const int screenWidth = 1280, screenHeight = 800;
+  expectPlaced(*program, {{102, {375, 94, screenWidth - 1041, 29}},
+                          {103, {screenWidth - 665, 94, 70, 29}},
+                          {104, {screenWidth - 584, 94, 157, 29}},
+                          {105, {screenWidth - 418, 94, 148, 29}},
+                          {106, {screenWidth - 262, 91, 108, 34}},
+                          {107, {screenWidth - 148, 91, 133, 34}},
+                          {112, {246, 148, screenWidth - 538, 31}},
+                          {110, {screenWidth - 278, 145, 112, 32}},
+                          {111, {screenWidth - 160, 145, 145, 32}},
                           {114, {17, 91, 213, 28}},
                           {113, {17, 142, 213, 28}},
-                          {108, {17, 178, 213, H - 289}},
-                          {109, {17, H - 101, 213, 33}}});
-  const rect combo = program->childRect(program->control(101));
+                          {108, {17, 178, 213, screenHeight - 289}},
+                          {109, {17, screenHeight - 101, 213, 33}}});
+  const Rect combo = program->childRect(program->control(101));
   EXPECT_EQ(combo.x, 252);
   EXPECT_EQ(combo.y, 94);
   EXPECT_EQ(combo.width, 112);
@@ -215,26 +215,26 @@ TEST_F(MainWindow, LayoutFollowsTheClientArea) {
                           {103, {335, 94, 70, 29}}});
 }
 
-struct helperCase {
+struct HelperCase {
   const wchar_t* flag;  // null: unset
   const wchar_t* password;  // null: unset
   const char* output;
 };
 
 TEST(PasswordHelper, WritesThePasswordAndNoWindow) {
-  const helperCase cases[] = {
+  const HelperCase cases[] = {
       {L"1", L"s3cr\u00e9t with blanks ", "s3cr\xc3\xa9t with blanks "},
       {L"1", nullptr, ""},
       {L"1", L"", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
-    launchOptions options;
+    LaunchOptions options;
     options.captureOutput = true;
     options.set.push_back({L"DRAVENLO_ASKPASS", c.flag});
     if (c.password) options.set.push_back({L"DRAVENLO_PASSWORD", c.password});
     else options.unset.push_back(L"DRAVENLO_PASSWORD");
-    app helper(options);
+    App helper(options);
     ASSERT_TRUE(helper.started()) << "error " << helper.startError();
     ASSERT_EQ(helper.waitForExit(60s), std::optional<DWORD>(0));
     EXPECT_EQ(helper.output(), c.output);
@@ -244,11 +244,11 @@ TEST(PasswordHelper, WritesThePasswordAndNoWindow) {
 TEST(PasswordHelper, OtherFlagValuesStartTheWindow) {
   for (const wchar_t* flag : {L" 1", L"true", L"01", L""}) {
     SCOPED_TRACE(narrowText(flag));
-    launchOptions options = isolated();
+    LaunchOptions options = isolated();
     options.set.push_back({L"DRAVENLO_ASKPASS", flag});
     options.set.push_back({L"DRAVENLO_PASSWORD", L"never shown"});
     options.captureOutput = true;
-    app program(options);
+    App program(options);
     ASSERT_TRUE(program.started()) << "error " << program.startError();
     ASSERT_NE(program.waitForMainWindow(), nullptr);
     EXPECT_EQ(program.close(), std::optional<DWORD>(0));

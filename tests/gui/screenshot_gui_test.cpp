@@ -11,10 +11,10 @@ namespace skarvell::gui {
 namespace {
 
 TEST(Screenshot, MainWindowShowsTheDashboard) {
-  launchOptions options;
+  LaunchOptions options;
   options.set.push_back({L"APPDATA", widenText(skarvell::test::localPath(skarvell::test::makeHostTempDir("shot")))});
   options.unset = {L"DRAVENLO_ASKPASS"};
-  app program(options);
+  App program(options);
   ASSERT_TRUE(program.started()) << "error " << program.startError();
   ASSERT_NE(program.waitForMainWindow(), nullptr);
   ASSERT_TRUE(waitUntil([&] { return IsZoomed(program.mainWindow()) != 0; }, 10s));
@@ -34,7 +34,7 @@ TEST(Screenshot, MainWindowShowsTheDashboard) {
   EXPECT_EQ(at(900, client.cy - 200), "22,28,39") << "background";
   EXPECT_EQ(at(client.cx / 2, client.cy - 5), "31,42,59") << "footer band";
   EXPECT_EQ(at(300, 62), "22,28,39") << "below the header band";
-  const rect combo = program.childRect(program.control(101));
+  const Rect combo = program.childRect(program.control(101));
   const std::string choice = at(combo.x + 6, combo.y + 5);
   EXPECT_TRUE(choice == "25,120,72" || choice == "32,156,91") << "protocol choice: " << choice;
 

@@ -31,46 +31,46 @@ std::u16string asView(std::string_view utf8) {
   return out;
 }
 
-class FakeViews final : public paneViewOps {
+class FakeViews final : public PaneViewOps {
 public:
-  std::map<paneWindow, std::u16string> text;
+  std::map<PaneWindow, std::u16string> text;
   std::vector<std::string> calls;
   std::vector<std::string> inserted;  // every text put into a view
-  std::vector<paneWindow> scrolled;
-  std::map<paneWindow, int> held;
+  std::vector<PaneWindow> scrolled;
+  std::map<PaneWindow, int> held;
 
-  void insertText(paneWindow view, std::size_t at, std::string_view t) override {
+  void insertText(PaneWindow view, std::size_t at, std::string_view t) override {
     std::u16string& v = text[view];
     ASSERT_LE(at, v.size());
     v.insert(at, asView(t));
     inserted.emplace_back(t);
     calls.push_back("insert:" + std::to_string(t.size()));
   }
-  void appendText(paneWindow view, std::string_view t) override {
+  void appendText(PaneWindow view, std::string_view t) override {
     text[view] += asView(t);
     inserted.emplace_back(t);
     calls.push_back("append:" + std::to_string(t.size()));
   }
-  void deleteFront(paneWindow view, std::size_t chars) override {
+  void deleteFront(PaneWindow view, std::size_t chars) override {
     std::u16string& v = text[view];
     ASSERT_LE(chars, v.size());
     v.erase(0, chars);
     calls.push_back("delete:" + std::to_string(chars));
   }
-  void scrollToEnd(paneWindow view) override { scrolled.push_back(view); }
-  void holdDrawing(paneWindow view) override { EXPECT_EQ(++held[view], 1); }
-  void releaseDrawing(paneWindow view) override { EXPECT_EQ(--held[view], 0); }
+  void scrollToEnd(PaneWindow view) override { scrolled.push_back(view); }
+  void holdDrawing(PaneWindow view) override { EXPECT_EQ(++held[view], 1); }
+  void releaseDrawing(PaneWindow view) override { EXPECT_EQ(--held[view], 0); }
 
   // The view's text in the pane text's terms, for comparing with buf.
-  bool shows(paneWindow view, std::string_view utf8) { return text[view] == asView(utf8); }
+  bool shows(PaneWindow view, std::string_view utf8) { return text[view] == asView(utf8); }
 };
 
 // Flushes until the pipeline has nothing left to do (bounded).
-void flushAll(outputQueue& queue, paneViewOps& views) {
+void flushAll(outputQueue& queue, PaneViewOps& views) {
   for (int i = 0; i < 10000 && flushOutputTo(queue, views); ++i) {}
 }
 
-paneWindow fakeWindow(int n) { return reinterpret_cast<paneWindow>(static_cast<std::uintptr_t>(0x1000 + n)); }
+PaneWindow fakeWindow(int n) { return reinterpret_cast<PaneWindow>(static_cast<std::uintptr_t>(0x1000 + n)); }
 
 std::shared_ptr<terminalTab> paneWithView(int n) {
   auto tab = makeTerminalTab(nullptr, "pane", "Telnet");
@@ -191,7 +191,7 @@ TEST_F(Pipeline, LargeTextsAreSplitOnCharacterBoundaries) {
   for (const Case& c : cases) {
     outputQueue q;
     auto tab = paneWithView(1);
-    q.append(tab, c.text, outputOrigin::peer);
+    q.append(tab, c.text, OutputOrigin::peer);
     const auto texts = q.texts();
     std::vector<std::size_t> sizes;
     std::string joined;
@@ -209,7 +209,7 @@ TEST_F(Pipeline, LargeTextsAreSplitOnCharacterBoundaries) {
 TEST_F(Pipeline, ProgramLinesShowAfterAnUnterminatedSequence) {
   for (const bool oneFlush : {true, false}) {
     auto tab = paneWithView(oneFlush ? 1 : 2);
-    queue.append(tab, "before\x1b]0;title never ends", outputOrigin::peer);
+    queue.append(tab, "before\x1b]0;title never ends", OutputOrigin::peer);
     if (!oneFlush) flushAll(queue, views);
     queue.append(tab, framed("[Telnet] Disconnected."));
     queue.append(tab, "ftp> ");
@@ -336,8 +336,8 @@ TEST_F(Pipeline, FloodOnlyPutsWhatIsKeptIntoTheView) {
     for (int m = 0; m < messages; ++m) {
       for (int i = 0; i < 120 / messages; ++i, line += 100) {
         const std::string text = numberedLines(line, 100);
-        queue.append(a, text, outputOrigin::peer);
-        queue.append(b, text, outputOrigin::peer);
+        queue.append(a, text, OutputOrigin::peer);
+        queue.append(b, text, OutputOrigin::peer);
         all += text;
       }
       flushAll(queue, fresh);
@@ -370,26 +370,26 @@ TEST_F(Pipeline, FloodOnlyPutsWhatIsKeptIntoTheView) {
 // the pane's text exactly.
 // Views that cost time as a rich edit does: a fixed part per change and a
 // part per character, so that a flood outruns them.
-class SlowViews final : public paneViewOps {
+class SlowViews final : public PaneViewOps {
 public:
   explicit SlowViews(FakeViews& into) : views(into) {}
-  void insertText(paneWindow view, std::size_t at, std::string_view t) override {
+  void insertText(PaneWindow view, std::size_t at, std::string_view t) override {
     spend(t.size());
     views.insertText(view, at, t);
     track(view);
   }
-  void appendText(paneWindow view, std::string_view t) override {
+  void appendText(PaneWindow view, std::string_view t) override {
     spend(t.size());
     views.appendText(view, t);
     track(view);
   }
-  void deleteFront(paneWindow view, std::size_t chars) override {
+  void deleteFront(PaneWindow view, std::size_t chars) override {
     spend(chars);
     views.deleteFront(view, chars);
   }
-  void scrollToEnd(paneWindow view) override { views.scrollToEnd(view); }
-  void holdDrawing(paneWindow view) override { views.holdDrawing(view); }
-  void releaseDrawing(paneWindow view) override { views.releaseDrawing(view); }
+  void scrollToEnd(PaneWindow view) override { views.scrollToEnd(view); }
+  void holdDrawing(PaneWindow view) override { views.holdDrawing(view); }
+  void releaseDrawing(PaneWindow view) override { views.releaseDrawing(view); }
   std::size_t largest = 0;  // the most characters a view held
 
 private:
@@ -397,7 +397,7 @@ private:
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200 + chars / 2);
     while (std::chrono::steady_clock::now() < until) {}
   }
-  void track(paneWindow view) { largest = std::max(largest, views.text[view].size()); }
+  void track(PaneWindow view) { largest = std::max(largest, views.text[view].size()); }
   FakeViews& views;
 };
 
@@ -409,7 +409,7 @@ TEST_F(Pipeline, ViewStaysBoundedWhileAFloodOutrunsIt) {
   // the view keeps starting again from the newest text.
   for (int m = 0; m < 400; ++m) {
     const std::string text = numberedLines(m * 200, 200);
-    queue.append(tab, text, outputOrigin::peer);
+    queue.append(tab, text, OutputOrigin::peer);
     all += text;
     flushOutputTo(queue, slow);
   }
@@ -424,15 +424,15 @@ TEST_F(Pipeline, ViewStaysBoundedWhileAFloodOutrunsIt) {
 TEST_F(Pipeline, ViewFollowsTrimsThroughAwkwardText) {
   auto tab = paneWithView(1);
   queue.append(tab, std::string(70000, 'x') + "\r\n" + "\xf0\x9f\x98\x80" + std::string(49999, 'y'),
-               outputOrigin::peer);
+               OutputOrigin::peer);
   flushAll(queue, views);
   EXPECT_TRUE(views.shows(tab->view, tab->buf));
-  queue.append(tab, std::string(49999, 'z') + "\xc3", outputOrigin::peer);
+  queue.append(tab, std::string(49999, 'z') + "\xc3", OutputOrigin::peer);
   flushAll(queue, views);
   ASSERT_EQ(tab->buf.front(), '\n');  // the trim kept the LF, not its CR
   EXPECT_TRUE(views.shows(tab->view, tab->buf));
   EXPECT_EQ(decodeUtf8(tab->buf).size(), paneBufKeep);  // the held half character is not in it yet
-  queue.append(tab, "\xa9\xff!", outputOrigin::peer);
+  queue.append(tab, "\xa9\xff!", OutputOrigin::peer);
   flushAll(queue, views);
   EXPECT_EQ(tab->buf.substr(tab->buf.size() - 6), "\xc3\xa9\xef\xbf\xbd!");
   EXPECT_TRUE(views.shows(tab->view, tab->buf));
@@ -444,8 +444,8 @@ TEST_F(Pipeline, LocalLineAfterAFloodIsVisible) {
   auto tab = paneWithView(1);
   tabs = {tab};
   currentTab = 0;
-  for (int i = 0; i < 40; ++i) queue.append(tab, numberedLines(i * 100, 100), outputOrigin::peer);
-  queue.append(tab, "\x1b]0;" + std::string(300000, 't'), outputOrigin::peer);
+  for (int i = 0; i < 40; ++i) queue.append(tab, numberedLines(i * 100, 100), OutputOrigin::peer);
+  queue.append(tab, "\x1b]0;" + std::string(300000, 't'), OutputOrigin::peer);
   flushOutputTo(queue, views);
   queue.append(tab, framed("[Telnet] Disconnected."));
   flushAll(queue, views);

@@ -27,8 +27,8 @@ TEST(PaneQueues, NewRecordHasItsQueues) {
 }
 
 TEST(PaneQueues, InputRefusesThe513thTextAndKeepsOrder) {
-  auto done = doneSignal::create();
-  inputQueue q(512, done);
+  auto done = DoneSignal::create();
+  InputQueue q(512, done);
   for (int i = 0; i < 512; ++i) ASSERT_TRUE(q.tryPush(std::to_string(i)));
   EXPECT_FALSE(q.tryPush("513"));
   EXPECT_EQ(q.size(), 512u);
@@ -41,8 +41,8 @@ TEST(PaneQueues, InputRefusesThe513thTextAndKeepsOrder) {
 }
 
 TEST(PaneQueues, ResizeKeepsOnlyTheNewestPair) {
-  auto done = doneSignal::create();
-  resizeQueue q(1, done);
+  auto done = DoneSignal::create();
+  ResizeQueue q(1, done);
   q.pushNewest({80, 24});
   q.pushNewest({100, 30});
   EXPECT_EQ(q.size(), 1u);
@@ -51,14 +51,14 @@ TEST(PaneQueues, ResizeKeepsOnlyTheNewestPair) {
 }
 
 TEST(PaneQueues, DoneFiresOnceAndEndsWaits) {
-  auto done = doneSignal::create();
-  inputQueue q(4, done);
+  auto done = DoneSignal::create();
+  InputQueue q(4, done);
   std::string out;
-  EXPECT_EQ(q.popFor(out, 20ms), waitOutcome::timeout);
+  EXPECT_EQ(q.popFor(out, 20ms), WaitOutcome::timeout);
   EXPECT_TRUE(done->signal());
   EXPECT_FALSE(done->signal());
   EXPECT_TRUE(done->signalled());
-  EXPECT_EQ(q.popFor(out, 20ms), waitOutcome::done);
+  EXPECT_EQ(q.popFor(out, 20ms), WaitOutcome::done);
   // Done wins over waiting items, so a closed pane's worker ends at once.
   ASSERT_TRUE(q.tryPush("late"));
   EXPECT_FALSE(q.pop());
@@ -106,14 +106,14 @@ TEST(PaneQueues, WorkersTakeEverythingInOrderAndEndOnDone) {
 }
 
 TEST(PaneQueues, DoneFromAnotherThreadWakesAWaiter) {
-  auto done = doneSignal::create();
-  resizeQueue q(1, done);
+  auto done = DoneSignal::create();
+  ResizeQueue q(1, done);
   std::thread signaller([done] {
     std::this_thread::sleep_for(20ms);
     done->signal();
   });
   CellSize s;
-  EXPECT_EQ(q.popFor(s, 10s), waitOutcome::done);
+  EXPECT_EQ(q.popFor(s, 10s), WaitOutcome::done);
   signaller.join();
 }
 

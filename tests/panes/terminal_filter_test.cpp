@@ -25,7 +25,7 @@ TEST_P(FilterTable, CleansChunks) {
   std::string shown;
   bool clear = false;
   for (const auto& chunk : c.chunks) {
-    sanitizedText out = sanitizeTerminal(tab, chunk);
+    SanitizedText out = sanitizeTerminal(tab, chunk);
     shown += out.text;
     clear = clear || out.clear;
   }
@@ -35,7 +35,7 @@ TEST_P(FilterTable, CleansChunks) {
   EXPECT_LE(tab.ansi, 4);
 }
 
-const std::string ESC = "\x1b";
+const std::string esc = "\x1b";
 
 INSTANTIATE_TEST_SUITE_P(
     Sanitize, FilterTable,
@@ -46,14 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"CrCrLf", {"a\r\r\nb"}, "a\r\n\r\nb"},
         FilterCase{"LfCr", {"a\n\rb"}, "a\r\n\r\nb"},
         FilterCase{"CrEndsChunkThenLf", {"a\r", "\nb"}, "a\r\n\r\nb"},
-        FilterCase{"SplitCsi", {ESC + "[3", "1mX"}, "X"},
-        FilterCase{"SplitAfterEsc", {"a" + ESC, "[0mb"}, "ab"},
-        FilterCase{"OscBel", {ESC + "]0;title\x07" "after"}, "after"},
-        FilterCase{"OscSt", {ESC + "]0;title" + ESC + "\\after"}, "after"},
-        FilterCase{"OscSplitInsideSt", {ESC + "]0;t" + ESC, "\\x"}, "x"},
-        FilterCase{"OscEscOtherStaysInOsc", {ESC + "]0;t" + ESC + "x still title\x07" "y"}, "y"},
-        FilterCase{"EscCharsetDesignation", {ESC + "(B"}, "B"},
-        FilterCase{"EscOtherDropsOneByte", {ESC + "7text"}, "text"},
+        FilterCase{"SplitCsi", {esc + "[3", "1mX"}, "X"},
+        FilterCase{"SplitAfterEsc", {"a" + esc, "[0mb"}, "ab"},
+        FilterCase{"OscBel", {esc + "]0;title\x07" "after"}, "after"},
+        FilterCase{"OscSt", {esc + "]0;title" + esc + "\\after"}, "after"},
+        FilterCase{"OscSplitInsideSt", {esc + "]0;t" + esc, "\\x"}, "x"},
+        FilterCase{"OscEscOtherStaysInOsc", {esc + "]0;t" + esc + "x still title\x07" "y"}, "y"},
+        FilterCase{"EscCharsetDesignation", {esc + "(B"}, "B"},
+        FilterCase{"EscOtherDropsOneByte", {esc + "7text"}, "text"},
         FilterCase{"ControlBytesDropped", {std::string("a\x07" "b\x08" "c\0d\x0b\x0c\x0e\x1a\x1c\x1f" "e", 14)},
                    "abcde"},
         FilterCase{"TabAndDelKept", {"a\tb\x7f" "c"}, "a\tb\x7f" "c"},
@@ -61,33 +61,33 @@ INSTANTIATE_TEST_SUITE_P(
         // Long runs are copied a word at a time: a control byte anywhere in a
         // word, and high bytes beside it, still take the byte-wise path.
         FilterCase{"LongRunsWithControlsInsideWords",
-                   {"0123456789abcdef\x01ghijklm\tnopqrstu\xff\x80\x1f\x20vwxyz01234567" + ESC + "[1m89\n"},
+                   {"0123456789abcdef\x01ghijklm\tnopqrstu\xff\x80\x1f\x20vwxyz01234567" + esc + "[1m89\n"},
                    "0123456789abcdefghijklm\tnopqrstu\xff\x80 vwxyz0123456789\r\n"},
-        FilterCase{"CsiParamsAndControlsDropped", {ESC + "[1;2\r\n\x07?mZ"}, "Z"},
-        FilterCase{"ClearPlain", {ESC + "[J"}, "", true},
-        FilterCase{"ClearWithParams", {"abc" + ESC + "[2Jdef"}, "abcdef", true},
-        FilterCase{"ClearThree", {ESC + "[3J"}, "", true},
-        FilterCase{"ClearSplit", {ESC + "[", "0", "J!"}, "!", true},
-        FilterCase{"OtherFinalNoClear", {ESC + "[2K" + ESC + "[H"}, "", false},
-        FilterCase{"JOutsideSequenceIsText", {"J" + ESC + "]J\x07"}, "J", false}),
+        FilterCase{"CsiParamsAndControlsDropped", {esc + "[1;2\r\n\x07?mZ"}, "Z"},
+        FilterCase{"ClearPlain", {esc + "[J"}, "", true},
+        FilterCase{"ClearWithParams", {"abc" + esc + "[2Jdef"}, "abcdef", true},
+        FilterCase{"ClearThree", {esc + "[3J"}, "", true},
+        FilterCase{"ClearSplit", {esc + "[", "0", "J!"}, "!", true},
+        FilterCase{"OtherFinalNoClear", {esc + "[2K" + esc + "[H"}, "", false},
+        FilterCase{"JOutsideSequenceIsText", {"J" + esc + "]J\x07"}, "J", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Sanitize, StateCarriedPerPane) {
   terminalTab a, b;
-  sanitizeTerminal(a, ESC + "[3");
+  sanitizeTerminal(a, esc + "[3");
   EXPECT_EQ(a.ansi, ansiCsi);
   EXPECT_EQ(b.ansi, ansiPlain);
   EXPECT_EQ(sanitizeTerminal(b, "1mX").text, "1mX");
   EXPECT_EQ(sanitizeTerminal(a, "1mX").text, "X");
-  sanitizeTerminal(a, ESC + "]");
+  sanitizeTerminal(a, esc + "]");
   EXPECT_EQ(a.ansi, ansiOsc);
-  sanitizeTerminal(a, ESC);
+  sanitizeTerminal(a, esc);
   EXPECT_EQ(a.ansi, ansiOscEscape);
 }
 
 TEST(Sanitize, EndlessSequenceSwallowsEverything) {
   terminalTab tab;
-  const std::string open = ESC + "]";
+  const std::string open = esc + "]";
   EXPECT_EQ(sanitizeTerminal(tab, open).text, "");
   const std::string junk(1 << 20, 'x');
   for (int i = 0; i < 8; ++i) EXPECT_EQ(sanitizeTerminal(tab, junk).text, "");

@@ -65,38 +65,38 @@ void setEnv(const std::string& name, const std::optional<std::string>& value) {
 
 }  // namespace
 
-void configScope::set(const std::string& name, const std::optional<std::string>& value) {
-  saved_.push_back({name, getEnv(name)});
+void ConfigScope::set(const std::string& name, const std::optional<std::string>& value) {
+  savedItems.push_back({name, getEnv(name)});
   setEnv(name, value);
 }
 
-configScope::configScope(kind k) {
-  if (k == kind::temporary) {
+ConfigScope::ConfigScope(Kind k) {
+  if (k == Kind::temporary) {
     static std::atomic<int> counter{0};
     std::random_device rd;
     const fs::path dir = fs::temp_directory_path() /
                          ("skarvell-profiles-" + std::to_string(rd()) + "-" + std::to_string(counter++));
     fs::create_directories(dir);
-    folder_ = dir.string();
+    folderPath = dir.string();
   }
 #ifdef _WIN32
-  set("APPDATA", k == kind::temporary ? std::optional<std::string>(folder_) : std::nullopt);
+  set("APPDATA", k == Kind::temporary ? std::optional<std::string>(folderPath) : std::nullopt);
 #else
-  set("XDG_CONFIG_HOME", k == kind::temporary ? std::optional<std::string>(folder_) : std::nullopt);
-  if (k == kind::none) set("HOME", std::nullopt);
+  set("XDG_CONFIG_HOME", k == Kind::temporary ? std::optional<std::string>(folderPath) : std::nullopt);
+  if (k == Kind::none) set("HOME", std::nullopt);
 #endif
 }
 
-configScope::~configScope() {
-  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) setEnv(it->name, it->value);
-  if (!folder_.empty()) {
+ConfigScope::~ConfigScope() {
+  for (auto it = savedItems.rbegin(); it != savedItems.rend(); ++it) setEnv(it->name, it->value);
+  if (!folderPath.empty()) {
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    fs::remove_all(folderPath, ec);
   }
 }
 
-std::string configScope::path(const std::vector<std::string>& parts) const {
-  std::string out = folder_;
+std::string ConfigScope::path(const std::vector<std::string>& parts) const {
+  std::string out = folderPath;
   for (const auto& p : parts) {
     out += separator;
     out += p;
@@ -120,7 +120,7 @@ void putFile(const std::string& path, const std::string& bytes) {
 
 #ifdef _WIN32
 
-childProcess::childProcess(const std::string& program, const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
   std::string line = "\"" + program + "\"";
   for (const auto& a : args) line += " \"" + a + "\"";
   std::wstring wide = widen(line);
@@ -129,39 +129,39 @@ childProcess::childProcess(const std::string& program, const std::vector<std::st
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
-    started_ = true;
+    process = pi.hProcess;
+    hasStarted = true;
   }
 }
 
-void childProcess::kill() {
-  if (!process_) return;
-  TerminateProcess(static_cast<HANDLE>(process_), 1);
-  WaitForSingleObject(static_cast<HANDLE>(process_), 10000);
-  CloseHandle(static_cast<HANDLE>(process_));
-  process_ = nullptr;
+void ChildProcess::kill() {
+  if (!process) return;
+  TerminateProcess(static_cast<HANDLE>(process), 1);
+  WaitForSingleObject(static_cast<HANDLE>(process), 10000);
+  CloseHandle(static_cast<HANDLE>(process));
+  process = nullptr;
 }
 
 #else
 
-childProcess::childProcess(const std::string& program, const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
-    pid_ = pid;
-    started_ = true;
+    processId = pid;
+    hasStarted = true;
   }
 }
 
-void childProcess::kill() {
-  if (pid_ < 0) return;
-  ::kill(pid_, SIGKILL);
+void ChildProcess::kill() {
+  if (processId < 0) return;
+  ::kill(processId, SIGKILL);
   int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
+  waitpid(processId, &status, 0);
+  processId = -1;
 }
 
 #endif

@@ -11,25 +11,25 @@ namespace skarvell::test {
 // Points the user's configuration folder (APPDATA on Windows,
 // XDG_CONFIG_HOME elsewhere) at a new empty temporary folder, or at none;
 // restores the environment and removes the folder when destroyed.
-class configScope {
+class ConfigScope {
 public:
-  enum class kind { temporary, none };
-  explicit configScope(kind k = kind::temporary);
-  configScope(const configScope&) = delete;
-  configScope& operator=(const configScope&) = delete;
-  ~configScope();
+  enum class Kind { temporary, none };
+  explicit ConfigScope(Kind k = Kind::temporary);
+  ConfigScope(const ConfigScope&) = delete;
+  ConfigScope& operator=(const ConfigScope&) = delete;
+  ~ConfigScope();
 
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folderPath; }
   // folder() joined with the parts by the platform's separator.
   std::string path(const std::vector<std::string>& parts) const;
 
 private:
-  struct saved {
+  struct Saved {
     std::string name;
     std::optional<std::string> value;
   };
-  std::vector<saved> saved_;
-  std::string folder_;
+  std::vector<Saved> savedItems;
+  std::string folderPath;
   void set(const std::string& name, const std::optional<std::string>& value);
 };
 
@@ -39,23 +39,23 @@ void putFile(const std::string& path, const std::string& bytes);
 
 // A program started with arguments, killed (SIGKILL / TerminateProcess) when
 // asked or when destroyed. The child inherits this process's environment.
-class childProcess {
+class ChildProcess {
 public:
-  childProcess(const std::string& program, const std::vector<std::string>& args);
-  childProcess(const childProcess&) = delete;
-  childProcess& operator=(const childProcess&) = delete;
-  ~childProcess() { kill(); }
+  ChildProcess(const std::string& program, const std::vector<std::string>& args);
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() { kill(); }
 
-  bool started() const { return started_; }
+  bool started() const { return hasStarted; }
   // Kills the child and waits for it to be gone.
   void kill();
 
 private:
-  bool started_ = false;
+  bool hasStarted = false;
 #ifdef _WIN32
-  void* process_ = nullptr;
+  void* process = nullptr;
 #else
-  int pid_ = -1;
+  int processId = -1;
 #endif
 };
 

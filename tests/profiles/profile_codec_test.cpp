@@ -67,7 +67,7 @@ TEST(ProfileCodec, EscapesInStrings) {
     const std::string line = std::string("    \"name\": ") + c.written + ",\n";
     EXPECT_NE(out.find(line), std::string::npos) << "for " << c.written << " got\n" << out;
     // Whatever was written reads back; valid text reads back unchanged.
-    const decodedProfiles back = decodeProfiles(out);
+    const DecodedProfiles back = decodeProfiles(out);
     ASSERT_TRUE(back.decoded) << c.written;
     ASSERT_EQ(back.list.size(), 1u);
     if (std::string(c.written).find("\\ufffd") == std::string::npos) {
@@ -83,7 +83,7 @@ TEST(ProfileCodec, RoundTrips) {
       profile("min", "FTP", "ftp.example.org", std::numeric_limits<std::int64_t>::min(), "anon"),
       profile("max", "Gopher", "x", std::numeric_limits<std::int64_t>::max(), "u\nv"),
   };
-  const decodedProfiles back = decodeProfiles(encodeProfiles(list));
+  const DecodedProfiles back = decodeProfiles(encodeProfiles(list));
   EXPECT_TRUE(back.decoded);
   EXPECT_EQ(back.list, list);
   // An unnamed profile is written without the name member.
@@ -109,7 +109,7 @@ class ProfileReading : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProfileReading, FollowsTheReadingRules) {
   const ReadCase& c = GetParam();
-  const decodedProfiles got = decodeProfiles(c.json);
+  const DecodedProfiles got = decodeProfiles(c.json);
   EXPECT_EQ(got.decoded, c.decoded);
   EXPECT_EQ(got.list, c.list);
 }
@@ -173,14 +173,14 @@ TEST(ProfileCodec, DeepNestingDoesNotCrash) {
   // Unclosed: invalid.
   EXPECT_FALSE(decodeProfiles(std::string(depth, '[')).decoded);
   // Closed: one element that is not an object.
-  const decodedProfiles closed = decodeProfiles(std::string(depth, '[') + std::string(depth, ']'));
+  const DecodedProfiles closed = decodeProfiles(std::string(depth, '[') + std::string(depth, ']'));
   EXPECT_TRUE(closed.decoded);
   EXPECT_EQ(closed.list.size(), 1u);
   // Deep inside a member: that field is skipped, the rest of the object loads.
   std::string member;
   for (std::size_t i = 0; i < depth; ++i) member += "{\"a\":";
   member += "1" + std::string(depth, '}');
-  const decodedProfiles inner =
+  const DecodedProfiles inner =
       decodeProfiles(R"([{"host":)" + member + R"(,"user":"u","HOST":"h"}])");
   EXPECT_TRUE(inner.decoded);
   EXPECT_EQ(inner.list, std::vector<savedProfile>{profile("", "", "h", 0, "u")});
@@ -189,7 +189,7 @@ TEST(ProfileCodec, DeepNestingDoesNotCrash) {
 TEST(ProfileCodec, ReadsEveryEntryOfALongFile) {
   std::vector<savedProfile> list;
   for (int i = 0; i < 600; ++i) list.push_back(profile("", "SSH", "h" + std::to_string(i), i, ""));
-  const decodedProfiles back = decodeProfiles(encodeProfiles(list));
+  const DecodedProfiles back = decodeProfiles(encodeProfiles(list));
   ASSERT_EQ(back.list.size(), 600u);  // the 500 limit is applied by loadProfiles
   EXPECT_EQ(back.list, list);
 }
@@ -211,7 +211,7 @@ TEST(ProfileCodec, HugeInputs) {
   std::size_t longHost = 0;
   for (const auto& in : inputs) {
     const auto start = std::chrono::steady_clock::now();
-    const decodedProfiles got = decodeProfiles(*in.bytes);
+    const DecodedProfiles got = decodeProfiles(*in.bytes);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("decoding %.1f MB (%s): %.0f ms, %zu profiles\n",

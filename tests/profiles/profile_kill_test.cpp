@@ -39,7 +39,7 @@ TEST(ProfileKill, KilledWhileSavingLeavesAWholeFile) {
   const int rounds = 150;
   const auto budget = std::chrono::seconds(30);
 #endif
-  test::configScope config;
+  test::ConfigScope config;
   const auto lists = test::saveLoopLists();
   const std::string shortBytes = encodeProfiles(lists[0]);
   const std::string fullBytes = encodeProfiles(lists[1]);
@@ -54,7 +54,7 @@ TEST(ProfileKill, KilledWhileSavingLeavesAWholeFile) {
   int killed = 0, sawShort = 0, sawFull = 0;
   while (killed < rounds && std::chrono::steady_clock::now() < end) {
     std::filesystem::remove(ready);
-    test::childProcess child(helperPath(), {ready});
+    test::ChildProcess child(helperPath(), {ready});
     ASSERT_TRUE(child.started()) << helperPath();
     // Wait until it is saving, then kill it a random moment later.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -19,7 +19,7 @@
 namespace skarvell {
 namespace {
 namespace fs = std::filesystem;
-using test::configScope;
+using test::ConfigScope;
 using test::fileBytes;
 using test::putFile;
 
@@ -38,7 +38,7 @@ protected:
   // Loading the empty folder also clears what an earlier test's load left behind.
   ProfileStore() { loadProfiles(); }
 
-  configScope config;
+  ConfigScope config;
   std::string current() const { return config.path({"Skarvell", "hosts.json"}); }
   std::string older() const { return config.path({"Dravenlo", "profiles.json"}); }
 
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ProfileStore, FileIsInTheConfigurationFolder) {
   EXPECT_EQ(profileFile(), current());
-  configScope none(configScope::kind::none);
+  ConfigScope none(ConfigScope::kind::none);
 #ifdef _WIN32
   EXPECT_EQ(profileFile(), ".\\Skarvell\\hosts.json");
 #else
@@ -103,12 +103,12 @@ TEST_F(ProfileStore, OlderFileOnlyWhenCurrentCannotBeRead) {
 // the list comes from the older file, and no save of this run replaces the
 // current file, even after it has become readable (a lock released).
 TEST_F(ProfileStore, CurrentFileUnreadableAtStartIsNeverReplaced) {
-  struct way {
+  struct Way {
     const char* name;
     std::function<void()> block, unblock;
   };
   const std::string kept = encodeProfiles(hosts(1, 3));
-  std::vector<way> ways = {{"a folder",
+  std::vector<Way> ways = {{"a folder",
                             [&] {
                               fs::remove(current());
                               fs::create_directory(current());
@@ -128,7 +128,7 @@ TEST_F(ProfileStore, CurrentFileUnreadableAtStartIsNeverReplaced) {
                   [&] { CloseHandle(lock); }});
 #endif
   putFile(older(), encodeProfiles(hosts(7, 2)));
-  for (const way& w : ways) {
+  for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
     putFile(current(), kept);
     w.block();

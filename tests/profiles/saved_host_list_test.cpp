@@ -55,7 +55,7 @@ TEST(SavedHostRows, FilterIsACaseInsensitiveSubstringOfTheSearchText) {
       {"xyz", {}},
   };
   for (const auto& c : cases) {
-    const profileListing got = listProfiles(sample, c.search);
+    const ProfileListing got = listProfiles(sample, c.search);
     EXPECT_EQ(got.rows, c.rows) << "search '" << c.search << "'";
     ASSERT_EQ(got.texts.size(), got.rows.size());
     for (std::size_t r = 0; r < got.rows.size(); ++r)
@@ -71,7 +71,7 @@ TEST(SavedHostRows, LowerText) {
 }
 
 TEST(SavedHostRows, RowToProfileIndex) {
-  const profileListing filtered = listProfiles(sample, "lan");  // rows 1, 2, 4, 5
+  const ProfileListing filtered = listProfiles(sample, "lan");  // rows 1, 2, 4, 5
   EXPECT_EQ(profileForRow(filtered.rows, 0), 1);
   EXPECT_EQ(profileForRow(filtered.rows, 2), 4);
   EXPECT_EQ(profileForRow(filtered.rows, 3), 5);
@@ -83,7 +83,7 @@ TEST(SavedHostRows, RowToProfileIndex) {
 
 TEST(SavedHostEdits, DeletingAFilteredRowRemovesTheProfileItShows) {
   std::vector<savedProfile> list = sample;
-  const profileListing filtered = listProfiles(list, "lan");
+  const ProfileListing filtered = listProfiles(list, "lan");
   const int index = profileForRow(filtered.rows, 1);  // files.lan, the third profile
   ASSERT_FALSE(removeProfile(list, index));
   std::vector<savedProfile> expected = sample;
@@ -143,7 +143,7 @@ TEST(SavedHostFill, FillsTheFormAndItsMemory) {
       profile("lab", "Console", "COM4", 115200, ""),
       profile("", "Gopher", "old.lan", 70, "x"),
   };
-  const formMemory memory{"SSH", "typed.host", "COM9"};
+  const FormMemory memory{"SSH", "typed.host", "COM9"};
 
   const auto ftp = fillForProfile(list, 0, memory);
   ASSERT_TRUE(ftp);

@@ -21,10 +21,10 @@ struct RowCase {
 // The stored and shown texts are what saved files and the form hold today;
 // the order is the form's protocol choice.
 const RowCase rowCases[] = {
-    {Protocol::SSH, "SSH", "SSH", "22", true, false},
-    {Protocol::Telnet, "Telnet", "Telnet", "23", true, false},
-    {Protocol::FTP, "FTP", "FTP", "21", true, true},
-    {Protocol::Console, "Console", "Serial", "9600", false, false},
+    {Protocol::ssh, "SSH", "SSH", "22", true, false},
+    {Protocol::telnet, "Telnet", "Telnet", "23", true, false},
+    {Protocol::ftp, "FTP", "FTP", "21", true, true},
+    {Protocol::console, "Console", "Serial", "9600", false, false},
 };
 
 TEST(ProtocolTable, EveryRowRoundTripsItsStoredNameAndFormIndex) {
@@ -69,8 +69,8 @@ TEST(ProtocolTable, OnlyExactStoredNamesAreKnown) {
 TEST(ProtocolTable, OnlySSHResizesAndOnlyFTPHasItsOwnSend) {
   for (const ProtocolRow* row : protocolRows()) {
     SCOPED_TRACE(std::string(row->name));
-    EXPECT_EQ(row->resize == resizeStream, row->id == Protocol::SSH);
-    EXPECT_EQ(row->send == sendToStream, row->id != Protocol::FTP);
+    EXPECT_EQ(row->resize == resizeStream, row->id == Protocol::ssh);
+    EXPECT_EQ(row->send == sendToStream, row->id != Protocol::ftp);
   }
 }
 

@@ -132,25 +132,25 @@ bool hostHasProgram(const std::string& name) {
 
 bool HostDaemon::start(const std::string& command) {
   stop();
-  dir_ = makeHostTempDir("daemon");
-  const std::string pidFile = dir_ + "/pid";
-  if (!runHostShell("(" + command + ") </dev/null >" + dir_ + "/log 2>&1 & echo $! > " + pidFile))
+  folder = makeHostTempDir("daemon");
+  const std::string pidFile = folder + "/pid";
+  if (!runHostShell("(" + command + ") </dev/null >" + folder + "/log 2>&1 & echo $! > " + pidFile))
     return false;
   std::string pid = readHostFile(pidFile);
   while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r')) pid.pop_back();
-  pid_ = pid;
-  return !pid_.empty();
+  processId = pid;
+  return !processId.empty();
 }
 
 void HostDaemon::stop() {
-  if (!pid_.empty()) {
+  if (!processId.empty()) {
     // The background job is a subshell; end it and the program it runs.
-    runHostShell("pkill -KILL -P " + pid_ + " 2>/dev/null; kill -KILL " + pid_ + " 2>/dev/null; true");
-    pid_.clear();
+    runHostShell("pkill -KILL -P " + processId + " 2>/dev/null; kill -KILL " + processId + " 2>/dev/null; true");
+    processId.clear();
   }
-  if (!dir_.empty()) {
-    runHostShell("rm -rf " + quoteForShell(dir_));
-    dir_.clear();
+  if (!folder.empty()) {
+    runHostShell("rm -rf " + quoteForShell(folder));
+    folder.clear();
   }
 }
 

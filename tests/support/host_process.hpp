@@ -36,11 +36,11 @@ public:
   // own shell, for example telnetd -F) and records its process id.
   bool start(const std::string& command);
   void stop();
-  bool running() const { return !pid_.empty(); }
+  bool running() const { return !processId.empty(); }
 
 private:
-  std::string pid_;
-  std::string dir_;
+  std::string processId;
+  std::string folder;
 };
 
 }  // namespace skarvell::test

@@ -45,20 +45,20 @@ bool waitForPort(int port, std::chrono::milliseconds limit) {
 
 BlackHole::BlackHole() {
   net::ensureSocketsReady();
-  listener_ = net::SocketHandle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  listener = net::SocketHandle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   sockaddr_in a = loopback(0);
-  if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-  if (::listen(listener_.get(), 0) != 0) return;
-  port_ = boundPort(listener_.get());
+  if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+  if (::listen(listener.get(), 0) != 0) return;
+  portNumber = boundPort(listener.get());
   // Fill the accept queue; the listener never accepts, so later SYNs are dropped.
-  for (auto& f : filler_) {
+  for (auto& f : filler) {
     f = net::SocketHandle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     net::setNonBlocking(f.get());
-    sockaddr_in to = loopback(port_);
+    sockaddr_in to = loopback(portNumber);
     ::connect(f.get(), reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ready_ = true;
+  isReady = true;
 }
 
 }  // namespace skarvell::test

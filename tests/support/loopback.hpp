@@ -19,14 +19,14 @@ bool waitForPort(int port, std::chrono::milliseconds limit = std::chrono::second
 class BlackHole {
 public:
   BlackHole();
-  int port() const { return port_; }
-  bool ready() const { return ready_; }
+  int port() const { return portNumber; }
+  bool ready() const { return isReady; }
 
 private:
-  net::SocketHandle listener_;
-  net::SocketHandle filler_[4];
-  int port_ = 0;
-  bool ready_ = false;
+  net::SocketHandle listener;
+  net::SocketHandle filler[4];
+  int portNumber = 0;
+  bool isReady = false;
 };
 
 }  // namespace skarvell::test

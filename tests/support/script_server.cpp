@@ -7,7 +7,7 @@ namespace skarvell::test {
 
 using namespace std::chrono_literals;
 
-ScriptPeer::ScriptPeer(net::SocketHandle s) : sock_(std::move(s)) {}
+ScriptPeer::ScriptPeer(net::SocketHandle s) : sock(std::move(s)) {}
 
 bool ScriptPeer::send(const std::string& bytes) {
   std::size_t done = 0;
@@ -17,7 +17,7 @@ bool ScriptPeer::send(const std::string& bytes) {
 #else
     const int flags = 0;
 #endif
-    const auto n = ::send(sock_.get(), bytes.data() + done, static_cast<int>(bytes.size() - done), flags);
+    const auto n = ::send(sock.get(), bytes.data() + done, static_cast<int>(bytes.size() - done), flags);
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -25,12 +25,12 @@ bool ScriptPeer::send(const std::string& bytes) {
 }
 
 bool ScriptPeer::readSome(std::string& into, std::chrono::milliseconds limit) {
-  if (eof_) return false;
-  if (net::waitSocket(sock_.get(), false, limit) != net::WaitResult::ready) return false;
+  if (eof) return false;
+  if (net::waitSocket(sock.get(), false, limit) != net::WaitResult::ready) return false;
   char buf[4096];
-  const auto n = ::recv(sock_.get(), buf, sizeof buf, 0);
+  const auto n = ::recv(sock.get(), buf, sizeof buf, 0);
   if (n <= 0) {
-    eof_ = true;
+    eof = true;
     return false;
   }
   into.append(buf, static_cast<std::size_t>(n));
@@ -44,11 +44,11 @@ std::string ScriptPeer::recvUntil(const std::string& delim, std::chrono::millise
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     // Read byte-wise so nothing after the delimiter is consumed.
-    if (net::waitSocket(sock_.get(), false, left) != net::WaitResult::ready) break;
+    if (net::waitSocket(sock.get(), false, left) != net::WaitResult::ready) break;
     char c;
-    const auto n = ::recv(sock_.get(), &c, 1, 0);
+    const auto n = ::recv(sock.get(), &c, 1, 0);
     if (n <= 0) {
-      eof_ = true;
+      eof = true;
       break;
     }
     got.push_back(c);
@@ -63,10 +63,10 @@ std::string ScriptPeer::recvExactly(std::size_t n, std::chrono::milliseconds lim
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     char buf[4096];
-    if (net::waitSocket(sock_.get(), false, left) != net::WaitResult::ready) break;
-    const auto r = ::recv(sock_.get(), buf, static_cast<int>(std::min(sizeof buf, n - got.size())), 0);
+    if (net::waitSocket(sock.get(), false, left) != net::WaitResult::ready) break;
+    const auto r = ::recv(sock.get(), buf, static_cast<int>(std::min(sizeof buf, n - got.size())), 0);
     if (r <= 0) {
-      eof_ = true;
+      eof = true;
       break;
     }
     got.append(buf, static_cast<std::size_t>(r));
@@ -87,7 +87,7 @@ std::string ScriptPeer::recvFor(std::chrono::milliseconds limit) {
 bool ScriptPeer::waitClosed(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string sink;
-  while (!eof_) {
+  while (!eof) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     readSome(sink, left);
@@ -95,20 +95,20 @@ bool ScriptPeer::waitClosed(std::chrono::milliseconds limit) {
   return true;
 }
 
-void ScriptPeer::close() { sock_.reset(); }
+void ScriptPeer::close() { sock.reset(); }
 
-ScriptServer::ScriptServer(Script script, int maxConnections) : script_(std::move(script)) {
+ScriptServer::ScriptServer(Script script, int maxConnections) : scriptSteps(std::move(script)) {
   net::ensureSocketsReady();
-  listener_ = net::SocketHandle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  listener = net::SocketHandle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(0x7f000001);
-  ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(listener_.get(), SOMAXCONN);
+  ::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listener.get(), SOMAXCONN);
   socklen_t len = sizeof a;
-  getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
-  acceptor_ = std::thread([this, maxConnections] { acceptLoop(maxConnections); });
+  getsockname(listener.get(), reinterpret_cast<sockaddr*>(&a), &len);
+  portNumber = ntohs(a.sin_port);
+  acceptor = std::thread([this, maxConnections] { acceptLoop(maxConnections); });
 }
 
 void ScriptServer::acceptLoop(int maxConnections) {
@@ -116,31 +116,31 @@ void ScriptServer::acceptLoop(int maxConnections) {
     // Poll so that the destructor can stop a server nobody connected to.
     for (;;) {
       {
-        std::lock_guard lock(mu_);
-        if (stopping_) return;
+        std::lock_guard lock(mu);
+        if (stopping) return;
       }
-      if (net::waitSocket(listener_.get(), false, 50ms) == net::WaitResult::ready) break;
+      if (net::waitSocket(listener.get(), false, 50ms) == net::WaitResult::ready) break;
     }
-    net::SocketHandle s(::accept(listener_.get(), nullptr, nullptr));
+    net::SocketHandle s(::accept(listener.get(), nullptr, nullptr));
     if (!s.valid()) return;
-    std::lock_guard lock(mu_);
-    ++accepted_;
-    workers_.emplace_back([this, peer = std::make_shared<ScriptPeer>(std::move(s))] { script_(*peer); });
+    std::lock_guard lock(mu);
+    ++acceptedCount;
+    workers.emplace_back([this, peer = std::make_shared<ScriptPeer>(std::move(s))] { scriptSteps(*peer); });
   }
 }
 
 int ScriptServer::accepted() const {
-  std::lock_guard lock(mu_);
-  return accepted_;
+  std::lock_guard lock(mu);
+  return acceptedCount;
 }
 
 ScriptServer::~ScriptServer() {
   {
-    std::lock_guard lock(mu_);
-    stopping_ = true;
+    std::lock_guard lock(mu);
+    stopping = true;
   }
-  acceptor_.join();
-  for (auto& w : workers_) w.join();
+  acceptor.join();
+  for (auto& w : workers) w.join();
 }
 
 }  // namespace skarvell::test

@@ -26,12 +26,12 @@ public:
   // True when the peer closed its side within limit.
   bool waitClosed(std::chrono::milliseconds limit = std::chrono::seconds(10));
   void close();
-  net::socket_t raw() const { return sock_.get(); }
+  net::socket_t raw() const { return sock.get(); }
 
 private:
   bool readSome(std::string& into, std::chrono::milliseconds limit);
-  net::SocketHandle sock_;
-  bool eof_ = false;
+  net::SocketHandle sock;
+  bool eof = false;
 };
 
 class ScriptServer {
@@ -42,19 +42,19 @@ public:
   ScriptServer(const ScriptServer&) = delete;
   ScriptServer& operator=(const ScriptServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return portNumber; }
   int accepted() const;
 
 private:
   void acceptLoop(int maxConnections);
-  Script script_;
-  net::SocketHandle listener_;
-  int port_ = 0;
-  mutable std::mutex mu_;
-  int accepted_ = 0;
-  bool stopping_ = false;
-  std::thread acceptor_;
-  std::vector<std::thread> workers_;
+  Script scriptSteps;
+  net::SocketHandle listener;
+  int portNumber = 0;
+  mutable std::mutex mu;
+  int acceptedCount = 0;
+  bool stopping = false;
+  std::thread acceptor;
+  std::vector<std::thread> workers;
 };
 
 }  // namespace skarvell::test

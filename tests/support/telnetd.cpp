@@ -5,16 +5,16 @@
 namespace skarvell::test {
 
 Telnetd::Telnetd() {
-  for (int attempt = 0; attempt < 3 && !ok_; ++attempt) {
-    port_ = freeLoopbackPort();
-    const std::string cmd = "exec busybox telnetd -F -p " + std::to_string(port_) +
+  for (int attempt = 0; attempt < 3 && !succeeded; ++attempt) {
+    portNumber = freeLoopbackPort();
+    const std::string cmd = "exec busybox telnetd -F -p " + std::to_string(portNumber) +
                             " -b 127.0.0.1 -l /bin/sh";
-    if (!daemon_.start(cmd)) {
-      why_ = "could not start busybox telnetd";
+    if (!daemon.start(cmd)) {
+      reason = "could not start busybox telnetd";
       continue;
     }
-    ok_ = waitForPort(port_);
-    if (!ok_) why_ = "busybox telnetd did not listen on port " + std::to_string(port_);
+    succeeded = waitForPort(portNumber);
+    if (!succeeded) reason = "busybox telnetd did not listen on port " + std::to_string(portNumber);
   }
 }
 

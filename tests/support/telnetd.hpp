@@ -10,15 +10,15 @@ class Telnetd {
 public:
   // Starts "busybox telnetd -F -p PORT -b 127.0.0.1 -l /bin/sh".
   Telnetd();
-  bool ok() const { return ok_; }
-  int port() const { return port_; }
-  std::string why() const { return why_; }
+  bool ok() const { return succeeded; }
+  int port() const { return portNumber; }
+  std::string why() const { return reason; }
 
 private:
-  HostDaemon daemon_;
-  int port_ = 0;
-  bool ok_ = false;
-  std::string why_;
+  HostDaemon daemon;
+  int portNumber = 0;
+  bool succeeded = false;
+  std::string reason;
 };
 
 }  // namespace skarvell::test

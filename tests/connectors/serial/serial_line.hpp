@@ -19,9 +19,9 @@ public:
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;
 
-  bool ok() const { return ok_; }
-  const std::string& why() const { return why_; }
-  const std::string& port() const { return port_; }  // for example COM123
+  bool ok() const { return succeeded; }
+  const std::string& why() const { return reason; }
+  const std::string& port() const { return portNumber; }  // for example COM123
 
   // The far end: bytes written into the line and bytes that came out of it.
   bool farSend(const std::string& bytes);
@@ -34,13 +34,13 @@ public:
   std::string deviceSpeed() const;
 
 private:
-  std::string dir_;
-  std::string mapping_;  // host path of the dosdevices symlink
-  std::string port_;
-  HostDaemon socat_;
-  HostDaemon farReader_;
-  bool ok_ = false;
-  std::string why_;
+  std::string dir;
+  std::string mapping;  // host path of the dosdevices symlink
+  std::string portNumber;
+  HostDaemon socat;
+  HostDaemon farReader;
+  bool succeeded = false;
+  std::string reason;
 };
 
 // The stand-in for the mode command, copied as mode.com into a folder of its
@@ -52,7 +52,7 @@ public:
   ModeStandIn(const ModeStandIn&) = delete;
   ModeStandIn& operator=(const ModeStandIn&) = delete;
 
-  bool ok() const { return ok_; }
+  bool ok() const { return succeeded; }
   std::string folder() const;  // as this process opens it
   std::string logPath() const;
 
@@ -63,21 +63,21 @@ public:
   std::vector<Run> runs() const;
 
 private:
-  std::string dir_;
-  bool ok_ = false;
+  std::string dir;
+  bool succeeded = false;
 };
 
 // A fresh empty host folder, removed at the end of the scope.
 class ScopedHostDir {
 public:
-  explicit ScopedHostDir(const std::string& tag) : dir_(makeHostTempDir(tag)) {}
-  ~ScopedHostDir() { runHostShell("rm -rf '" + dir_ + "'"); }
+  explicit ScopedHostDir(const std::string& tag) : dir(makeHostTempDir(tag)) {}
+  ~ScopedHostDir() { runHostShell("rm -rf '" + dir + "'"); }
   ScopedHostDir(const ScopedHostDir&) = delete;
   ScopedHostDir& operator=(const ScopedHostDir&) = delete;
-  std::string local() const { return localPath(dir_); }
+  std::string local() const { return localPath(dir); }
 
 private:
-  std::string dir_;
+  std::string dir;
 };
 
 // Sets an environment variable for a scope (empty value: removed).
@@ -89,9 +89,9 @@ public:
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-  std::string name_;
-  std::string old_;
-  bool had_ = false;
+  std::string nameText;
+  std::string old;
+  bool had = false;
 };
 
 // Copies a file; paths as this process opens them.

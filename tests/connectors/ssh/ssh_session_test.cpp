@@ -26,8 +26,8 @@ using namespace std::chrono_literals;
 using test::endsWithin;
 using test::numberAfter;
 using test::processEnded;
-using test::scopedEnv;
-using test::standinWindows;
+using test::ScopedEnv;
+using test::StandinWindows;
 using test::TextCollector;
 
 const std::string opening = "\r\n[SSH] Secure session opening (interactive login in this pane).\r\n";
@@ -65,7 +65,7 @@ protected:
     ASSERT_TRUE(windows.ok()) << "stand-in not installed";
     test::startWineDesktop();
   }
-  standinWindows windows;
+  StandinWindows windows;
 };
 
 // With the Windows folder C:\Windows the client is
@@ -74,7 +74,7 @@ protected:
 // folder belongs to the test prefix.
 TEST(SSHConnectorExample, ClientReceivesTheExactCommandLine) {
   if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
-  test::systemClientStandin client(L"C:\\Windows\\System32\\OpenSSH\\ssh.exe");
+  test::SystemClientStandin client(L"C:\\Windows\\System32\\OpenSSH\\ssh.exe");
   ASSERT_TRUE(client.ok());
   {
     Pane pane("C:\\Windows");
@@ -174,7 +174,7 @@ TEST_F(SSHConnector, DisconnectEndsTheClientQuietly) {
 // output shows, the reader ends without a message, and the session stays
 // attached until the user disconnects.
 TEST_F(SSHConnector, ClientThatEndsAtOnceEndsTheSessionOnce) {
-  scopedEnv exit(L"SKARVELL_STANDIN_EXIT", "255");
+  ScopedEnv exit(L"SKARVELL_STANDIN_EXIT", "255");
   Pane pane(windows.windir());
   connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
   ASSERT_TRUE(pane.out->waitFor("BYE")) << pane.out->text();
@@ -187,7 +187,7 @@ TEST_F(SSHConnector, ClientThatEndsAtOnceEndsTheSessionOnce) {
 
 TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
   const std::string mark = windows.file("started");
-  scopedEnv marker(L"SKARVELL_STANDIN_MARK", mark);
+  ScopedEnv marker(L"SKARVELL_STANDIN_MARK", mark);
   for (const char* user : {"john doe", "a;b", "", "-oProxyCommand=x"}) {
     Pane pane(windows.windir());
     connectByName(*pane.engine, sshTo("10.1.2.3", user));
@@ -203,7 +203,7 @@ TEST_F(SSHConnector, InvalidUserNamesNeverStartTheClient) {
 }
 
 TEST(SSHConnectorNoClient, ReportsTheMissingClient) {
-  standinWindows empty(false);
+  StandinWindows empty(false);
   ASSERT_TRUE(empty.ok());
   Pane pane(empty.windir());
   connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
@@ -221,11 +221,11 @@ TEST(SSHConnectorNoClient, ReportsTheMissingClient) {
 TEST(SSHConnectorSystemFolder, ClientComesFromTheWindowsFolderWhateverWindirSays) {
   if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
   test::startWineDesktop();
-  standinWindows planted;
+  StandinWindows planted;
   ASSERT_TRUE(planted.ok());
   const std::wstring system = test::systemClientPath();
   ASSERT_FALSE(system.empty());
-  test::systemClientStandin client(system);
+  test::SystemClientStandin client(system);
   ASSERT_TRUE(client.ok());
   wchar_t previous[MAX_PATH + 1];
   ASSERT_NE(GetCurrentDirectoryW(MAX_PATH + 1, previous), 0u);
@@ -238,7 +238,7 @@ TEST(SSHConnectorSystemFolder, ClientComesFromTheWindowsFolderWhateverWindirSays
   const std::string expected = "CMDLINE[" + narrowText(system) + " -tt ";
   for (const char* how : {"unset", "empty", "elsewhere"}) {
     SCOPED_TRACE(how);
-    scopedEnv windir(L"WINDIR", std::string(how) == "elsewhere" ? planted.windir() : "");
+    ScopedEnv windir(L"WINDIR", std::string(how) == "elsewhere" ? planted.windir() : "");
     if (std::string(how) == "unset") SetEnvironmentVariableW(L"WINDIR", nullptr);
     Pane pane;
     connectByName(*pane.engine, sshTo("10.1.2.3", "root"));
@@ -250,7 +250,7 @@ TEST(SSHConnectorSystemFolder, ClientComesFromTheWindowsFolderWhateverWindirSays
 // A pseudo-console table that forwards creation and closing to the system
 // and counts the calls; resizing is recorded and answered here (Wine has no
 // resizing of its own).
-struct countingConsole {
+struct CountingConsole {
   static inline std::atomic<int> creates{0}, resizes{0}, closes{0};
   static inline std::atomic<int> lastCols{0}, lastRows{0};
   static inline std::atomic<HRESULT> createResult{S_OK}, resizeResult{S_OK};
@@ -270,11 +270,11 @@ struct countingConsole {
     ++closes;
     systemPseudoConsole().close(pc);
   }
-  static pseudoConsoleApi table() {
+  static PseudoConsoleApi table() {
     creates = resizes = closes = 0;
     lastCols = lastRows = 0;
     createResult = resizeResult = S_OK;
-    pseudoConsoleApi api;
+    PseudoConsoleApi api;
     api.create = &create;
     api.resize = &resize;
     api.close = &close;
@@ -286,7 +286,7 @@ struct countingConsole {
 // ended, until the console is closed, as on Windows. (Wine's console host
 // closes the pipe as soon as the program ends.) Creation and closing go to
 // the system; a copy of the console's output end is kept here until closing.
-struct keptOpenConsole {
+struct KeptOpenConsole {
   static inline std::mutex mu;
   static inline std::map<HPCON, HANDLE> kept;
   static inline std::atomic<int> closes{0};
@@ -315,9 +315,9 @@ struct keptOpenConsole {
       kept.erase(it);
     }
   }
-  static pseudoConsoleApi table() {
+  static PseudoConsoleApi table() {
     closes = 0;
-    pseudoConsoleApi api;
+    PseudoConsoleApi api;
     api.create = &create;
     api.resize = &resize;
     api.close = &close;
@@ -331,7 +331,7 @@ protected:
     ASSERT_TRUE(windows.ok()) << "stand-in not installed";
     ASSERT_TRUE(systemPseudoConsole().complete()) << "the system has no pseudo console";
   }
-  Result<std::shared_ptr<winPTY>> open(int cols, int rows, const pseudoConsoleApi& api) {
+  Result<std::shared_ptr<winPTY>> open(int cols, int rows, const PseudoConsoleApi& api) {
     return openWinPTY(windows.client(), sshArguments("root", "10.1.2.3", 22), cols, rows, api);
   }
   struct Reading {
@@ -365,54 +365,54 @@ protected:
   static std::string readUntil(const std::shared_ptr<winPTY>& session, const std::string& needle) {
     return readFor(session, needle, 20s).text;
   }
-  standinWindows windows;
+  StandinWindows windows;
 };
 
 TEST_F(PseudoConsoleSession, ResizeClampsAndCallsOncePerSize) {
-  const pseudoConsoleApi api = countingConsole::table();
+  const PseudoConsoleApi api = CountingConsole::table();
   auto opened = open(400, 150, api);
   ASSERT_FALSE(opened.err) << opened.err.text();
   winPTY& pty = *opened.value;
   EXPECT_EQ(pty.size(), (CellSize{400, 150}));
 
   EXPECT_FALSE(pty.Resize(400, 150));  // clamped to 300 x 100: one call
-  EXPECT_EQ(countingConsole::resizes, 1);
-  EXPECT_EQ(countingConsole::lastCols, 300);
-  EXPECT_EQ(countingConsole::lastRows, 100);
+  EXPECT_EQ(CountingConsole::resizes, 1);
+  EXPECT_EQ(CountingConsole::lastCols, 300);
+  EXPECT_EQ(CountingConsole::lastRows, 100);
   EXPECT_FALSE(pty.Resize(400, 150));
-  EXPECT_EQ(countingConsole::resizes, 1);
+  EXPECT_EQ(CountingConsole::resizes, 1);
 
   EXPECT_FALSE(pty.Resize(80, 24));
   EXPECT_FALSE(pty.Resize(80, 24));
-  EXPECT_EQ(countingConsole::resizes, 2);
+  EXPECT_EQ(CountingConsole::resizes, 2);
   EXPECT_FALSE(pty.Resize(10, 2));
-  EXPECT_EQ(countingConsole::resizes, 3);
+  EXPECT_EQ(CountingConsole::resizes, 3);
   EXPECT_EQ(pty.size(), (CellSize{20, 5}));
 
   // A failed resize keeps the old size, so the same size is tried again.
-  countingConsole::resizeResult = E_FAIL;
+  CountingConsole::resizeResult = E_FAIL;
   const Error failed = pty.Resize(90, 30);
   EXPECT_EQ(failed.text().rfind("ConPTY resize: ", 0), 0u) << failed.text();
   EXPECT_EQ(pty.size(), (CellSize{20, 5}));
-  countingConsole::resizeResult = S_OK;
+  CountingConsole::resizeResult = S_OK;
   EXPECT_FALSE(pty.Resize(90, 30));
-  EXPECT_EQ(countingConsole::resizes, 5);
+  EXPECT_EQ(CountingConsole::resizes, 5);
   EXPECT_EQ(pty.size(), (CellSize{90, 30}));
 
   // The engine passes a pane's size to its attached session.
   auto engine = Engine::create(nullptr);
   ASSERT_TRUE(engine->attach(engine->currentGeneration(), opened.value));
   engine->resize(120, 40);
-  EXPECT_EQ(countingConsole::resizes, 6);
+  EXPECT_EQ(CountingConsole::resizes, 6);
   EXPECT_EQ(pty.size(), (CellSize{120, 40}));
 
   engine->disconnect();  // closes the session: resizing does nothing after it
   EXPECT_FALSE(pty.Resize(100, 50));
-  EXPECT_EQ(countingConsole::resizes, 6);
+  EXPECT_EQ(CountingConsole::resizes, 6);
 }
 
 TEST_F(PseudoConsoleSession, CloseTwiceAndTheNamedPipeEnds) {
-  const pseudoConsoleApi api = countingConsole::table();
+  const PseudoConsoleApi api = CountingConsole::table();
   auto opened = open(80, 24, api);
   ASSERT_FALSE(opened.err) << opened.err.text();
   winPTY& pty = *opened.value;
@@ -420,7 +420,7 @@ TEST_F(PseudoConsoleSession, CloseTwiceAndTheNamedPipeEnds) {
   ASSERT_NE(pid, 0u);
   EXPECT_FALSE(pty.Close());
   EXPECT_FALSE(pty.Close());
-  EXPECT_EQ(countingConsole::closes, 1);
+  EXPECT_EQ(CountingConsole::closes, 1);
   EXPECT_TRUE(processEnded(pid, 10s));
   char buf[16];
   EXPECT_EQ(pty.Read(buf).err.text(), "read skarvell-ssh-output: file already closed");
@@ -435,8 +435,8 @@ TEST_F(PseudoConsoleSession, EndedClientClosesTheConsoleAndEndsTheOutput) {
   for (const bool atOnce : {true, false}) {
     SCOPED_TRACE(atOnce ? "exits at once" : "exits after a login");
     const unsigned long before = test::openHandles();
-    scopedEnv exit(L"SKARVELL_STANDIN_EXIT", atOnce ? "7" : "");
-    const pseudoConsoleApi api = keptOpenConsole::table();
+    ScopedEnv exit(L"SKARVELL_STANDIN_EXIT", atOnce ? "7" : "");
+    const PseudoConsoleApi api = KeptOpenConsole::table();
     auto opened = open(80, 24, api);
     ASSERT_FALSE(opened.err) << opened.err.text();
     std::string text;
@@ -451,10 +451,10 @@ TEST_F(PseudoConsoleSession, EndedClientClosesTheConsoleAndEndsTheOutput) {
     text += rest.text;
     EXPECT_TRUE(rest.err.isEof()) << "the output did not end: " << rest.err.text();
     EXPECT_NE(text.find("BYE"), std::string::npos) << "the last output was lost: " << text;
-    EXPECT_EQ(keptOpenConsole::closes, 1);
+    EXPECT_EQ(KeptOpenConsole::closes, 1);
     EXPECT_TRUE(processEnded(numberAfter(text, "PID"), 10s));
     EXPECT_FALSE(opened.value->Close());
-    EXPECT_EQ(keptOpenConsole::closes, 1);
+    EXPECT_EQ(KeptOpenConsole::closes, 1);
     opened.value.reset();
     EXPECT_TRUE(waitForTasks(10s));
     EXPECT_EQ(test::openHandles(), before);
@@ -464,37 +464,37 @@ TEST_F(PseudoConsoleSession, EndedClientClosesTheConsoleAndEndsTheOutput) {
 TEST_F(PseudoConsoleSession, FailuresLeaveNoHandle) {
   struct Case {
     const char* name;
-    std::function<Error(pseudoConsoleApi&)> run;
+    std::function<Error(PseudoConsoleApi&)> run;
     std::string text;  // exact, or the beginning when it ends in ": "
     int closes;        // consoles closed on the way out
   };
   const auto arguments = sshArguments("root", "10.1.2.3", 22);
   const Case cases[] = {
       {"no pseudo console",
-       [&](pseudoConsoleApi& api) {
+       [&](PseudoConsoleApi& api) {
          api.create = nullptr;
          return openWinPTY(windows.client(), arguments, 80, 24, api).err;
        },
        "Windows 10 version 1809+ is required for built-in SSH terminals", 0},
       {"console refused",
-       [&](pseudoConsoleApi& api) {
-         countingConsole::createResult = E_FAIL;
+       [&](PseudoConsoleApi& api) {
+         CountingConsole::createResult = E_FAIL;
          return openWinPTY(windows.client(), arguments, 80, 24, api).err;
        },
        "CreatePseudoConsole failed (HRESULT 0x80004005)", 0},
       {"client does not start",
-       [&](pseudoConsoleApi& api) {
+       [&](PseudoConsoleApi& api) {
          return openWinPTY(windows.file("missing.exe"), arguments, 80, 24, api).err;
        },
        "Windows OpenSSH could not start: ", 1},
       {"NUL in the command line",
-       [&](pseudoConsoleApi& api) {
+       [&](PseudoConsoleApi& api) {
          return openWinPTY(windows.client(), {"-p", std::string("2\0" "2", 3)}, 80, 24, api).err;
        },
        "invalid argument: the text contains a NUL character", 1},
   };
   for (const Case& c : cases) {
-    pseudoConsoleApi api = countingConsole::table();
+    PseudoConsoleApi api = CountingConsole::table();
     const unsigned long before = test::openHandles();
     const Error err = c.run(api);
     EXPECT_EQ(test::openHandles(), before) << c.name;
@@ -505,7 +505,7 @@ TEST_F(PseudoConsoleSession, FailuresLeaveNoHandle) {
     } else {
       EXPECT_EQ(err.text(), c.text) << c.name;
     }
-    EXPECT_EQ(countingConsole::closes, c.closes) << c.name;
+    EXPECT_EQ(CountingConsole::closes, c.closes) << c.name;
   }
 }
 
@@ -527,7 +527,7 @@ TEST_F(PseudoConsoleSession, ClosedSessionLeavesNoHandle) {
 // session and closes it under the engine's lock, with no reader draining the
 // client's output. Closing must still return at once and end the client.
 TEST_F(PseudoConsoleSession, RefusedAttachEndsAFloodingClientPromptly) {
-  scopedEnv spew(L"SKARVELL_STANDIN_SPEW", "1");
+  ScopedEnv spew(L"SKARVELL_STANDIN_SPEW", "1");
   auto opened = open(80, 24, systemPseudoConsole());
   ASSERT_FALSE(opened.err) << opened.err.text();
   const unsigned long pid = numberAfter(readUntil(opened.value, "SPEW 1 "), "PID");

@@ -45,28 +45,28 @@ bool installStandin(const std::wstring& path) {
   return CopyFileW(standinBinary().c_str(), path.c_str(), FALSE) != 0;
 }
 
-systemClientStandin::systemClientStandin(std::wstring path) : path_(std::move(path)) {
-  turn_ = CreateMutexW(nullptr, FALSE, L"Local\\skarvell-test-system-ssh-client");
-  if (!turn_) return;
-  const DWORD r = WaitForSingleObject(turn_, 120000);
+SystemClientStandin::SystemClientStandin(std::wstring path) : pathName(std::move(path)) {
+  turn = CreateMutexW(nullptr, FALSE, L"Local\\skarvell-test-system-ssh-client");
+  if (!turn) return;
+  const DWORD r = WaitForSingleObject(turn, 120000);
   if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
-    CloseHandle(turn_);
-    turn_ = nullptr;
+    CloseHandle(turn);
+    turn = nullptr;
     return;
   }
-  ok_ = installStandin(path_);
+  succeeded = installStandin(pathName);
 }
 
-systemClientStandin::~systemClientStandin() {
-  if (!turn_) return;
+SystemClientStandin::~SystemClientStandin() {
+  if (!turn) return;
   // A client that was just terminated may still hold its file for a moment.
-  for (int i = 0; i < 50 && !DeleteFileW(path_.c_str()) &&
-                  GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
+  for (int i = 0; i < 50 && !DeleteFileW(pathName.c_str()) &&
+                  GetFileAttributesW(pathName.c_str()) != INVALID_FILE_ATTRIBUTES;
        ++i)
     Sleep(20);
-  RemoveDirectoryW(path_.substr(0, path_.rfind(L'\\')).c_str());  // only if empty
-  ReleaseMutex(turn_);
-  CloseHandle(turn_);
+  RemoveDirectoryW(pathName.substr(0, pathName.rfind(L'\\')).c_str());  // only if empty
+  ReleaseMutex(turn);
+  CloseHandle(turn);
 }
 
 std::wstring systemClientPath() {
@@ -76,7 +76,7 @@ std::wstring systemClientPath() {
   return std::wstring(folder, n) + L"\\System32\\OpenSSH\\ssh.exe";
 }
 
-standinWindows::standinWindows(bool withClient) {
+StandinWindows::StandinWindows(bool withClient) {
   static std::atomic<int> counter{0};
   wchar_t temp[MAX_PATH + 1];
   const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
@@ -86,36 +86,36 @@ standinWindows::standinWindows(bool withClient) {
                            std::to_wstring(counter++);
   removeTree(dir);
   if (!CreateDirectoryW(dir.c_str(), nullptr)) return;
-  windir_ = narrowText(dir);
+  windirPath = narrowText(dir);
   const std::wstring folder = dir + L"\\System32\\OpenSSH";
   CreateDirectoryW((dir + L"\\System32").c_str(), nullptr);
   CreateDirectoryW(folder.c_str(), nullptr);
-  ok_ = withClient ? installStandin(folder + L"\\ssh.exe") : true;
+  succeeded = withClient ? installStandin(folder + L"\\ssh.exe") : true;
 }
 
-standinWindows::~standinWindows() {
-  if (windir_.empty()) return;
+StandinWindows::~StandinWindows() {
+  if (windirPath.empty()) return;
   // A stand-in that was just terminated may still hold its file for a moment.
-  const std::wstring dir = widenText(windir_);
+  const std::wstring dir = widenText(windirPath);
   for (int i = 0; i < 50 && GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) {
     removeTree(dir);
     if (GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(20);
   }
 }
 
-scopedEnv::scopedEnv(const wchar_t* name, const std::string& value) : name_(name) {
+ScopedEnv::ScopedEnv(const wchar_t* name, const std::string& value) : nameText(name) {
   const DWORD need = GetEnvironmentVariableW(name, nullptr, 0);
   if (need > 0) {
     std::wstring old(need, L'\0');
     const DWORD got = GetEnvironmentVariableW(name, old.data(), need);
     old.resize(got < need ? got : 0);
-    old_ = old;
-    had_ = true;
+    previous = old;
+    had = true;
   }
   SetEnvironmentVariableW(name, widenText(value).c_str());
 }
 
-scopedEnv::~scopedEnv() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+ScopedEnv::~ScopedEnv() { SetEnvironmentVariableW(nameText.c_str(), had ? previous.c_str() : nullptr); }
 
 bool fileExists(const std::string& path) {
   return GetFileAttributesW(widenText(path).c_str()) != INVALID_FILE_ATTRIBUTES;

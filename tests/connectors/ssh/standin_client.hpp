@@ -13,22 +13,22 @@ namespace skarvell::test {
 // the stand-in as ssh.exe (withClient false: the same folders, no client).
 // Its name holds a blank, so the client's path needs quoting. Removed when
 // destroyed.
-class standinWindows {
+class StandinWindows {
 public:
-  explicit standinWindows(bool withClient = true);
-  ~standinWindows();
-  standinWindows(const standinWindows&) = delete;
-  standinWindows& operator=(const standinWindows&) = delete;
+  explicit StandinWindows(bool withClient = true);
+  ~StandinWindows();
+  StandinWindows(const StandinWindows&) = delete;
+  StandinWindows& operator=(const StandinWindows&) = delete;
 
-  bool ok() const { return ok_; }
-  const std::string& windir() const { return windir_; }  // UTF-8
-  std::string client() const { return windir_ + "\\System32\\OpenSSH\\ssh.exe"; }
+  bool ok() const { return succeeded; }
+  const std::string& windir() const { return windirPath; }  // UTF-8
+  std::string client() const { return windirPath + "\\System32\\OpenSSH\\ssh.exe"; }
   // A path inside the folder for marker files.
-  std::string file(const std::string& name) const { return windir_ + "\\" + name; }
+  std::string file(const std::string& name) const { return windirPath + "\\" + name; }
 
 private:
-  std::string windir_;
-  bool ok_ = false;
+  std::string windirPath;
+  bool succeeded = false;
 };
 
 // Copies the stand-in to path (a client location), creating the folders.
@@ -38,18 +38,18 @@ bool installStandin(const std::wstring& path);
 // Windows folder of the test prefix: use under Wine only), removed again when
 // destroyed. Test programs that run side by side take turns through a named
 // mutex, so that one does not remove the client another one uses.
-class systemClientStandin {
+class SystemClientStandin {
 public:
-  explicit systemClientStandin(std::wstring path);
-  ~systemClientStandin();
-  systemClientStandin(const systemClientStandin&) = delete;
-  systemClientStandin& operator=(const systemClientStandin&) = delete;
-  bool ok() const { return ok_; }
+  explicit SystemClientStandin(std::wstring path);
+  ~SystemClientStandin();
+  SystemClientStandin(const SystemClientStandin&) = delete;
+  SystemClientStandin& operator=(const SystemClientStandin&) = delete;
+  bool ok() const { return succeeded; }
 
 private:
-  std::wstring path_;
-  HANDLE turn_ = nullptr;
-  bool ok_ = false;
+  std::wstring pathName;
+  HANDLE turn = nullptr;
+  bool succeeded = false;
 };
 
 // The system's own client: <shared Windows folder>\System32\OpenSSH\ssh.exe.
@@ -57,17 +57,17 @@ std::wstring systemClientPath();
 
 // Sets an environment variable of this process (inherited by the processes it
 // starts) and restores the old value when destroyed.
-class scopedEnv {
+class ScopedEnv {
 public:
-  scopedEnv(const wchar_t* name, const std::string& value);
-  ~scopedEnv();
-  scopedEnv(const scopedEnv&) = delete;
-  scopedEnv& operator=(const scopedEnv&) = delete;
+  ScopedEnv(const wchar_t* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-  std::wstring name_;
-  std::wstring old_;
-  bool had_ = false;
+  std::wstring nameText;
+  std::wstring previous;
+  bool had = false;
 };
 
 bool fileExists(const std::string& path);

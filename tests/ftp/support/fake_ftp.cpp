@@ -8,29 +8,29 @@ namespace skarvell::test {
 
 DataListener::DataListener(const char* ip) {
   net::ensureSocketsReady();
-  listener_ = net::SocketHandle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  listener = net::SocketHandle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   sockaddr_in a{};
   a.sin_family = AF_INET;
   inet_pton(AF_INET, ip, &a.sin_addr);
-  if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-  if (::listen(listener_.get(), 4) != 0) return;
+  if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+  if (::listen(listener.get(), 4) != 0) return;
   socklen_t len = sizeof a;
-  getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
+  getsockname(listener.get(), reinterpret_cast<sockaddr*>(&a), &len);
+  portNumber = ntohs(a.sin_port);
 }
 
 std::unique_ptr<ScriptPeer> DataListener::accept(std::chrono::milliseconds limit) {
-  if (net::waitSocket(listener_.get(), false, limit) != net::WaitResult::ready) return nullptr;
-  net::SocketHandle s(::accept(listener_.get(), nullptr, nullptr));
+  if (net::waitSocket(listener.get(), false, limit) != net::WaitResult::ready) return nullptr;
+  net::SocketHandle s(::accept(listener.get(), nullptr, nullptr));
   if (!s.valid()) return nullptr;
   return std::make_unique<ScriptPeer>(std::move(s));
 }
 
 std::string FtpScript::next(std::chrono::milliseconds limit) {
-  std::string line = peer_.recvUntil("\r\n", limit);
+  std::string line = peerStream.recvUntil("\r\n", limit);
   if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) return {};
   line.resize(line.size() - 2);
-  if (log_) log_->add(line);
+  if (logText) logText->add(line);
   return line;
 }
 

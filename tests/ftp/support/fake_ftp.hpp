@@ -17,43 +17,43 @@ namespace skarvell::test {
 class CommandLog {
 public:
   void add(const std::string& c) {
-    std::lock_guard lock(mu_);
-    all_.push_back(c);
+    std::lock_guard lock(mu);
+    collected.push_back(c);
   }
   std::vector<std::string> all() const {
-    std::lock_guard lock(mu_);
-    return all_;
+    std::lock_guard lock(mu);
+    return collected;
   }
 
 private:
-  mutable std::mutex mu_;
-  std::vector<std::string> all_;
+  mutable std::mutex mu;
+  std::vector<std::string> collected;
 };
 
 // A listener on 127.0.0.1 (or another loopback address) for one data connection.
 class DataListener {
 public:
   explicit DataListener(const char* ip = "127.0.0.1");
-  int port() const { return port_; }
+  int port() const { return portNumber; }
   // The accepted connection, or null when none came within limit.
   std::unique_ptr<ScriptPeer> accept(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 private:
-  net::SocketHandle listener_;
-  int port_ = 0;
+  net::SocketHandle listener;
+  int portNumber = 0;
 };
 
 // The control side of a scripted FTP session.
 class FtpScript {
 public:
-  FtpScript(ScriptPeer& peer, CommandLog* log = nullptr) : peer_(peer), log_(log) {}
+  FtpScript(ScriptPeer& peer, CommandLog* log = nullptr) : peerStream(peer), logText(log) {}
 
   // The next command line without its CR LF; empty at end of stream or time-out.
   std::string next(std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Sends text followed by CR LF.
-  void say(const std::string& text) { peer_.send(text + "\r\n"); }
+  void say(const std::string& text) { peerStream.send(text + "\r\n"); }
   // Sends bytes as they are.
-  void raw(const std::string& bytes) { peer_.send(bytes); }
+  void raw(const std::string& bytes) { peerStream.send(bytes); }
 
   // The greeting and an anonymous login as most servers answer it: USER,
   // PASS and TYPE I each read and accepted.
@@ -63,11 +63,11 @@ public:
   // Reads commands until EOF, answering each with reply; for the tail of a script.
   void answerAll(const std::string& reply = "200 OK");
 
-  ScriptPeer& peer() { return peer_; }
+  ScriptPeer& peer() { return peerStream; }
 
 private:
-  ScriptPeer& peer_;
-  CommandLog* log_;
+  ScriptPeer& peerStream;
+  CommandLog* logText;
 };
 
 // Ends a connection with a reset instead of an orderly close.

@@ -9,15 +9,15 @@ namespace skarvell::test {
 
 std::string PaneText::waitFrom(std::size_t from, std::string_view needle,
                                std::chrono::milliseconds limit, bool* found) {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(mu);
   std::size_t at = std::string::npos;
-  const bool ok = cv_.wait_for(lock, limit, [&] {
-    at = from <= all_.size() ? all_.find(needle, from) : std::string::npos;
+  const bool ok = cv.wait_for(lock, limit, [&] {
+    at = from <= collected.size() ? collected.find(needle, from) : std::string::npos;
     return at != std::string::npos;
   });
   if (found) *found = ok;
-  if (from > all_.size()) return {};
-  return ok ? all_.substr(from, at + needle.size() - from) : all_.substr(from);
+  if (from > collected.size()) return {};
+  return ok ? collected.substr(from, at + needle.size() - from) : collected.substr(from);
 }
 
 ConnConfig ftpTo(int port, std::string user, std::string password) {

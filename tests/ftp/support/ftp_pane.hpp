@@ -23,23 +23,23 @@ ConnConfig ftpTo(int port, std::string user = "", std::string password = "");
 class PaneText {
 public:
   void add(std::string_view t) {
-    std::lock_guard lock(mu_);
-    all_.append(t);
-    largest_ = std::max(largest_, t.size());
-    cv_.notify_all();
+    std::lock_guard lock(mu);
+    collected.append(t);
+    largestSeen = std::max(largestSeen, t.size());
+    cv.notify_all();
   }
   // The size of the largest single text handed over so far.
   std::size_t largest() const {
-    std::lock_guard lock(mu_);
-    return largest_;
+    std::lock_guard lock(mu);
+    return largestSeen;
   }
   std::string all() const {
-    std::lock_guard lock(mu_);
-    return all_;
+    std::lock_guard lock(mu);
+    return collected;
   }
   std::size_t size() const {
-    std::lock_guard lock(mu_);
-    return all_.size();
+    std::lock_guard lock(mu);
+    return collected.size();
   }
   // Waits until the text from offset from on contains needle; returns that
   // text up to the end of needle, or everything from `from` on a time-out.
@@ -47,10 +47,10 @@ public:
                        bool* found = nullptr);
 
 private:
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  std::string all_;
-  std::size_t largest_ = 0;
+  mutable std::mutex mu;
+  std::condition_variable cv;
+  std::string collected;
+  std::size_t largestSeen = 0;
 };
 
 class FtpPane {

@@ -35,16 +35,16 @@ std::unique_ptr<ScriptPeer> dialLoopback(int port) {
 }  // namespace
 
 PasvProxy::PasvProxy(int upstreamPort, std::string announcedIp)
-    : upstreamPort_(upstreamPort),
-      announced_(std::move(announcedIp)),
-      server_([this](ScriptPeer& client) { run(client); }) {}
+    : upstreamPortNumber(upstreamPort),
+      announcedText(std::move(announcedIp)),
+      server([this](ScriptPeer& client) { run(client); }) {}
 
 void PasvProxy::run(ScriptPeer& client) {
-  auto upstream = dialLoopback(upstreamPort_);
+  auto upstream = dialLoopback(upstreamPortNumber);
   if (!upstream) return;
-  FtpScript control(client, &log_);
+  FtpScript control(client, &log);
   control.raw(readReply(*upstream, 10s));
-  std::string announced = announced_;
+  std::string announced = announcedText;
   for (char& c : announced)
     if (c == '.') c = ',';
   for (int i = 0; i < 1000; ++i) {

@@ -14,16 +14,16 @@ class PasvProxy {
 public:
   // announcedIp replaces 127.0.0.1 in PASV replies; nothing listens there.
   PasvProxy(int upstreamPort, std::string announcedIp = "127.0.0.2");
-  int port() const { return server_.port(); }
+  int port() const { return server.port(); }
   // The commands the client sent, in order.
-  std::vector<std::string> commands() const { return log_.all(); }
+  std::vector<std::string> commands() const { return log.all(); }
 
 private:
   void run(ScriptPeer& client);
-  int upstreamPort_;
-  std::string announced_;
-  CommandLog log_;
-  ScriptServer server_;
+  int upstreamPortNumber;
+  std::string announcedText;
+  CommandLog log;
+  ScriptServer server;
 };
 
 }  // namespace skarvell::test

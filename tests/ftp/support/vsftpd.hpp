@@ -21,21 +21,21 @@ public:
   Vsftpd(const Vsftpd&) = delete;
   Vsftpd& operator=(const Vsftpd&) = delete;
 
-  bool ok() const { return ok_; }
-  std::string why() const { return why_; }
-  int port() const { return port_; }
+  bool ok() const { return succeeded; }
+  std::string why() const { return reason; }
+  int port() const { return portNumber; }
   // Host paths: the anonymous root and its writable folder "upload".
-  const std::string& root() const { return root_; }
-  std::string uploadDir() const { return root_ + "/upload"; }
+  const std::string& root() const { return rootPath; }
+  std::string uploadDir() const { return rootPath + "/upload"; }
 
 private:
   bool prepare();
-  HostDaemon daemon_;
-  std::string dir_;
-  std::string root_;
-  int port_ = 0;
-  bool ok_ = false;
-  std::string why_;
+  HostDaemon daemon;
+  std::string dir;
+  std::string rootPath;
+  int portNumber = 0;
+  bool succeeded = false;
+  std::string reason;
 };
 
 }  // namespace skarvell::test

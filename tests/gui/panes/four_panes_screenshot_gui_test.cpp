@@ -12,7 +12,7 @@ namespace {
 TEST(FourPanes, Screenshot) {
   test::Telnetd server;
   ASSERT_TRUE(server.ok()) << server.why();
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   for (std::size_t i = 0; i < 4; ++i) {
     ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port())))

@@ -12,7 +12,7 @@ TEST(FtpPane, TypedCommandsRunWithTheirPrompt) {
   test::Vsftpd server;
   ASSERT_TRUE(server.ok()) << server.why();
   ASSERT_TRUE(test::writeHostFile(server.uploadDir() + "/notes.txt", "hello"));
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.connect(protocolIndexFtp, "127.0.0.1", std::to_string(server.port())))
       << rig.lastMessage();

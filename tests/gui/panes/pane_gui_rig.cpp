@@ -9,56 +9,56 @@
 
 namespace skarvell::gui {
 
-launchOptions isolatedProgram() {
-  launchOptions options;
+LaunchOptions isolatedProgram() {
+  LaunchOptions options;
   const std::string home = skarvell::test::makeHostTempDir("pane-gui-appdata");
   options.set.push_back({L"APPDATA", widenText(skarvell::test::localPath(home))});
   options.unset = {L"DRAVENLO_ASKPASS", L"DRAVENLO_PASSWORD"};
   return options;
 }
 
-paneRig::paneRig(launchOptions options) : program_(std::make_unique<app>(std::move(options))) {
-  ready_ = program_->started() && program_->waitForMainWindow() != nullptr;
+PaneRig::PaneRig(LaunchOptions options) : programApp(std::make_unique<App>(std::move(options))) {
+  isReady = programApp->started() && programApp->waitForMainWindow() != nullptr;
 }
 
-paneRig::~paneRig() = default;
+PaneRig::~PaneRig() = default;
 
-bool paneRig::connect(int protocolIndex, const std::string& host, const std::string& port,
+bool PaneRig::connect(int protocolIndex, const std::string& host, const std::string& port,
                       const std::string& user, const std::string& password) {
   const std::size_t before = views().size();
   // The choice is handled one posted message later; it resets the port field.
   static const char* const defaults[] = {"22", "23", "21", "9600"};
-  program_->setText(103, "");
-  if (!program_->chooseComboItem(101, protocolIndex)) return false;
-  if (!waitUntil([&] { return program_->text(103) == defaults[protocolIndex & 3]; }, 5s)) {
-    lastMessage_ = "the port field did not reset (\"" + program_->text(103) + "\")";
+  programApp->setText(103, "");
+  if (!programApp->chooseComboItem(101, protocolIndex)) return false;
+  if (!waitUntil([&] { return programApp->text(103) == defaults[protocolIndex & 3]; }, 5s)) {
+    lastMessageText = "the port field did not reset (\"" + programApp->text(103) + "\")";
     return false;
   }
-  program_->setText(102, host);
-  program_->setText(103, port);
-  program_->setText(104, user);
-  program_->setText(105, password);
-  if (!program_->click(106)) return false;
-  waitUntil([&] { return views().size() > before || program_->messageBoxOpen(); }, 10s);
-  if (program_->messageBoxOpen()) {
-    if (auto box = program_->waitForMessageBox(1s)) {
-      lastMessage_ = box->text;
-      program_->pressOk(*box);
+  programApp->setText(102, host);
+  programApp->setText(103, port);
+  programApp->setText(104, user);
+  programApp->setText(105, password);
+  if (!programApp->click(106)) return false;
+  waitUntil([&] { return views().size() > before || programApp->messageBoxOpen(); }, 10s);
+  if (programApp->messageBoxOpen()) {
+    if (auto box = programApp->waitForMessageBox(1s)) {
+      lastMessageText = box->text;
+      programApp->pressOk(*box);
     }
     return false;
   }
   if (views().size() <= before) {
-    lastMessage_ = "no new pane view appeared; children:";
-    for (HWND child : program_->children())
-      lastMessage_ += " " + className(child) + "#" + std::to_string(GetDlgCtrlID(child));
+    lastMessageText = "no new pane view appeared; children:";
+    for (HWND child : programApp->children())
+      lastMessageText += " " + className(child) + "#" + std::to_string(GetDlgCtrlID(child));
   }
   return views().size() > before;
 }
 
-std::vector<HWND> paneRig::views() const {
+std::vector<HWND> PaneRig::views() const {
   // Class names compare without regard to case (Wine reports "RichEdit50W").
   std::vector<HWND> found;
-  for (HWND child : program_->children()) {
+  for (HWND child : programApp->children()) {
     std::string name = className(child);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "richedit50w") found.push_back(child);
@@ -66,35 +66,35 @@ std::vector<HWND> paneRig::views() const {
   return found;
 }
 
-HWND paneRig::view(std::size_t index) const {
+HWND PaneRig::view(std::size_t index) const {
   const auto all = views();
   return index < all.size() ? all[index] : nullptr;
 }
 
-std::vector<HWND> paneRig::headers() const {
+std::vector<HWND> PaneRig::headers() const {
   std::vector<HWND> found;
-  for (HWND child : program_->children()) {
+  for (HWND child : programApp->children()) {
     const int id = GetDlgCtrlID(child);
     if (id >= 410 && id < 430 && className(child) == "Button") found.push_back(child);
   }
   return found;
 }
 
-std::string paneRig::paneText(std::size_t index) const { return windowText(view(index)); }
+std::string PaneRig::paneText(std::size_t index) const { return windowText(view(index)); }
 
-bool paneRig::waitForText(std::size_t index, const std::string& needle,
+bool PaneRig::waitForText(std::size_t index, const std::string& needle,
                           std::chrono::milliseconds limit) const {
   return waitUntil([&] { return paneText(index).find(needle) != std::string::npos; }, limit);
 }
 
-void paneRig::type(std::size_t index, const std::string& text) {
+void PaneRig::type(std::size_t index, const std::string& text) {
   const std::wstring units = widenText(text);
-  for (wchar_t c : units) program_->postChar(view(index), c);
-  program_->sync();
+  for (wchar_t c : units) programApp->postChar(view(index), c);
+  programApp->sync();
 }
 
-int paneRig::selectedTab() const {
-  return static_cast<int>(sendMessage(program_->control(112), TCM_GETCURSEL, 0, 0));
+int PaneRig::selectedTab() const {
+  return static_cast<int>(sendMessage(programApp->control(112), TCM_GETCURSEL, 0, 0));
 }
 
 }  // namespace skarvell::gui

@@ -12,14 +12,14 @@ namespace skarvell::gui {
 inline constexpr int protocolIndexSsh = 0, protocolIndexTelnet = 1, protocolIndexFtp = 2,
                      protocolIndexSerial = 3;
 
-launchOptions isolatedProgram();
+LaunchOptions isolatedProgram();
 
-class paneRig {
+class PaneRig {
 public:
-  explicit paneRig(launchOptions options = isolatedProgram());
-  ~paneRig();
-  app& program() { return *program_; }
-  bool ready() const { return ready_; }
+  explicit PaneRig(LaunchOptions options = isolatedProgram());
+  ~PaneRig();
+  App& program() { return *programApp; }
+  bool ready() const { return isReady; }
 
   // Fills the form and clicks CONNECT; true once a new pane view exists.
   bool connect(int protocolIndex, const std::string& host, const std::string& port,
@@ -35,12 +35,12 @@ public:
   void type(std::size_t index, const std::string& text);
   int selectedTab() const;
   // The text of the message box a failed connect() met, if any.
-  const std::string& lastMessage() const { return lastMessage_; }
+  const std::string& lastMessage() const { return lastMessageText; }
 
 private:
-  std::unique_ptr<app> program_;
-  bool ready_ = false;
-  std::string lastMessage_;
+  std::unique_ptr<App> programApp;
+  bool isReady = false;
+  std::string lastMessageText;
 };
 
 }  // namespace skarvell::gui

@@ -41,7 +41,7 @@ TEST_P(PlantedLibrary, BesideTheProgramItIsNeverLoaded) {
     ASSERT_TRUE(exists(dir + copied)) << copied << " was not copied";
   const std::string mark = dir + "/" + library + ".dll.loaded";
 
-  launchOptions options = isolatedProgram();
+  LaunchOptions options = isolatedProgram();
   options.program = widenText(test::localPath(dir + "/skarvell.exe"));
   options.folder = widenText(test::localPath(dir));
   options.set.push_back({L"WINEDLLOVERRIDES", nativeFirst(widenText(library))});
@@ -50,7 +50,7 @@ TEST_P(PlantedLibrary, BesideTheProgramItIsNeverLoaded) {
       peer.send("from-the-peer\r\n");
       peer.waitClosed(30s);
     });
-    paneRig rig(options);
+    PaneRig rig(options);
     ASSERT_TRUE(rig.ready()) << "the program did not start (error " << rig.program().startError() << ")";
     // A pane view is a rich edit control: its library came from the system.
     ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port())))

@@ -14,12 +14,12 @@ TEST(SerialPane, ChoosingSerialThenConnectingOpensTheConsole) {
   ASSERT_TRUE(line.ok()) << line.why();
   test::ModeStandIn mode;
   ASSERT_TRUE(mode.ok());
-  launchOptions options = isolatedProgram();
+  LaunchOptions options = isolatedProgram();
   options.set.push_back({L"PATH", widenText(mode.folder())});
   options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
-  paneRig rig(options);
+  PaneRig rig(options);
   ASSERT_TRUE(rig.ready());
-  app& program = rig.program();
+  App& program = rig.program();
 
   // Choosing Serial shows COM3 and 9600.
   ASSERT_TRUE(program.chooseComboItem(101, protocolIndexSerial));

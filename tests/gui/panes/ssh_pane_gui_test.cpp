@@ -13,9 +13,9 @@ TEST(SshPane, LoginInThePaneAndDisconnectEndsTheClient) {
   // that folder belongs to the test prefix and the stand-in takes its place.
   if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
   test::startWineDesktop();
-  test::systemClientStandin client(test::systemClientPath());
+  test::SystemClientStandin client(test::systemClientPath());
   ASSERT_TRUE(client.ok());
-  paneRig rig(isolatedProgram());
+  PaneRig rig(isolatedProgram());
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.program().resizeClient(1280, 800));
   ASSERT_TRUE(rig.connect(protocolIndexSsh, "10.1.2.3", "2222", "admin")) << rig.lastMessage();

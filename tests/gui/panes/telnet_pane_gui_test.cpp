@@ -27,7 +27,7 @@ const std::string connected = "[Telnet] Connected (unencrypted).";
 
 // Holds Ctrl (and Shift) down in the program's input state while `body` runs.
 template <class Body>
-void withModifiers(app& program, bool shift, Body body) {
+void withModifiers(App& program, bool shift, Body body) {
   const DWORD target = GetWindowThreadProcessId(program.mainWindow(), nullptr);
   AttachThreadInput(GetCurrentThreadId(), target, TRUE);
   BYTE keys[256] = {};
@@ -46,7 +46,7 @@ void withModifiers(app& program, bool shift, Body body) {
 TEST(TelnetPane, ShellRoundTripThenDisconnect) {
   test::Telnetd server;
   ASSERT_TRUE(server.ok()) << server.why();
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
   ASSERT_TRUE(rig.waitForText(0, connected)) << rig.paneText(0);
@@ -73,11 +73,11 @@ TEST(TelnetPane, KeysArriveAsTheirBytes) {
     plainKeys.set_value(peer.recvUntil("\r", 20s));
     ctrlKeys.set_value(peer.recvUntil("END", 20s));
   });
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
   ASSERT_TRUE(rig.waitForText(0, "ready"));
-  app& program = rig.program();
+  App& program = rig.program();
   HWND view = rig.view(0);
   program.postKeyDown(view, VK_UP);
   program.postKeyDown(view, VK_END);
@@ -106,7 +106,7 @@ TEST(TelnetPane, DisconnectShowsAfterAnUnterminatedSequence) {
     peer.send("before\x1b]0;never ends");
     std::this_thread::sleep_for(300ms);
   });
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
   ASSERT_TRUE(rig.waitForText(0, "[Telnet] Disconnected.", 15s)) << rig.paneText(0);
@@ -118,7 +118,7 @@ TEST(TelnetPane, DisconnectShowsAfterAnUnterminatedSequence) {
 TEST(TelnetPane, KeysBeforeTheConnectionExistsAreReported) {
   test::BlackHole hole;
   ASSERT_TRUE(hole.ready());
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(hole.port())));
   rig.type(0, "x");
@@ -127,7 +127,7 @@ TEST(TelnetPane, KeysBeforeTheConnectionExistsAreReported) {
 
 TEST(TelnetPane, TenPanesTiledAndTheEleventhRefused) {
   ScriptServer server([](ScriptPeer& peer) { peer.waitClosed(60s); }, 10);
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.program().resizeClient(1280, 800));
   for (int i = 0; i < 10; ++i)
@@ -150,21 +150,21 @@ TEST(TelnetPane, TenPanesTiledAndTheEleventhRefused) {
   ASSERT_EQ(headers.size(), 10u);
   const int xs[] = {246, 588, 930};
   for (int i = 0; i < 10; ++i) {
-    const rect v = rig.program().childRect(views[static_cast<std::size_t>(i)]);
-    const rect h = rig.program().childRect(headers[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(h, (rect{xs[i % 3], 190 + (i / 3) * 141, 335, 27})) << i << " " << describe(h);
-    EXPECT_EQ(v, (rect{xs[i % 3], 218 + (i / 3) * 141, 335, 106})) << i << " " << describe(v);
+    const Rect v = rig.program().childRect(views[static_cast<std::size_t>(i)]);
+    const Rect h = rig.program().childRect(headers[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(h, (Rect{xs[i % 3], 190 + (i / 3) * 141, 335, 27})) << i << " " << describe(h);
+    EXPECT_EQ(v, (Rect{xs[i % 3], 218 + (i / 3) * 141, 335, 106})) << i << " " << describe(v);
   }
   // A resize re-tiles: at 900 x 600 the cells are 208 x 84.
   ASSERT_TRUE(rig.program().resizeClient(900, 600));
   ASSERT_TRUE(waitUntil([&] { return rig.program().childRect(rig.views()[1]).x == 461; }, 5s))
       << describe(rig.program().childRect(rig.views()[1]));
-  EXPECT_EQ(rig.program().childRect(rig.views()[4]), (rect{461, 309, 208, 56}));
+  EXPECT_EQ(rig.program().childRect(rig.views()[4]), (Rect{461, 309, 208, 56}));
 }
 
 TEST(TelnetPane, ClosingAndSelectingPanes) {
   ScriptServer server([](ScriptPeer& peer) { peer.waitClosed(60s); }, 3);
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   for (int i = 0; i < 3; ++i)
     ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
@@ -201,7 +201,7 @@ TEST(TelnetPane, ClosingAndSelectingPanes) {
 TEST(TelnetPane, ClosingTheWindowWithLivePanesEndsPromptly) {
   test::Telnetd server;
   ASSERT_TRUE(server.ok()) << server.why();
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
@@ -221,11 +221,11 @@ TEST(TelnetPane, StalledConnectionKeepsTheWindowResponsive) {
     peer.send("stall\r\n");
     released.wait_for(60s);
   });
-  paneRig rig;
+  PaneRig rig;
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
   ASSERT_TRUE(rig.waitForText(0, "stall"));
-  app& program = rig.program();
+  App& program = rig.program();
   HWND view = rig.view(0);
 
   // Fill the connection with pastes of 250000 units until a key is refused.

@@ -42,21 +42,21 @@ constexpr int ssh = 0, telnet = 1, ftp = 2, serial = 3;
 const std::string caption = "Skarvell - Network Terminal";
 
 // A configuration folder for one test; removed afterwards.
-class configHome {
+class ConfigHome {
 public:
-  configHome() : dir_(test::makeHostTempDir("saved-hosts-appdata")) {}
-  ~configHome() { test::runHostShell("rm -rf '" + dir_ + "'"); }
-  const std::string& dir() const { return dir_; }
-  std::string hostsFile() const { return dir_ + "/Skarvell/hosts.json"; }
-  launchOptions options() const {
-    launchOptions o;
-    o.set.push_back({L"APPDATA", widenText(test::localPath(dir_))});
+  ConfigHome() : folder(test::makeHostTempDir("saved-hosts-appdata")) {}
+  ~ConfigHome() { test::runHostShell("rm -rf '" + folder + "'"); }
+  const std::string& dir() const { return folder; }
+  std::string hostsFile() const { return folder + "/Skarvell/hosts.json"; }
+  LaunchOptions options() const {
+    LaunchOptions o;
+    o.set.push_back({L"APPDATA", widenText(test::localPath(folder))});
     o.unset = {L"DRAVENLO_ASKPASS", L"DRAVENLO_PASSWORD"};
     return o;
   }
 
 private:
-  std::string dir_;
+  std::string folder;
 };
 
 struct host {
@@ -79,7 +79,7 @@ protected:
     if (program && program->mainWindow()) {
       EXPECT_EQ(program->close(), std::optional<DWORD>(0));
     }
-    program = std::make_unique<app>(home.options());
+    program = std::make_unique<App>(home.options());
     return program->started() && program->waitForMainWindow() != nullptr;
   }
 
@@ -162,7 +162,7 @@ protected:
 
   // The profiles in the hosts file, or nothing when the file does not decode.
   std::optional<Profiles> savedProfiles() const {
-    const decodedProfiles file = decodeProfiles(hostsFile());
+    const DecodedProfiles file = decodeProfiles(hostsFile());
     if (!file.decoded) return std::nullopt;
     return file.list;
   }
@@ -181,8 +181,8 @@ protected:
     return found;
   }
 
-  configHome home;
-  std::unique_ptr<app> program;
+  ConfigHome home;
+  std::unique_ptr<App> program;
 };
 
 const host web{ssh, "10.0.0.5", "22", "admin", "web"};
@@ -227,11 +227,11 @@ TEST_F(SavedHosts, FilterFindsByProtocolNameHostAndUserButNeverByPort) {
                                         "FTP | Backup (files.lan) anna", "SSH | git.lan  git"};
   ASSERT_EQ(rows(), all);
 
-  struct filterCase {
+  struct FilterCase {
     const char* text;
     std::vector<std::string> want;
   };
-  const filterCase cases[] = {
+  const FilterCase cases[] = {
       {"ssh", {all[0], all[1], all[3]}},  // protocol, and a user with Ssh in it
       {"   ", all},                       // blanks only
       {"22", {}},                         // ports are not searched
