@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "common/file_ops.hpp"
 
 namespace skarvell {
 
@@ -19,10 +20,8 @@ struct FileRead {
 };
 FileRead readWholeFile(const std::string& path);
 
-enum class FileCreation { createOrTruncate, mustBeNew };
-
 // Writes the bytes to the file (permission bits 0600 when created) and forces
-// them to the disk before returning.
+// them to the disk before returning; `how` is createOrTruncate or mustBeNew.
 Error writeFileSynced(const std::string& path, std::string_view bytes,
                       FileCreation how = FileCreation::createOrTruncate);
 

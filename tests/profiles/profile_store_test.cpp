@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ProfileStore, FileIsInTheConfigurationFolder) {
   EXPECT_EQ(profileFile(), current());
-  ConfigScope none(ConfigScope::kind::none);
+  ConfigScope none(ConfigScope::Kind::none);
 #ifdef _WIN32
   EXPECT_EQ(profileFile(), ".\\Skarvell\\hosts.json");
 #else
