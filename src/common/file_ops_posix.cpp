@@ -13,13 +13,13 @@ namespace skarvell {
 namespace {
 
 // The one owner of a file descriptor in the file kit.
-class ownedFd {
+class OwnedFd {
 public:
-  ownedFd() = default;
-  explicit ownedFd(int fd) : descriptor(fd) {}
-  ownedFd(const ownedFd&) = delete;
-  ownedFd& operator=(const ownedFd&) = delete;
-  ~ownedFd() { close(); }
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : descriptor(fd) {}
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  ~OwnedFd() { close(); }
   bool valid() const { return descriptor >= 0; }
   int get() const { return descriptor; }
   void reset(int fd) {
@@ -44,7 +44,7 @@ int errnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 const char* const diskFlushName = "fsync";
 
 struct PlatformFile::Native {
-  ownedFd fd;
+  OwnedFd fd;
 };
 
 PlatformFile::PlatformFile() : native(std::make_unique<Native>()) {}
@@ -124,7 +124,7 @@ int renameOver(const std::string& from, const std::string& to) {
   // The folder holds the new name: flushing it makes the rename itself
   // durable. A folder that cannot be flushed leaves the rename done all the same.
   const std::string folder = parentFolder(to);
-  ownedFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  OwnedFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());
   return 0;
 }

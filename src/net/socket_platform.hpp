@@ -22,25 +22,25 @@
 namespace skarvell::net {
 
 #ifdef _WIN32
-using socket_t = SOCKET;
-inline constexpr socket_t invalidSocket = INVALID_SOCKET;
+using NativeSocket = SOCKET;
+inline constexpr NativeSocket invalidSocket = INVALID_SOCKET;
 #else
-using socket_t = int;
-inline constexpr socket_t invalidSocket = -1;
+using NativeSocket = int;
+inline constexpr NativeSocket invalidSocket = -1;
 #endif
 
 void ensureSocketsReady();
 int lastSocketError();
 bool isWouldBlock(int err);
 bool isInProgress(int err);
-void setNonBlocking(socket_t s);
-void closeSocket(socket_t s);
+void setNonBlocking(NativeSocket s);
+void closeSocket(NativeSocket s);
 
 // Owns one socket; closes it when destroyed.
 class SocketHandle {
 public:
   SocketHandle() = default;
-  explicit SocketHandle(socket_t s) : socketValue(s) {}
+  explicit SocketHandle(NativeSocket s) : socketValue(s) {}
   SocketHandle(SocketHandle&& o) noexcept : socketValue(std::exchange(o.socketValue, invalidSocket)) {}
   SocketHandle& operator=(SocketHandle&& o) noexcept {
     if (this != &o) reset(std::exchange(o.socketValue, invalidSocket));
@@ -50,21 +50,21 @@ public:
   SocketHandle& operator=(const SocketHandle&) = delete;
   ~SocketHandle() { reset(); }
 
-  socket_t get() const { return socketValue; }
+  NativeSocket get() const { return socketValue; }
   bool valid() const { return socketValue != invalidSocket; }
-  void reset(socket_t s = invalidSocket) {
+  void reset(NativeSocket s = invalidSocket) {
     if (socketValue != invalidSocket) closeSocket(socketValue);
     socketValue = s;
   }
 
 private:
-  socket_t socketValue = invalidSocket;
+  NativeSocket socketValue = invalidSocket;
 };
 
 enum class WaitResult { ready, timeout, failed };
 
 // Waits until the socket is readable (or writable), or an error is pending on it.
-WaitResult waitSocket(socket_t s, bool forWrite, std::chrono::milliseconds timeout);
+WaitResult waitSocket(NativeSocket s, bool forWrite, std::chrono::milliseconds timeout);
 
 // Lets a reader blocked on a socket be woken at once by Close on another
 // thread.
@@ -76,12 +76,12 @@ public:
   ReadWaiter& operator=(const ReadWaiter&) = delete;
 
   // Starts watching the socket for data and for its end.
-  void watch(socket_t s);
+  void watch(NativeSocket s);
   // Waits until the socket may be read or the wait (none when negative) is
   // over; false when shutdownAndWake ended the wait.
-  bool wait(socket_t s, std::chrono::milliseconds wait);
+  bool wait(NativeSocket s, std::chrono::milliseconds wait);
   // Shuts the socket down both ways and wakes a waiting reader.
-  void shutdownAndWake(socket_t s);
+  void shutdownAndWake(NativeSocket s);
 
   struct Native;
 

@@ -17,14 +17,14 @@ bool isWouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK || err =
 
 bool isInProgress(int err) { return err == EINPROGRESS || err == EINTR; }
 
-void setNonBlocking(socket_t s) {
+void setNonBlocking(NativeSocket s) {
   const int flags = fcntl(s, F_GETFL, 0);
   fcntl(s, F_SETFL, flags | O_NONBLOCK);
 }
 
-void closeSocket(socket_t s) { ::close(s); }
+void closeSocket(NativeSocket s) { ::close(s); }
 
-WaitResult waitSocket(socket_t s, bool forWrite, std::chrono::milliseconds timeout) {
+WaitResult waitSocket(NativeSocket s, bool forWrite, std::chrono::milliseconds timeout) {
   if (timeout.count() < 0) timeout = std::chrono::milliseconds(0);
   pollfd p{};
   p.fd = s;
@@ -41,16 +41,16 @@ struct ReadWaiter::Native {};
 ReadWaiter::ReadWaiter() = default;
 ReadWaiter::~ReadWaiter() = default;
 
-void ReadWaiter::watch(socket_t) {}
+void ReadWaiter::watch(NativeSocket) {}
 
-bool ReadWaiter::wait(socket_t s, std::chrono::milliseconds wait) {
+bool ReadWaiter::wait(NativeSocket s, std::chrono::milliseconds wait) {
   // shutdown() in shutdownAndWake wakes this poll at once; the reader then
   // sees the connection closed.
   waitSocket(s, false, wait.count() < 0 ? std::chrono::milliseconds(0x7fffffff) : wait);
   return true;
 }
 
-void ReadWaiter::shutdownAndWake(socket_t s) { shutdown(s, SHUT_RDWR); }
+void ReadWaiter::shutdownAndWake(NativeSocket s) { shutdown(s, SHUT_RDWR); }
 
 #ifdef MSG_NOSIGNAL
 const int sendFlags = MSG_NOSIGNAL;

@@ -21,14 +21,14 @@ bool isWouldBlock(int err) { return err == WSAEWOULDBLOCK; }
 
 bool isInProgress(int err) { return err == WSAEWOULDBLOCK || err == WSAEINPROGRESS; }
 
-void setNonBlocking(socket_t s) {
+void setNonBlocking(NativeSocket s) {
   u_long on = 1;
   ioctlsocket(s, FIONBIO, &on);
 }
 
-void closeSocket(socket_t s) { closesocket(s); }
+void closeSocket(NativeSocket s) { closesocket(s); }
 
-WaitResult waitSocket(socket_t s, bool forWrite, std::chrono::milliseconds timeout) {
+WaitResult waitSocket(NativeSocket s, bool forWrite, std::chrono::milliseconds timeout) {
   if (timeout.count() < 0) timeout = std::chrono::milliseconds(0);
   // select, unlike WSAPoll on older systems, reports a failed connect.
   fd_set rw, ex;
@@ -53,11 +53,11 @@ struct ReadWaiter::Native {
 ReadWaiter::ReadWaiter() : native(std::make_unique<Native>()) {}
 ReadWaiter::~ReadWaiter() = default;
 
-void ReadWaiter::watch(socket_t s) {
+void ReadWaiter::watch(NativeSocket s) {
   WSAEventSelect(s, native->netEvent.get(), FD_READ | FD_CLOSE);
 }
 
-bool ReadWaiter::wait(socket_t, std::chrono::milliseconds wait) {
+bool ReadWaiter::wait(NativeSocket, std::chrono::milliseconds wait) {
   HANDLE events[2] = {native->closeEvent.get(), native->netEvent.get()};
   const DWORD ms = wait.count() < 0 ? INFINITE
                                     : static_cast<DWORD>(std::min<long long>(wait.count(), 0x7ffffffe));
@@ -68,7 +68,7 @@ bool ReadWaiter::wait(socket_t, std::chrono::milliseconds wait) {
   return true;
 }
 
-void ReadWaiter::shutdownAndWake(socket_t s) {
+void ReadWaiter::shutdownAndWake(NativeSocket s) {
   shutdown(s, SD_BOTH);
   SetEvent(native->closeEvent.get());
 }

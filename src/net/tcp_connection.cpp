@@ -169,7 +169,7 @@ void TcpConnection::setWriteDeadline(Clock::time_point t) {
 
 IoResult TcpConnection::Read(std::span<char> buf) {
   if (buf.empty()) return {};
-  const net::socket_t s = implementation->sock.get();
+  const net::NativeSocket s = implementation->sock.get();
   for (;;) {
     if (isClosed.load()) return {0, closedError()};
     const int chunk = static_cast<int>(std::min<std::size_t>(buf.size(), 1 << 30));
@@ -193,7 +193,7 @@ IoResult TcpConnection::Read(std::span<char> buf) {
 
 IoResult TcpConnection::Write(std::string_view data) {
   std::lock_guard lock(writeMu);
-  const net::socket_t s = implementation->sock.get();
+  const net::NativeSocket s = implementation->sock.get();
   std::size_t sent = 0;
   while (sent < data.size()) {
     if (isClosed.load()) return {sent, closedError()};

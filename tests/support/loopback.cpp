@@ -14,7 +14,7 @@ sockaddr_in loopback(int port) {
   return a;
 }
 
-int boundPort(net::socket_t s) {
+int boundPort(net::NativeSocket s) {
   sockaddr_in a{};
   socklen_t len = sizeof a;
   getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);

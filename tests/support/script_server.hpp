@@ -26,7 +26,7 @@ public:
   // True when the peer closed its side within limit.
   bool waitClosed(std::chrono::milliseconds limit = std::chrono::seconds(10));
   void close();
-  net::socket_t raw() const { return sock.get(); }
+  net::NativeSocket raw() const { return sock.get(); }
 
 private:
   bool readSome(std::string& into, std::chrono::milliseconds limit);

@@ -59,7 +59,7 @@ private:
   std::string folder;
 };
 
-struct host {
+struct HostEntry {
   int protocol;
   std::string host, port, user, alias;
 };
@@ -85,7 +85,7 @@ protected:
 
   // Sets the form as the user does: protocol first (its handling, one posted
   // message later, resets the port field), then the texts.
-  void fill(const host& h) {
+  void fill(const HostEntry& h) {
     static const char* const defaults[] = {"22", "23", "21", "9600"};
     ASSERT_TRUE(program->setText(portId, ""));
     ASSERT_TRUE(program->chooseComboItem(protocolId, h.protocol));
@@ -98,7 +98,7 @@ protected:
   }
 
   // Fills the form, clicks Save Host and waits for one more row.
-  void save(const host& h) {
+  void save(const HostEntry& h) {
     ASSERT_NO_FATAL_FAILURE(fill(h));
     const std::size_t before = rows().size();
     ASSERT_TRUE(program->click(saveId));
@@ -185,10 +185,10 @@ protected:
   std::unique_ptr<App> program;
 };
 
-const host web{ssh, "10.0.0.5", "22", "admin", "web"};
-const host router{telnet, "router.lan", "23", "SshKeeper", ""};
-const host backup{ftp, "files.lan", "2121", "anna", "  Backup "};
-const host git{ssh, "git.lan", "22", "git", ""};
+const HostEntry web{ssh, "10.0.0.5", "22", "admin", "web"};
+const HostEntry router{telnet, "router.lan", "23", "SshKeeper", ""};
+const HostEntry backup{ftp, "files.lan", "2121", "anna", "  Backup "};
+const HostEntry git{ssh, "git.lan", "22", "git", ""};
 
 // The same hosts as stored: the nickname trimmed, the protocol by name, the port a number.
 const savedProfile webSaved{"web", "SSH", "10.0.0.5", 22, "admin"};
@@ -222,7 +222,7 @@ TEST_F(SavedHosts, SaveListsRowsWritesTheFileAndRefusesADuplicate) {
 }
 
 TEST_F(SavedHosts, FilterFindsByProtocolNameHostAndUserButNeverByPort) {
-  for (const host& h : {web, router, backup, git}) ASSERT_NO_FATAL_FAILURE(save(h));
+  for (const HostEntry& h : {web, router, backup, git}) ASSERT_NO_FATAL_FAILURE(save(h));
   const std::vector<std::string> all = {"SSH | web (10.0.0.5) admin", "Telnet | router.lan  SshKeeper",
                                         "FTP | Backup (files.lan) anna", "SSH | git.lan  git"};
   ASSERT_EQ(rows(), all);
@@ -261,7 +261,7 @@ TEST_F(SavedHosts, FilterFindsByProtocolNameHostAndUserButNeverByPort) {
 
 TEST_F(SavedHosts, DeleteRemovesTheProfileTheFilteredRowShows) {
   EXPECT_EQ(messageAfterClick(deleteId), "Select a saved host first.");
-  for (const host& h : {web, router, backup, git}) ASSERT_NO_FATAL_FAILURE(save(h));
+  for (const HostEntry& h : {web, router, backup, git}) ASSERT_NO_FATAL_FAILURE(save(h));
 
   // Typing in the search edit clears the selection.
   ASSERT_NO_FATAL_FAILURE(selectRow(1));
@@ -395,7 +395,7 @@ TEST_F(SavedHosts, AFileThatCouldNotBeReadAtStartIsNeverReplaced) {
 }
 
 TEST_F(SavedHosts, SavedHostsAreReadAgainAtTheNextStart) {
-  for (const host& h : {web, router, backup}) ASSERT_NO_FATAL_FAILURE(save(h));
+  for (const HostEntry& h : {web, router, backup}) ASSERT_NO_FATAL_FAILURE(save(h));
   ASSERT_NO_FATAL_FAILURE(selectRow(1));
   ASSERT_TRUE(program->click(deleteId));
   ASSERT_TRUE(waitUntil([&] { return rows().size() == 2u; }));
