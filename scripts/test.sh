@@ -19,14 +19,20 @@ run_ctest() {  # name dir
   local rc=${PIPESTATUS[0]}
   set -e
   local line
-  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1 || true)"
+  line="$(grep -a -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1 || true)"
+  # -a: a failing test may print raw bytes of a hostile stream, and a log
+  # that grep takes for binary would hide the summary line.
   summary+=("$name: ${line:-no result}")
+  if [ -z "$line" ]; then
+    echo "== $name: ctest printed no summary (exit $rc); the end of its log:"
+    tail -n 40 "$log" | cat -v
+  fi
   # Name the failures in the summary too, so the last lines of a long run say
   # which tests they were.
   local f
   while IFS= read -r f; do
     summary+=("  $name failed: $f")
-  done < <(sed -n '/The following tests FAILED:/,/^$/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' | sed -E 's/^[[:space:]]+//' || true)
+  done < <(sed -n '/The following tests FAILED:/,/^$/p' "$log" | grep -a -E '^[[:space:]]+[0-9]+ - ' | sed -E 's/^[[:space:]]+//' || true)
   if [ "$rc" -ne 0 ]; then failed=1; fi
 }
 
