@@ -1,6 +1,7 @@
 #include "desktop/main_window.hpp"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "desktop/dashboard_paint.hpp"
 #include "desktop/output_view_win.hpp"
 #include "desktop/pane_lifecycle.hpp"
+#include "desktop/pane_menu_win.hpp"
 #include "desktop/saved_host_list.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
@@ -108,7 +110,12 @@ void onCommand(MainWindowState& state, WPARAM wParam, LPARAM lParam) {
       if (code == EN_CHANGE) refreshProfiles(state);
       return;
     default:
-      if (code == BN_CLICKED && lParam != 0) {
+      // A pane header menu's item (a menu sends no control handle).
+      if (lParam == 0) {
+        if (const auto target = paneCommandOf(id)) runPaneCommand(state, target->command, target->paneIndex);
+        return;
+      }
+      if (code == BN_CLICKED) {
         const int index = findPaneByHeader(reinterpret_cast<HWND>(lParam));
         if (index >= 0) selectTab(state, index);
       }
@@ -197,6 +204,12 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
     case WM_COMMAND:
       onCommand(state, wParam, lParam);
       return 0;
+    case WM_CONTEXTMENU:
+      // Pane headers pass their right-clicks up to us.
+      if (openPaneMenu(state, reinterpret_cast<HWND>(wParam),
+                       POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+        return 0;
+      break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
       return colourField(wParam, state.fieldBrush.get());

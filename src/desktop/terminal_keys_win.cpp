@@ -4,6 +4,7 @@
 
 #include "desktop/main_window.hpp"
 #include "desktop/pane_headers_win.hpp"
+#include "desktop/pane_menu_win.hpp"
 #include "desktop/system_libraries_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
@@ -71,7 +72,7 @@ constexpr UINT_PTR paneViewSubclass = 1;
 LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam) {
   // Pane views are children of the main window, whose state they share.
-  const MainWindowState* state = mainWindowStateOf(GetParent(window));
+  MainWindowState* state = mainWindowStateOf(GetParent(window));
 
   switch (message) {
     case WM_SETFOCUS:
@@ -97,6 +98,10 @@ LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, 
       if (ctrl && wParam == 'C') {
         if (shift) SendMessageW(window, WM_COPY, 0, 0);
         else onTerminalKeys(tab, "\x03");
+        return 0;
+      }
+      if (ctrl && shift && wParam == 'R') {
+        if (state != nullptr) runPaneCommand(*state, PaneCommand::reconnect, paneIndex(tab.get()));
         return 0;
       }
       if (auto bytes = navigationKeyBytes(static_cast<unsigned>(wParam))) {

@@ -1,0 +1,100 @@
+#include "desktop/pane_menu_win.hpp"
+
+#include <string>
+#include <vector>
+
+#include "desktop/pane_reconnect_win.hpp"
+#include "desktop/window_helpers.hpp"
+#include "panes/terminal_tab.hpp"
+
+namespace skarvell {
+namespace {
+
+constexpr int paneSlots = 16;
+
+// One menu item: its text and state for a pane, and what it does.
+struct PaneMenuItem {
+  PaneCommand command;
+  std::string (*text)(const terminalTab& pane);
+  bool (*checked)(const terminalTab& pane);
+  bool (*enabled)(const terminalTab& pane);
+  void (*run)(MainWindowState& state, int paneIndex);
+};
+
+bool never(const terminalTab&) { return false; }
+
+const std::vector<PaneMenuItem>& paneMenuItems() {
+  static const std::vector<PaneMenuItem> items{
+      {PaneCommand::reconnect, [](const terminalTab&) { return std::string("Reconnect"); }, never,
+       canReconnect, reconnectPane},
+  };
+  return items;
+}
+
+const PaneMenuItem* itemFor(PaneCommand command) {
+  for (const PaneMenuItem& item : paneMenuItems())
+    if (item.command == command) return &item;
+  return nullptr;
+}
+
+// Owns a popup menu until the menu has been shown.
+class PopupMenu {
+public:
+  PopupMenu() : menu(CreatePopupMenu()) {}
+  ~PopupMenu() {
+    if (menu) DestroyMenu(menu);
+  }
+  PopupMenu(const PopupMenu&) = delete;
+  PopupMenu& operator=(const PopupMenu&) = delete;
+  HMENU get() const { return menu; }
+
+private:
+  HMENU menu;
+};
+
+}  // namespace
+
+int paneCommandId(PaneCommand command, int paneIndex) {
+  return paneCommandIdBase + static_cast<int>(command) * paneSlots + paneIndex;
+}
+
+std::optional<PaneCommandTarget> paneCommandOf(int commandId) {
+  const int offset = commandId - paneCommandIdBase;
+  if (offset < 0 || offset >= paneCommandCount * paneSlots) return std::nullopt;
+  return PaneCommandTarget{static_cast<PaneCommand>(offset / paneSlots), offset % paneSlots};
+}
+
+bool openPaneMenu(MainWindowState& state, HWND header, POINT screen) {
+  const int index = findPaneByHeader(header);
+  if (index < 0) return false;
+  const terminalTab& pane = *tabs[static_cast<std::size_t>(index)];
+  PopupMenu menu;
+  if (menu.get() == nullptr) return true;
+  for (const PaneMenuItem& item : paneMenuItems()) {
+    const WideText text = utf(item.text(pane));
+    UINT flags = MF_STRING;
+    if (item.checked(pane)) flags |= MF_CHECKED;
+    if (!item.enabled(pane)) flags |= MF_GRAYED;
+    AppendMenuW(menu.get(), flags, static_cast<UINT_PTR>(paneCommandId(item.command, index)), text.get());
+  }
+  if (screen.x == -1 && screen.y == -1) {
+    // Opened from the keyboard: below the header's left edge.
+    RECT r{};
+    GetWindowRect(header, &r);
+    screen = {r.left, r.bottom};
+  }
+  // The chosen item is posted, so it runs as a test's WM_COMMAND would.
+  TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
+                 state.window, nullptr);
+  return true;
+}
+
+void runPaneCommand(MainWindowState& state, PaneCommand command, int paneIndex) {
+  if (paneIndex < 0 || static_cast<std::size_t>(paneIndex) >= tabs.size()) return;
+  const PaneMenuItem* item = itemFor(command);
+  if (item == nullptr) return;
+  if (!item->enabled(*tabs[static_cast<std::size_t>(paneIndex)])) return;
+  item->run(state, paneIndex);
+}
+
+}  // namespace skarvell
