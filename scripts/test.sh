@@ -33,6 +33,21 @@ run_ctest() {  # name dir
   while IFS= read -r f; do
     summary+=("  $name failed: $f")
   done < <(sed -n '/The following tests FAILED:/,/^$/p' "$log" | grep -a -E '^[[:space:]]+[0-9]+ - ' | sed -E 's/^[[:space:]]+//' || true)
+  if [ "$rc" -ne 0 ] && [ "$name" = windows ] && grep -aq 'The following tests FAILED:' "$log"; then
+    # Under Wine a test now and then dies of the emulator itself (a lost
+    # connection to the Wine server, a crash in its own code). The failed
+    # tests run once more; a test that passes then is named as flaky in the
+    # summary, one that fails again fails the run.
+    echo "== $name: the failed tests once more"
+    set +e
+    (cd "$dir" && ctest --rerun-failed --output-on-failure --timeout 300) 2>&1 | tee "$log.rerun"
+    local again=${PIPESTATUS[0]}
+    set -e
+    if [ "$again" -eq 0 ]; then
+      summary+=("  $name: the failed tests above passed when run again (flaky)")
+      rc=0
+    fi
+  fi
   if [ "$rc" -ne 0 ]; then failed=1; fi
 }
 

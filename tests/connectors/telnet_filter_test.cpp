@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct FilterCase {
 };
 
 class TelnetFilterTable : public ::testing::TestWithParam<FilterCase> {};
+// Test names and failure reports show the case by its name, not its bytes.
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(TelnetFilterTable, RemovesCommandsAndAnswersOptions) {
   const FilterCase& c = GetParam();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace skarvell {
@@ -48,6 +50,8 @@ struct TransitionCase {
 };
 
 class Transition : public ::testing::TestWithParam<TransitionCase> {};
+// Test names and failure reports show the case by its name, not its bytes.
+void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(Transition, SwapsHostField) {
   const auto& c = GetParam();
@@ -81,6 +85,8 @@ struct FormCase {
 };
 
 class CheckForm : public ::testing::TestWithParam<FormCase> {};
+// Test names and failure reports show the case by its name, not its bytes.
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(CheckForm, ChecksInOrder) {
   const auto& c = GetParam();

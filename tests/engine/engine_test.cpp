@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 
 #include "common/task.hpp"
@@ -53,6 +55,8 @@ struct RequestCase {
 };
 
 class RequestChecks : public ::testing::TestWithParam<RequestCase> {};
+// Test names and failure reports show the case by its name, not its bytes.
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
 // Every refused request gets its exact message and nothing is dialled.
 TEST_P(RequestChecks, RefusedWithExactMessageAndNothingDialled) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace skarvell {
 namespace {
 
@@ -11,6 +13,10 @@ struct GridCase {
 };
 
 class GridTable : public ::testing::TestWithParam<GridCase> {};
+// Test names and failure reports show the case by its figures, not its bytes.
+void PrintTo(const GridCase& c, std::ostream* os) {
+  *os << c.count << " panes in " << c.width << " x " << c.height;
+}
 
 TEST_P(GridTable, CellsViewsAndCharacters) {
   const GridCase& c = GetParam();

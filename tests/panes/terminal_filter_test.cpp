@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct FilterCase {
 };
 
 class FilterTable : public ::testing::TestWithParam<FilterCase> {};
+// Test names and failure reports show the case by its name, not its bytes.
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(FilterTable, CleansChunks) {
   const FilterCase& c = GetParam();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -106,6 +108,8 @@ struct ReadCase {
 };
 
 class ProfileReading : public ::testing::TestWithParam<ReadCase> {};
+// Test names and failure reports show the case by its name, not its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(ProfileReading, FollowsTheReadingRules) {
   const ReadCase& c = GetParam();
