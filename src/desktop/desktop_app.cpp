@@ -1,8 +1,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "desktop/command_line_win.hpp"
+#include "desktop/launch_targets.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/main_window_state.hpp"
 #include "desktop/system_libraries_win.hpp"
@@ -13,6 +18,13 @@
 namespace skarvell {
 
 int runDesktop() {
+  const std::vector<std::string> arguments = programArguments();
+  // Help opens nothing at all, whatever else the command line holds.
+  if (std::any_of(arguments.begin(), arguments.end(), isHelpArgument)) {
+    printUsage(launchUsage());
+    return 0;
+  }
+
   SetProcessDPIAware();
   initCommonControls(ICC_TAB_CLASSES | ICC_STANDARD_CLASSES);
   // Without the library the pane views cannot be made; opening a pane says so.
@@ -51,6 +63,8 @@ int runDesktop() {
   }
   ShowWindow(window, SW_SHOWMAXIMIZED);
   UpdateWindow(window);
+  // The window stands first, so the panes and any message have their place.
+  openLaunchPlan(*state, planLaunch(arguments, state->profiles));
 
   MSG message;
   while (static_cast<int>(GetMessageW(&message, nullptr, 0, 0)) > 0) {

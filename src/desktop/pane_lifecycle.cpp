@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "common/text.hpp"
 #include "desktop/main_window.hpp"
@@ -42,20 +43,29 @@ void abandonPane(const MainWindowState& state, terminalTab& tab, HWND header, HW
   showMsg(state.window, "Unable to initialize terminal control.");
 }
 
+// True, after saying so, when no further pane may open.
+bool refusedAtLimit(const MainWindowState& state) {
+  if (tabs.size() < mostPanes) return false;
+  showMsg(state.window, "Maximum 10 concurrent terminal panes reached. Close a pane first.");
+  return true;
+}
+
 }  // namespace
 
 void startSession(MainWindowState& state) {
-  if (tabs.size() >= mostPanes) {
-    showMsg(state.window, "Maximum 10 concurrent terminal panes reached. Close a pane first.");
-    return;
-  }
+  // The limit is told before anything the form holds is checked.
+  if (refusedAtLimit(state)) return;
   Result<ConnConfig> form = configFromForm(state);
   if (form.err) {
     showMsg(state.window, form.err.text());
     return;
   }
-  ConnConfig settings = form.value;
-  auto tab = makePane(settings, paneTitle(settings.Protocol, settings.Host, getText(state.aliasEdit)));
+  openPane(state, std::move(form.value), getText(state.aliasEdit));
+}
+
+PaneOpening openPane(MainWindowState& state, ConnConfig settings, std::string_view alias) {
+  if (refusedAtLimit(state)) return PaneOpening::limitReached;
+  auto tab = makePane(settings, paneTitle(settings.Protocol, settings.Host, alias));
   startPaneWorkers(tab);
 
   const int n = static_cast<int>(tabs.size());
@@ -66,7 +76,7 @@ void startSession(MainWindowState& state) {
                             std::max(state.clientHeight - 244, 100), paneViewIdBase + n);
   if (view == nullptr) {
     abandonPane(state, *tab, header, nullptr);
-    return;
+    return PaneOpening::notShown;
   }
   tab->header = header;
   tab->view = view;
@@ -74,7 +84,7 @@ void startSession(MainWindowState& state) {
   SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(state.uiFont.get()), TRUE);
   if (!subclassPaneView(view, tab)) {
     abandonPane(state, *tab, header, view);
-    return;
+    return PaneOpening::notShown;
   }
 
   tabs.push_back(tab);
@@ -103,6 +113,7 @@ void startSession(MainWindowState& state) {
   }
 
   InvalidateRect(state.window, nullptr, FALSE);
+  return PaneOpening::opened;
 }
 
 void selectTab(const MainWindowState& state, int index) {

@@ -1,9 +1,19 @@
 #pragma once
 // Opening, selecting, closing and tiling the panes. User-interface thread only.
+#include <string_view>
+
+#include "common/conn_config.hpp"
 #include "desktop/main_window_state.hpp"
 
 namespace skarvell {
 
+enum class PaneOpening { opened, limitReached, notShown };
+
+// Opens a pane for checked settings (its size is filled here), titled with
+// the nickname or else the host, and starts connecting it: the one road of
+// the form and of the command line. At the 10-pane limit, or when the pane
+// cannot be shown, it says so in a message and opens nothing.
+PaneOpening openPane(MainWindowState& state, ConnConfig settings, std::string_view alias);
 // Opens a pane from the connection form.
 void startSession(MainWindowState& state);
 // Selects the pane at `index` (nothing outside 0..count-1).

@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "common/windows_command_line.hpp"
 #include "support/host_process.hpp"
 
 namespace skarvell::gui {
@@ -121,6 +122,8 @@ std::string windowText(HWND window) {
 App::App(LaunchOptions options) {
   std::wstring path = options.program.empty() ? programPath() : options.program;
   std::wstring commandLine = L"\"" + path + L"\"";
+  for (const std::wstring& argument : options.arguments)
+    commandLine += L" " + quoteWindowsArgument(std::wstring_view(argument));
   std::wstring env = environmentBlock(options);
   STARTUPINFOW si{};
   si.cb = sizeof si;

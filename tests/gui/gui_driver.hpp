@@ -32,6 +32,9 @@ struct LaunchOptions {
   std::wstring program;
   // The program's current folder (a Windows path; empty: this process's).
   std::wstring folder;
+  // Command-line arguments after the program's path, each quoted by the
+  // system's rules so that the program reads back exactly these.
+  std::vector<std::wstring> arguments;
 };
 
 struct Rect {
