@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct Got {
   std::vector<std::string> keys;
   std::vector<std::string> shown;
   bool operator==(const Got&) const = default;
+  friend void PrintTo(const Got& got, std::ostream* out) {
+    *out << "{keys " << testing::PrintToString(got.keys) << ", shown " << testing::PrintToString(got.shown) << "}";
+  }
 };
 
 std::vector<Got> drain(const Panes& panes) {
