@@ -9,8 +9,7 @@ namespace skarvell {
 namespace {
 
 bool same(const std::weak_ptr<terminalTab>& member, const terminalTab& pane) {
-  const auto held = member.lock();
-  return held.get() == &pane;
+  return member.lock().get() == &pane;
 }
 
 }  // namespace
@@ -34,10 +33,13 @@ bool TypeToAll::takesPart(const terminalTab& pane) const {
 
 void TypeToAll::setTakesPart(const std::shared_ptr<terminalTab>& pane, bool part) {
   if (!pane) return;
-  std::erase_if(members, [&](const auto& m) { return m.expired() || same(m, *pane); });
+  // Closed panes go first: a round whose panes all closed has ended, and no
+  // pane may join it.
+  std::erase_if(members, [&](const auto& m) {
+    const auto held = m.lock();
+    return !held || held->closed.load() || held == pane;
+  });
   if (part && !members.empty() && canTypeToAll(*pane)) members.push_back(pane);
-  // Taking the last pane out leaves nothing that a later pane could join.
-  if (receivers().empty()) members.clear();
 }
 
 TypeToAll::Panes TypeToAll::receivers() const {

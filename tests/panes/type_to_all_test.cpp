@@ -130,11 +130,19 @@ TEST(TypeToAll, WhoTakesPart) {
   typing.setTakesPart(later, true);  // and nothing joins an ended round
   EXPECT_FALSE(typing.on());
 
+  // Ended by closing its last pane (still held elsewhere, as a pane's workers
+  // hold it for a while): nothing joins that round either.
+  typing.switchOn(Panes{later});
+  markClosed(*later);
+  EXPECT_FALSE(typing.on());
+  typing.setTakesPart(panes[0], true);
+  EXPECT_FALSE(typing.on());
+
   const Panes fresh = makePanes({"Telnet", "Console"});
   typing.switchOn(fresh);
   EXPECT_EQ(typing.receivers(), fresh);
-  typing.switchOn(Panes{panes[0], later});  // afresh: the taken-out panes are back
-  EXPECT_EQ(typing.receivers(), (Panes{panes[0], later}));
+  typing.switchOn(Panes{panes[0], panes[2]});  // afresh: the taken-out pane is back
+  EXPECT_EQ(typing.receivers(), Panes{panes[0]});
   EXPECT_FALSE(typing.takesPart(*fresh[0]));
 }
 
