@@ -205,6 +205,7 @@ TEST(TypeToAllPanes, PanesOpenedAndClosedWhileOn) {
     const std::size_t before = rig.views().size();
     ASSERT_TRUE(program.click(111));
     ASSERT_TRUE(waitUntil([&] { return rig.views().size() == before - 1; }, 5s));
+    program.sync();  // the view goes before the close has finished
   };
   closePane(3);
   EXPECT_EQ(statusLine(program), "Typing to 2 panes (Ctrl+Shift+B stops)");
