@@ -11,7 +11,6 @@
 namespace skarvell {
 namespace {
 
-constexpr COLORREF bandColour = RGB(31, 42, 59);
 constexpr COLORREF separatorColour = RGB(57, 68, 85);
 constexpr COLORREF titleColour = RGB(239, 245, 254);
 constexpr COLORREF subtitleColour = RGB(137, 161, 190);

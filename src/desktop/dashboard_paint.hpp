@@ -8,6 +8,9 @@ namespace skarvell {
 
 struct MainWindowState;
 
+// The top and bottom bands.
+inline constexpr COLORREF bandColour = RGB(31, 42, 59);
+
 void paint(const MainWindowState& state);
 // One item of the protocol choice, its label in `font`.
 void paintProtocolChoice(const DRAWITEMSTRUCT* item, HFONT font);

@@ -12,6 +12,7 @@
 #include "desktop/pane_lifecycle.hpp"
 #include "desktop/pane_menu_win.hpp"
 #include "desktop/saved_host_list.hpp"
+#include "desktop/type_to_all_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "engine/engine.hpp"
@@ -150,6 +151,7 @@ void layout(MainWindowState& s) {
   move(s.searchEdit, 17, 142, 213, 28);
   move(s.profileList, 17, 178, 213, std::max(areaHeight - 289, 120));
   move(s.deleteButton, 17, areaHeight - 101, 213, 33);
+  placeTypingStatus(s);
   tileSessions(s);
 }
 
@@ -214,6 +216,7 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
     case WM_CTLCOLORLISTBOX:
       return colourField(wParam, state.fieldBrush.get());
     case WM_CTLCOLORSTATIC:
+      if (const auto brush = colourTypingStatus(state, wParam, lParam)) return *brush;
       return colourField(wParam, state.backgroundBrush.get());
     case outputReadyMessage:
       flushOutput();

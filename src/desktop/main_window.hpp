@@ -42,6 +42,7 @@ enum ControlId : int {
   tabControlId = 112,
   searchEditId = 113,
   aliasEditId = 114,
+  typingStatusId = 115,  // the footer's "Typing to N panes" line, made on first use
 };
 
 // Pane views take 200 + n, pane headers 410 + n.

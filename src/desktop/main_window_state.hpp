@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/gdi_owners.hpp"
+#include "panes/type_to_all.hpp"
 #include "profiles/profile_fill.hpp"
 #include "profiles/saved_profile.hpp"
 
@@ -52,6 +53,12 @@ struct MainWindowState {
   // `profiles` of the profile it shows. Refilled together with the list box,
   // so it always has as many entries as the list box has rows.
   std::vector<int> profileRows;
+
+  // Typing to all panes, and its line in the footer (made when first
+  // switched on, hidden while off) with the brush it is drawn on.
+  TypeToAll typing;
+  HWND typingStatus = nullptr;
+  GdiBrush typingStatusBrush;
 };
 
 // On WM_NCCREATE: keeps the creation parameter (a MainWindowState*) as the

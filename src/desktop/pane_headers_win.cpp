@@ -7,11 +7,11 @@
 
 namespace skarvell {
 
-void markSelectedHeader(int selected) {
+void markSelectedHeader(const TypeToAll& typing, int selected) {
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const auto& tab = tabs[i];
     const bool chosen = static_cast<int>(i) == selected;
-    setText(static_cast<HWND>(tab->header), chosen ? "\u25B6 " + tab->title : tab->title);
+    setText(static_cast<HWND>(tab->header), paneHeaderText(tab->title, chosen, typing.takesPart(*tab)));
   }
 }
 

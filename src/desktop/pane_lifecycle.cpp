@@ -13,6 +13,7 @@
 #include "desktop/pane_headers_win.hpp"
 #include "desktop/pane_view_win.hpp"
 #include "desktop/terminal_keys_win.hpp"
+#include "desktop/type_to_all_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "engine/engine.hpp"
 #include "protocols/protocols.hpp"
@@ -118,7 +119,7 @@ PaneOpening openPane(MainWindowState& state, ConnConfig settings, std::string_vi
 
 void selectTab(const MainWindowState& state, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= tabs.size()) return;
-  markSelectedHeader(index);
+  markSelectedHeader(state.typing, index);
   currentTab = index;
   SendMessageW(state.tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   SetFocus(windowOf(tabs[static_cast<std::size_t>(index)]->view));
@@ -137,6 +138,8 @@ void closeCurrentTab(const MainWindowState& state) {
   tabs.erase(tabs.begin() + i);
   currentTab = -1;
   if (!tabs.empty()) selectTab(state, std::min(i, static_cast<int>(tabs.size()) - 1));
+  // The closed pane no longer receives typing to all; the last one to go ends it.
+  showTypeToAll(state);
   tileSessions(state);
   InvalidateRect(state.window, nullptr, FALSE);
 }

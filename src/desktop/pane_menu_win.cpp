@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "desktop/pane_reconnect_win.hpp"
+#include "desktop/type_to_all_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/terminal_tab.hpp"
 
@@ -25,6 +26,8 @@ bool never(const terminalTab&) { return false; }
 
 const std::vector<PaneMenuItem>& paneMenuItems() {
   static const std::vector<PaneMenuItem> items{
+      {PaneCommand::typeToAll, typeToAllText, typeToAllChecked, typeToAllEnabled, switchTypeToAll},
+      {PaneCommand::takesPart, takesPartText, takesPartChecked, takesPartEnabled, switchTakesPart},
       {PaneCommand::reconnect, [](const terminalTab&) { return std::string("Reconnect"); }, never,
        canReconnect, reconnectPane},
   };

@@ -11,6 +11,7 @@
 #include "panes/key_translation.hpp"
 #include "panes/terminal_input.hpp"
 #include "panes/terminal_tab.hpp"
+#include "panes/type_to_all.hpp"
 
 namespace skarvell {
 namespace {
@@ -74,17 +75,23 @@ LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, 
   // Pane views are children of the main window, whose state they share.
   MainWindowState* state = mainWindowStateOf(GetParent(window));
 
+  // Keys and pastes: to this pane alone, or to every pane typing to all.
+  const auto typed = [&](std::string_view bytes) {
+    if (state != nullptr) onTypedKeys(state->typing, tab, bytes);
+    else onTerminalKeys(tab, bytes);
+  };
+
   switch (message) {
     case WM_SETFOCUS:
       if (const int index = paneIndex(tab.get()); index >= 0 && currentTab != index) {
         currentTab = index;
         if (state != nullptr) SendMessageW(state->tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        markSelectedHeader(index);
+        if (state != nullptr) markSelectedHeader(state->typing, index);
       }
       break;
     case WM_CHAR: {
       const std::string bytes = charTranslator.translate(static_cast<std::uint32_t>(wParam));
-      if (!bytes.empty()) onTerminalKeys(tab, bytes);
+      if (!bytes.empty()) typed(bytes);
       return 0;
     }
     case WM_KEYDOWN: {
@@ -92,20 +99,24 @@ LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, 
       const bool shift = keyDown(VK_SHIFT);
       if (ctrl && wParam == 'V') {
         const std::string text = clipboardText(state != nullptr ? state->window : nullptr);
-        if (!text.empty()) onTerminalKeys(tab, pasteText(text));
+        if (!text.empty()) typed(pasteText(text));
         return 0;
       }
       if (ctrl && wParam == 'C') {
         if (shift) SendMessageW(window, WM_COPY, 0, 0);
-        else onTerminalKeys(tab, "\x03");
+        else typed("\x03");
         return 0;
       }
       if (ctrl && shift && wParam == 'R') {
         if (state != nullptr) runPaneCommand(*state, PaneCommand::reconnect, paneIndex(tab.get()));
         return 0;
       }
+      if (ctrl && shift && wParam == 'B') {
+        if (state != nullptr) runPaneCommand(*state, PaneCommand::typeToAll, paneIndex(tab.get()));
+        return 0;
+      }
       if (auto bytes = navigationKeyBytes(static_cast<unsigned>(wParam))) {
-        onTerminalKeys(tab, *bytes);
+        typed(*bytes);
         return 0;
       }
       break;
