@@ -11,6 +11,9 @@
 
 #include "common/paths.hpp"
 #include "common/task.hpp"
+#include "panes/output_pipeline.hpp"
+#include "panes/pane_log.hpp"
+#include "panes/terminal_tab.hpp"
 
 namespace skarvell {
 namespace {
@@ -132,6 +135,42 @@ TEST_F(LogFiles, AFolderThatCannotBeCreatedIsTheReason) {
   ASSERT_TRUE(file.err);
   EXPECT_EQ(file.err.text().rfind("create folder " + blocker + ": ", 0), 0u) << file.err.text();
   EXPECT_GT(file.err.text().size(), ("create folder " + blocker + ": ").size());
+}
+
+// Readers queue a pane's output while the user starts and stops its log: every
+// file holds whole lines only, and the pane's log pointer is shared safely.
+TEST_F(LogFiles, ReadersFeedWhileTheLogIsStartedAndStopped) {
+  auto tab = makeTerminalTab(nullptr, "race", "Telnet");
+  std::atomic<bool> go{true};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r)
+    readers.emplace_back([&, r] {
+      for (int i = 0; go.load() && i < 100000; ++i)
+        queueOutput(tab, "r" + std::to_string(r) + " line " + std::to_string(i) + "\n", OutputOrigin::peer);
+    });
+  const std::string logs = joinPath(folder, "logs");
+  for (int i = 0; i < 10; ++i) {
+    startPaneLog(tab, logs);
+    EXPECT_TRUE(paneLogging(*tab));
+    std::this_thread::sleep_for(5ms);
+    stopPaneLog(tab);
+    EXPECT_FALSE(paneLogging(*tab));
+  }
+  go = false;
+  for (auto& t : readers) t.join();
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(logs)) {
+    ++files;
+    std::istringstream lines(contentOf(entry.path().string()));
+    for (std::string line; std::getline(lines, line);) {
+      ASSERT_FALSE(line.empty());
+      EXPECT_EQ(line.back(), '\r');
+      EXPECT_TRUE(line.rfind("r0 line ", 0) == 0 || line.rfind("r1 line ", 0) == 0) << line;
+    }
+  }
+  EXPECT_EQ(files, 10);
+  markClosed(*tab);
+  processOutput().take(~std::size_t{0});
 }
 
 // ---- The writer -----------------------------------------------------------
