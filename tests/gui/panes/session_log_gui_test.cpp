@@ -162,6 +162,30 @@ TEST(SessionLogPane, AFloodTheViewThrottlesIsLoggedWhole) {
   EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
 }
 
+TEST(SessionLogPane, ClosingTheProgramEndsTheLogWithAllItsText) {
+  ScriptServer server([](ScriptPeer& peer) {
+    peer.send("ready\r\n");
+    peer.recvUntil("ping", 60s);
+    peer.send("\x1b[1mlast words\x1b[0m\r\n");
+    peer.recvFor(30s);
+  });
+  LoggingProgram program;
+  PaneRig& rig = *program.rig;
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "ready")) << rig.paneText(0);
+  ASSERT_TRUE(program.toggleLog(0));
+  ASSERT_TRUE(rig.waitForText(0, "[Logging to ")) << rig.paneText(0);
+  const std::string path = bracketed(rig.paneText(0), "[Logging to ");
+  rig.type(0, "ping\r");
+  ASSERT_TRUE(rig.waitForText(0, "last words")) << rig.paneText(0);
+  EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
+  EXPECT_EQ(fileText(path), "last words\r\n");
+  // Closed: nothing holds the file any more.
+  std::error_code ec;
+  EXPECT_TRUE(fs::remove(fs::path(path), ec)) << ec.message();
+}
+
 TEST(SessionLogPane, ALogsFolderThatCannotBeMadeIsSaidAndTheSessionGoesOn) {
   ScriptServer server([](ScriptPeer& peer) {
     peer.send("ready\r\n");
