@@ -17,6 +17,7 @@
 #include "desktop/window_helpers.hpp"
 #include "engine/engine.hpp"
 #include "panes/output_pipeline.hpp"
+#include "panes/pane_log.hpp"
 #include "panes/pane_workers.hpp"
 #include "panes/terminal_tab.hpp"
 #include "protocols/protocols.hpp"
@@ -59,6 +60,7 @@ void createForm(MainWindowState& s) {
 // Ends every pane when the window goes: closed, done signalled and dropped,
 // the engine disconnected in a task of its own.
 void closeAllPanes() {
+  stopPaneLogs(tabs);
   for (const auto& tab : tabs) {
     if (!tab) continue;
     tab->closed.store(true);

@@ -20,6 +20,7 @@
 #include "panes/output_pipeline.hpp"
 #include "panes/pane_connection.hpp"
 #include "panes/pane_grid.hpp"
+#include "panes/pane_log.hpp"
 #include "panes/pane_title.hpp"
 #include "panes/pane_workers.hpp"
 #include "panes/terminal_tab.hpp"
@@ -130,6 +131,7 @@ void closeCurrentTab(const MainWindowState& state) {
   const int i = currentTab;
   if (i < 0 || static_cast<std::size_t>(i) >= tabs.size()) return;
   const std::shared_ptr<terminalTab> pane = tabs[static_cast<std::size_t>(i)];
+  stopPaneLogs({pane});
   markClosed(*pane);
   disconnectInTask(pane->engine);
   DestroyWindow(windowOf(pane->view));

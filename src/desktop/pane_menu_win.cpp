@@ -6,7 +6,9 @@
 #include "desktop/pane_reconnect_win.hpp"
 #include "desktop/type_to_all_win.hpp"
 #include "desktop/window_helpers.hpp"
+#include "panes/pane_log.hpp"
 #include "panes/terminal_tab.hpp"
+#include "profiles/profile_store.hpp"
 
 namespace skarvell {
 namespace {
@@ -23,11 +25,21 @@ struct PaneMenuItem {
 };
 
 bool never(const terminalTab&) { return false; }
+bool always(const terminalTab&) { return true; }
+
+void toggleLog(MainWindowState&, int paneIndex) {
+  const auto& pane = tabs[static_cast<std::size_t>(paneIndex)];
+  if (paneLogging(*pane)) stopPaneLog(pane);
+  else startPaneLog(pane, logFolder());
+}
 
 const std::vector<PaneMenuItem>& paneMenuItems() {
   static const std::vector<PaneMenuItem> items{
       {PaneCommand::typeToAll, typeToAllText, typeToAllChecked, typeToAllEnabled, switchTypeToAll},
       {PaneCommand::takesPart, takesPartText, takesPartChecked, takesPartEnabled, switchTakesPart},
+      {PaneCommand::log,
+       [](const terminalTab& pane) { return std::string(paneLogging(pane) ? "Stop log" : "Start log"); },
+       never, always, toggleLog},
       {PaneCommand::reconnect, [](const terminalTab&) { return std::string("Reconnect"); }, never,
        canReconnect, reconnectPane},
   };

@@ -132,6 +132,9 @@ void wakeOutput() {
 
 void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
                  OutputOrigin origin) {
+  // The log takes the text before the overflow rule may drop it for the view.
+  if (tab && !tab->closed.load())
+    if (const auto log = tab->log.get()) log->feed(text, origin == OutputOrigin::program);
   if (processOutput().append(tab, text, origin)) wakeOutput();
 }
 

@@ -11,6 +11,7 @@
 #include "common/cell_size.hpp"
 #include "panes/pane_output_state.hpp"
 #include "panes/pane_queues.hpp"
+#include "panes/session_log.hpp"
 
 namespace skarvell {
 
@@ -40,6 +41,7 @@ struct terminalTab {
   std::shared_ptr<ResizeQueue> resize;
   std::shared_ptr<DoneSignal> done;
   std::string proto;
+  PaneLogSlot log;               // the session log, when one runs (panes/pane_log)
 };
 
 // A new record with its queues made (input: 512 texts, resize: 1 pair, done

@@ -58,6 +58,8 @@ std::string profileFile() {
   return joinPath(joinPath(folder, kAppFolder), kFileName);
 }
 
+std::string logFolder() { return joinPath(parentFolder(profileFile()), "logs"); }
+
 std::vector<savedProfile> loadProfiles() {
   undecodedCurrent.reset();
   unreadCurrent.reset();

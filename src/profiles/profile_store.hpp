@@ -10,6 +10,9 @@ namespace skarvell {
 // Path of the current saved-host file.
 std::string profileFile();
 
+// The folder of the panes' session logs: "logs" beside the saved-host file.
+std::string logFolder();
+
 // Reads the saved hosts at start; never fails (an empty list when nothing can be read).
 std::vector<savedProfile> loadProfiles();
 
