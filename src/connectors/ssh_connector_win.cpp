@@ -34,12 +34,12 @@ void sshReader(std::shared_ptr<winPTY> session, std::shared_ptr<Engine> engine, 
       break;
     }
   }
+  // Nothing reads the session any more: it is over for the pane.
+  engine->ended(gen);
   // The end of the output is also the end of the session once the client has
   // ended by itself (the remote shell exited, the connection dropped): the
   // pane says so instead of looking alive. After a Disconnect the generation
   // is stale and nothing is shown.
-  // Either way nothing reads the session any more: it is over for the pane.
-  engine->ended(gen);
   const bool ended = !err.isEof() || session->clientHasEnded();
   if (ended && engine->active(gen)) engine->emit(framed("[SSH] Session ended."));
 }

@@ -95,10 +95,11 @@ private:
   void runConnection(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings);
   void tryConnect(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings);
 
-  // Guards connection, generation, session, cfg and row. Nothing is called
-  // while it is held except Close on a refused stream (which takes no engine
-  // lock); the callbacks and the protocol rows run outside it, so any lock
-  // of theirs comes before or without this one, never after.
+  // Guards connection, generation, session, cfg and row. Lock order: a
+  // protocol's own lock (the FTP client's line lock, held by connectFTP and
+  // by a running FTP line) may be held when this one is taken, never the
+  // other way. While it is held only a refused stream's Close runs, which
+  // takes none of those; the callbacks and the protocol rows run outside it.
   std::mutex mu;
   std::shared_ptr<ByteStream> connection;
   std::int64_t generation = 0;

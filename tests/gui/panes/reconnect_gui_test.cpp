@@ -6,10 +6,15 @@
 #include <windows.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
+#include "ftp/support/fake_ftp.hpp"
 #include "pane_gui_rig.hpp"
+#include "support/host_process.hpp"
 #include "support/script_server.hpp"
 #include "support/telnetd.hpp"
 
@@ -142,6 +147,73 @@ TEST(Reconnect, AfterDisconnectByTheMenuToARealShell) {
   EXPECT_LT(text.find(reconnecting), text.find("after-48")) << text;
   EXPECT_EQ(count(text, reconnecting), 1u) << text;
   EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
+}
+
+// Every file under `folder` (a host path) that contains `needle`.
+std::vector<std::string> filesContaining(const std::string& folder, const std::string& needle) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(test::localPath(folder), ec)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (content.find(needle) != std::string::npos) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// An FTP pane reconnects with the password typed in the form, which the
+// program keeps in memory only: no file in its data folder holds it.
+TEST(Reconnect, FtpAfterQuitLogsInAgainWithThePasswordKeptInMemoryOnly) {
+  const std::string password = "s3cret-Pw-7781";
+  std::atomic<int> sessions{0};
+  std::promise<std::string> secondPass;
+  ScriptServer server(
+      [&](ScriptPeer& peer) {
+        const int n = ++sessions;
+        test::FtpScript ftp(peer);
+        ftp.say("220 ready");
+        ftp.next();  // USER
+        ftp.say("331 password please");
+        const std::string pass = ftp.next();
+        ftp.say("230 in");
+        ftp.next();  // TYPE I
+        ftp.say("200 binary");
+        if (n == 2) secondPass.set_value(pass);
+        peer.waitClosed(60s);
+      },
+      2);
+  LaunchOptions options = isolatedProgram();
+  const std::string home = test::makeHostTempDir("reconnect-ftp-appdata");
+  for (auto& [name, value] : options.set)
+    if (name == L"APPDATA") value = widenText(test::localPath(home));
+  PaneRig rig(options);
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.connect(protocolIndexFtp, "127.0.0.1", std::to_string(server.port()), "admin",
+                          password))
+      << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "ftp> ")) << rig.paneText(0);
+  rig.type(0, "quit\r");
+  ASSERT_TRUE(rig.waitForText(0, "FTP disconnected.\r\n")) << rig.paneText(0);
+
+  pressCtrlShiftR(rig.program(), rig.view(0));
+  auto pass = secondPass.get_future();
+  ASSERT_EQ(pass.wait_for(20s), std::future_status::ready) << rig.paneText(0);
+  EXPECT_EQ(pass.get(), "PASS " + password);
+  ASSERT_TRUE(waitUntil(
+      [&] { return count(rig.paneText(0), "[FTP] Connected. Type help for FTP commands.") == 2; },
+      20s))
+      << rig.paneText(0);
+  const std::string text = rig.paneText(0);
+  EXPECT_LT(text.find("FTP disconnected."), text.find(reconnecting)) << text;
+  // Saving the host as the form still shows it writes the data folder: the
+  // user name reaches the file, the password does not.
+  ASSERT_TRUE(rig.program().click(107));  // Save Host
+  EXPECT_TRUE(waitUntil([&] { return !filesContaining(home, "admin").empty(); }, 10s));
+  EXPECT_FALSE(rig.program().messageBoxOpen());
+  EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
+  EXPECT_EQ(filesContaining(home, password), std::vector<std::string>{});
 }
 
 }  // namespace
