@@ -19,6 +19,7 @@ void serialReader(std::shared_ptr<ByteStream> port, std::shared_ptr<Engine> engi
     if (r.count > 0 && engine->active(gen)) engine->emitReceived(std::string_view(buffer.data(), r.count));
     if (r.err) break;
   }
+  engine->ended(gen);
   if (engine->active(gen)) engine->emit(framed("[Console] Closed."));
   port->Close();
 }

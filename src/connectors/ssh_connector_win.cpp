@@ -34,6 +34,8 @@ void sshReader(std::shared_ptr<winPTY> session, std::shared_ptr<Engine> engine, 
       break;
     }
   }
+  // Nothing reads the session any more: it is over for the pane.
+  engine->ended(gen);
   // The end of the output is also the end of the session once the client has
   // ended by itself (the remote shell exited, the connection dropped): the
   // pane says so instead of looking alive. After a Disconnect the generation

@@ -26,6 +26,7 @@ void telnetReader(std::shared_ptr<TcpConnection> conn, std::shared_ptr<Engine> e
     }
     if (r.err) break;
   }
+  engine->ended(gen);
   if (engine->active(gen)) engine->emit(framed("[Telnet] Disconnected."));
   conn->Close();
 }

@@ -5,6 +5,7 @@
 #include "desktop/main_window.hpp"
 #include "desktop/pane_headers_win.hpp"
 #include "desktop/pane_menu_win.hpp"
+#include "desktop/pane_reconnect_win.hpp"
 #include "desktop/system_libraries_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
@@ -108,7 +109,7 @@ LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, 
         return 0;
       }
       if (ctrl && shift && wParam == 'R') {
-        if (state != nullptr) runPaneCommand(*state, PaneCommand::reconnect, paneIndex(tab.get()));
+        if (state != nullptr) reconnectFromKeys(*state, paneIndex(tab.get()));
         return 0;
       }
       if (ctrl && shift && wParam == 'B') {

@@ -26,14 +26,20 @@ void Engine::emitReceived(std::string_view text) {
 }
 
 void Engine::connect(ConnConfig settings, const ProtocolRow* chosen) {
-  disconnect();
+  // The old session is let go and the new attempt begun in one step, so that
+  // nobody sees the engine ended between the two.
+  std::shared_ptr<ByteStream> old;
   std::int64_t token = 0;
   {
     std::lock_guard lock(mu);
-    token = generation;
+    token = ++generation;
+    old = std::move(connection);
+    connection.reset();
+    session = SessionState::connecting;
     cfg = settings;
     row = chosen;
   }
+  if (old) old->Close();
   startTask([self = shared_from_this(), token, chosen, settings = std::move(settings)] {
     self->runConnection(token, chosen, settings);
   });
@@ -41,6 +47,13 @@ void Engine::connect(ConnConfig settings, const ProtocolRow* chosen) {
 
 void Engine::runConnection(std::int64_t gen, const ProtocolRow* chosen,
                            const ConnConfig& settings) {
+  tryConnect(gen, chosen, settings);
+  // Every way out of an attempt that attached nothing is a failed attempt.
+  std::lock_guard lock(mu);
+  if (gen == generation && session == SessionState::connecting) session = SessionState::ended;
+}
+
+void Engine::tryConnect(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings) {
   if (chosen == nullptr || chosen->networked) {
     const bool badHost = settings.Host.empty() ||
                          containsAny(settings.Host, std::string_view("\r\n\0", 3));
@@ -63,6 +76,7 @@ void Engine::disconnect() {
     ++generation;
     stream = std::move(connection);
     connection.reset();
+    if (session != SessionState::idle) session = SessionState::ended;
   }
   if (stream) stream->Close();
 }
@@ -71,6 +85,7 @@ bool Engine::attach(std::int64_t gen, std::shared_ptr<ByteStream> s) {
   std::lock_guard lock(mu);
   if (gen == generation) {
     connection = std::move(s);
+    session = SessionState::live;
     return true;
   }
   // A refused resource is closed here, under the lock.
@@ -81,6 +96,16 @@ bool Engine::attach(std::int64_t gen, std::shared_ptr<ByteStream> s) {
 bool Engine::active(std::int64_t gen) {
   std::lock_guard lock(mu);
   return gen == generation;
+}
+
+void Engine::ended(std::int64_t gen) {
+  std::lock_guard lock(mu);
+  if (gen == generation && session == SessionState::live) session = SessionState::ended;
+}
+
+SessionState Engine::state() {
+  std::lock_guard lock(mu);
+  return session;
 }
 
 Error Engine::send(std::string_view text) {

@@ -6,6 +6,8 @@
 // and hands every text for the pane to its callbacks: the program's own texts
 // to one, the bytes a peer sent to the other (which defaults to the first), so
 // the pane can keep a peer's half-finished sequence from hiding its own lines.
+// It also knows where its session stands (SessionState), so that the pane can
+// offer to connect again only once the session is over.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,14 @@ struct EngineOptions {
   std::string systemFolder;   // the mode command is looked for there first
 };
 
+// Where the engine's session stands.
+enum class SessionState {
+  idle,        // never asked to connect
+  connecting,  // the latest attempt has not yet attached a connection
+  live,        // the latest attempt's connection is attached and its reader runs
+  ended,       // the attempt failed, the peer closed, the line dropped, or Disconnect
+};
+
 class Engine : public std::enable_shared_from_this<Engine> {
 public:
   using Callback = std::function<void(std::string_view)>;
@@ -52,6 +62,14 @@ public:
   // current one; otherwise closes it and returns false.
   bool attach(std::int64_t gen, std::shared_ptr<ByteStream> stream);
   bool active(std::int64_t gen);
+  // The connection of the attempt `gen` has ended by itself (its reader saw
+  // the end, or its peer is gone): the session is over, unless `gen` is
+  // outdated, which leaves a newer attempt untouched. The stream stays
+  // attached (typing into it fails as before) until Disconnect or the next
+  // connect closes it. Call it before telling the pane, so that whoever sees
+  // the message may already connect again.
+  void ended(std::int64_t gen);
+  SessionState state();
   // The program's own text for the pane.
   void emit(std::string_view text);
   // Bytes as the peer sent them (after protocol decoding).
@@ -75,10 +93,17 @@ public:
 private:
   Engine(Callback callback, Callback received, EngineOptions options);
   void runConnection(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings);
+  void tryConnect(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings);
 
-  std::mutex mu;  // guards connection, generation, cfg and row
+  // Guards connection, generation, session, cfg and row. Lock order: a
+  // protocol's own lock (the FTP client's line lock, held by connectFTP and
+  // by a running FTP line) may be held when this one is taken, never the
+  // other way. While it is held only a refused stream's Close runs, which
+  // takes none of those; the callbacks and the protocol rows run outside it.
+  std::mutex mu;
   std::shared_ptr<ByteStream> connection;
   std::int64_t generation = 0;
+  SessionState session = SessionState::idle;
   ConnConfig cfg;
   const ProtocolRow* row = nullptr;
   const Callback callback;

@@ -78,6 +78,10 @@ public:
   // write waiting on either fails at once; a transfer so cut fails with
   // "transfer stopped: disconnected".
   void close();
+  // Whether the control connection is closed: by close(), or given up after
+  // a failed write or a reply that broke off (the peer closed, the line
+  // dropped). Every later command fails then.
+  bool controlClosed() const { return conn->closed(); }
 
   // The code of the last reply read, whether or not it was expected.
   int lastCode = 0;

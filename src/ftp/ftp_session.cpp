@@ -31,8 +31,8 @@ Error logIn(ftpClient& client, const ConnConfig& settings) {
 // (each command reads its own replies); a written line joins the FIFO.
 class FtpSession final : public ByteStream {
 public:
-  FtpSession(std::shared_ptr<ftpClient> client, std::weak_ptr<Engine> engine)
-      : clientStream(std::move(client)), owningEngine(std::move(engine)) {}
+  FtpSession(std::shared_ptr<ftpClient> client, std::weak_ptr<Engine> engine, std::int64_t gen)
+      : clientStream(std::move(client)), owningEngine(std::move(engine)), generation(gen) {}
 
   IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
 
@@ -43,8 +43,12 @@ public:
     std::shared_ptr<Engine> engine = owningEngine.lock();
     if (!engine) return {0, Error("closed", ErrorKind::closed)};
     const bool queued = lines->tryPush(
-        [engine = std::move(engine), client = clientStream, text = std::string(line)] {
+        [engine = std::move(engine), client = clientStream, gen = generation,
+         text = std::string(line)] {
           runFtpLine(*engine, *client, text);
+          // Nothing reads the control connection between lines: a line that
+          // found it gone is how the session learns that it is over.
+          if (client->controlClosed()) engine->ended(gen);
         });
     if (!queued) return {0, Error(std::string(ftpLineQueueFullNotice))};
     return {line.size(), {}};
@@ -60,6 +64,7 @@ public:
 private:
   const std::shared_ptr<ftpClient> clientStream;
   const std::weak_ptr<Engine> owningEngine;
+  const std::int64_t generation;
   const std::shared_ptr<FtpLineQueue> lines = std::make_shared<FtpLineQueue>();
 };
 
@@ -82,7 +87,7 @@ void connectFTP(Engine& engine, std::int64_t gen, const ConnConfig& settings) {
   // Lines typed the moment the client is attached wait until the connected
   // message and its prompt are out.
   std::lock_guard lineLock(client->mu);
-  if (!engine.attach(gen, std::make_shared<FtpSession>(client, engine.weak_from_this()))) return;
+  if (!engine.attach(gen, std::make_shared<FtpSession>(client, engine.weak_from_this(), gen))) return;
   engine.emit("\r\n[FTP] Connected. Type help for FTP commands.\r\nftp> ");
 }
 

@@ -4,6 +4,7 @@
 
 #include "pane_gui_rig.hpp"
 #include "connectors/ssh/standin_client.hpp"
+#include "panes/pane_grid.hpp"
 
 namespace skarvell::gui {
 namespace {
@@ -43,6 +44,40 @@ TEST(SshPane, LoginInThePaneAndDisconnectEndsTheClient) {
   ASSERT_TRUE(rig.waitForText(0, "[Disconnect requested]"));
   EXPECT_TRUE(test::processEnded(pid, 10s)) << "the client still runs after Disconnect";
   EXPECT_EQ(rig.paneText(0).find("[SSH] Session ended."), std::string::npos);
+  EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
+}
+
+// Reconnect after Disconnect starts a new client in the pane's present size,
+// not in the size the pane had when it first connected.
+TEST(SshPane, ReconnectStartsTheClientInThePanesPresentSize) {
+  if (!test::underWine()) GTEST_SKIP() << "would replace a real OpenSSH client";
+  test::startWineDesktop();
+  test::SystemClientStandin client(test::systemClientPath());
+  ASSERT_TRUE(client.ok());
+  PaneRig rig(isolatedProgram());
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.program().resizeClient(1280, 800));
+  ASSERT_TRUE(rig.connect(protocolIndexSsh, "10.1.2.3", "2222", "admin")) << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "SIZE=111x30")) << rig.paneText(0);
+  ASSERT_TRUE(rig.program().resizeClient(1000, 700));
+  const CellSize now = paneCharacters(1, 1000, 700);
+  const std::string nowText = "SIZE=" + std::to_string(now.cols) + "x" + std::to_string(now.rows);
+  ASSERT_NE(nowText, "SIZE=111x30");
+
+  ASSERT_TRUE(rig.program().click(110));
+  ASSERT_TRUE(rig.waitForText(0, "[Disconnect requested]"));
+  // The header menu's "Reconnect" for pane 0; refused until the Disconnect task has run.
+  const WPARAM reconnect = 0x7100 + 3 * 16 + 0;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        sendMessage(rig.program().mainWindow(), WM_COMMAND, reconnect, 0);
+        return rig.paneText(0).find("[Reconnecting]") != std::string::npos;
+      },
+      10s));
+  // The new pseudo console clears the screen as it starts, and the pane with
+  // it, as on the first connect: only the new client's lines are left.
+  ASSERT_TRUE(rig.waitForText(0, nowText)) << rig.paneText(0);
+  EXPECT_EQ(rig.paneText(0).find("SIZE=111x30"), std::string::npos) << rig.paneText(0);
   EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
 }
 
