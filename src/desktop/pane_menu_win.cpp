@@ -13,8 +13,6 @@
 namespace skarvell {
 namespace {
 
-constexpr int paneSlots = 16;
-
 // One menu item: its text and state for a pane, and what it does.
 struct PaneMenuItem {
   PaneCommand command;
@@ -69,14 +67,10 @@ private:
 
 }  // namespace
 
-int paneCommandId(PaneCommand command, int paneIndex) {
-  return paneCommandIdBase + static_cast<int>(command) * paneSlots + paneIndex;
-}
-
 std::optional<PaneCommandTarget> paneCommandOf(int commandId) {
   const int offset = commandId - paneCommandIdBase;
-  if (offset < 0 || offset >= paneCommandCount * paneSlots) return std::nullopt;
-  return PaneCommandTarget{static_cast<PaneCommand>(offset / paneSlots), offset % paneSlots};
+  if (offset < 0 || offset >= paneCommandCount * paneCommandSlots) return std::nullopt;
+  return PaneCommandTarget{static_cast<PaneCommand>(offset / paneCommandSlots), offset % paneCommandSlots};
 }
 
 bool openPaneMenu(MainWindowState& state, HWND header, POINT screen) {

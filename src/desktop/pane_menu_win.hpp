@@ -22,8 +22,11 @@ inline constexpr int paneCommandCount = 4;
 
 // Command IDs: paneCommandIdBase + command * 16 + pane index (0..9).
 inline constexpr int paneCommandIdBase = 0x7100;
+inline constexpr int paneCommandSlots = 16;
 
-int paneCommandId(PaneCommand command, int paneIndex);
+constexpr int paneCommandId(PaneCommand command, int paneIndex) {
+  return paneCommandIdBase + static_cast<int>(command) * paneCommandSlots + paneIndex;
+}
 
 struct PaneCommandTarget {
   PaneCommand command;

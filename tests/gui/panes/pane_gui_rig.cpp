@@ -17,6 +17,26 @@ LaunchOptions isolatedProgram() {
   return options;
 }
 
+void withModifiers(App& program, bool shift, const std::function<void()>& body) {
+  const DWORD target = GetWindowThreadProcessId(program.mainWindow(), nullptr);
+  AttachThreadInput(GetCurrentThreadId(), target, TRUE);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  if (shift) keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  body();
+  program.sync();
+  keys[VK_CONTROL] = 0;
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  AttachThreadInput(GetCurrentThreadId(), target, FALSE);
+}
+
+void paneMenuCommand(App& program, PaneCommand command, int pane) {
+  sendMessage(program.mainWindow(), WM_COMMAND, static_cast<WPARAM>(paneCommandId(command, pane)), 0);
+}
+
 PaneRig::PaneRig(LaunchOptions options) : programApp(std::make_unique<App>(std::move(options))) {
   isReady = programApp->started() && programApp->waitForMainWindow() != nullptr;
 }

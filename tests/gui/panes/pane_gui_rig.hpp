@@ -1,10 +1,12 @@
 #pragma once
 // Shared steps of the pane GUI tests: a program in a folder of its own, a
 // connection form filled and CONNECT clicked, pane views and their text.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "desktop/pane_menu_win.hpp"
 #include "gui_driver.hpp"
 
 namespace skarvell::gui {
@@ -13,6 +15,14 @@ inline constexpr int protocolIndexSsh = 0, protocolIndexTelnet = 1, protocolInde
                      protocolIndexSerial = 3;
 
 LaunchOptions isolatedProgram();
+
+// Holds Ctrl (and Shift) down in the program's input state while `body` runs
+// (a posted or sent WM_KEYDOWN then sees them through GetKeyState).
+void withModifiers(App& program, bool shift, const std::function<void()>& body);
+
+// Runs a pane header menu item for the pane at `pane`: the WM_COMMAND the
+// menu itself sends, handled before this returns.
+void paneMenuCommand(App& program, PaneCommand command, int pane);
 
 class PaneRig {
 public:

@@ -28,26 +28,9 @@ const std::string connected = "[Telnet] Connected (unencrypted).";
 const std::string disconnected = "[Telnet] Disconnected.";
 const std::string reconnecting = "\r\n[Reconnecting]\r\n";
 
-// The WM_COMMAND the header menu's "Reconnect" sends for the pane at `index`
-// (the fourth item; 16 command IDs per item from 0x7100).
-constexpr WPARAM reconnectCommand(int index) { return 0x7100 + 3 * 16 + index; }
-
-// Ctrl+Shift+R in the pane's view, with both modifiers held in the
-// program's input state while the key is handled.
+// Ctrl+Shift+R in the pane's view.
 void pressCtrlShiftR(App& program, HWND view) {
-  const DWORD target = GetWindowThreadProcessId(program.mainWindow(), nullptr);
-  AttachThreadInput(GetCurrentThreadId(), target, TRUE);
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0x80;
-  keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
-  sendMessage(view, WM_KEYDOWN, 'R', 1);
-  program.sync();
-  keys[VK_CONTROL] = 0;
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
-  AttachThreadInput(GetCurrentThreadId(), target, FALSE);
+  withModifiers(program, true, [&] { sendMessage(view, WM_KEYDOWN, 'R', 1); });
 }
 
 std::size_t count(const std::string& text, const std::string& needle) {
@@ -100,7 +83,7 @@ TEST(Reconnect, AfterThePeerClosedByKeysThenLiveSessionIsLeftAlone) {
 
   // Live now: neither the keys nor the menu's command start anything.
   pressCtrlShiftR(rig.program(), rig.view(0));
-  sendMessage(rig.program().mainWindow(), WM_COMMAND, reconnectCommand(0), 0);
+  paneMenuCommand(rig.program(), PaneCommand::reconnect, 0);
   rig.program().sync();
   rig.type(0, "still-here\r");
   auto got = typed.get_future();
@@ -134,7 +117,7 @@ TEST(Reconnect, AfterDisconnectByTheMenuToARealShell) {
   // Disconnect runs in a task of its own: the item stays refused until it has.
   ASSERT_TRUE(waitUntil(
       [&] {
-        sendMessage(rig.program().mainWindow(), WM_COMMAND, reconnectCommand(0), 0);
+        paneMenuCommand(rig.program(), PaneCommand::reconnect, 0);
         return rig.paneText(0).find(reconnecting) != std::string::npos;
       },
       10s));

@@ -24,10 +24,6 @@ using test::ScriptPeer;
 using test::ScriptServer;
 namespace fs = std::filesystem;
 
-// The header menu's "Start log" / "Stop log" item of a pane: the command ID
-// base, the item's row (16 panes' IDs per row), the pane's index.
-WPARAM logCommand(int paneIndex) { return MAKEWPARAM(0x7100 + 2 * 16 + paneIndex, 0); }
-
 const std::string throttled = "[Output throttled to keep the app responsive]";
 
 // A program whose configuration folder (where hosts.json and logs go) the test knows.
@@ -42,7 +38,8 @@ struct LoggingProgram {
   }
   std::string configFolder() const { return appData + "\\Skarvell"; }
   bool toggleLog(int pane) {
-    return PostMessageW(rig->program().mainWindow(), WM_COMMAND, logCommand(pane), 0) != 0;
+    return PostMessageW(rig->program().mainWindow(), WM_COMMAND,
+                        static_cast<WPARAM>(paneCommandId(PaneCommand::log, pane)), 0) != 0;
   }
 };
 

@@ -67,10 +67,9 @@ TEST(SshPane, ReconnectStartsTheClientInThePanesPresentSize) {
   ASSERT_TRUE(rig.program().click(110));
   ASSERT_TRUE(rig.waitForText(0, "[Disconnect requested]"));
   // The header menu's "Reconnect" for pane 0; refused until the Disconnect task has run.
-  const WPARAM reconnect = 0x7100 + 3 * 16 + 0;
   ASSERT_TRUE(waitUntil(
       [&] {
-        sendMessage(rig.program().mainWindow(), WM_COMMAND, reconnect, 0);
+        paneMenuCommand(rig.program(), PaneCommand::reconnect, 0);
         return rig.paneText(0).find("[Reconnecting]") != std::string::npos;
       },
       10s));

@@ -25,24 +25,6 @@ using test::ScriptServer;
 
 const std::string connected = "[Telnet] Connected (unencrypted).";
 
-// Holds Ctrl (and Shift) down in the program's input state while `body` runs.
-template <class Body>
-void withModifiers(App& program, bool shift, Body body) {
-  const DWORD target = GetWindowThreadProcessId(program.mainWindow(), nullptr);
-  AttachThreadInput(GetCurrentThreadId(), target, TRUE);
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0x80;
-  if (shift) keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
-  body();
-  program.sync();
-  keys[VK_CONTROL] = 0;
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
-  AttachThreadInput(GetCurrentThreadId(), target, FALSE);
-}
-
 TEST(TelnetPane, ShellRoundTripThenDisconnect) {
   test::Telnetd server;
   ASSERT_TRUE(server.ok()) << server.why();

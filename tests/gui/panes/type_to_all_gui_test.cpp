@@ -26,24 +26,6 @@ constexpr int typingStatusId = 115;
 const std::string connected = "[Telnet] Connected (unencrypted).";
 const std::string queueFull = "[Input queue full; remote terminal is not reading]";
 
-// Holds Ctrl (and Shift) down in the program's input state while `body` runs.
-template <class Body>
-void withModifiers(App& program, bool shift, Body body) {
-  const DWORD target = GetWindowThreadProcessId(program.mainWindow(), nullptr);
-  AttachThreadInput(GetCurrentThreadId(), target, TRUE);
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0x80;
-  if (shift) keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
-  body();
-  program.sync();
-  keys[VK_CONTROL] = 0;
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
-  AttachThreadInput(GetCurrentThreadId(), target, FALSE);
-}
-
 void setClipboard(const std::wstring& text) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
@@ -52,13 +34,6 @@ void setClipboard(const std::wstring& text) {
   GlobalUnlock(block);
   SetClipboardData(CF_UNICODETEXT, block);
   CloseClipboard();
-}
-
-// Runs a header menu item for a pane, with the WM_COMMAND the menu sends.
-void menuCommand(App& program, PaneCommand command, int pane) {
-  PostMessageW(program.mainWindow(), WM_COMMAND,
-               static_cast<WPARAM>(paneCommandIdBase + static_cast<int>(command) * 16 + pane), 0);
-  program.sync();
 }
 
 std::vector<std::string> headerTexts(const PaneRig& rig) {
@@ -139,7 +114,7 @@ TEST(TypeToAllPanes, ThreeShellsAndAStalledPeer) {
   // The third pane taken out: it gets nothing from the first, and what is
   // typed in it stays its own. Each shell answers in order, so a line seen
   // proves nothing earlier is still coming.
-  menuCommand(program, PaneCommand::takesPart, 2);
+  paneMenuCommand(program, PaneCommand::takesPart, 2);
   EXPECT_EQ(headerTexts(rig), (std::vector<std::string>{marked(plain[0]), marked(plain[1]), plain[2],
                                                         marked(plain[3])}));
   EXPECT_EQ(statusLine(program), "Typing to 3 panes (Ctrl+Shift+B stops)");
@@ -156,7 +131,7 @@ TEST(TypeToAllPanes, ThreeShellsAndAStalledPeer) {
   EXPECT_EQ(rig.paneText(1).find("own-42"), std::string::npos);
 
   // Off through the menu of another pane: everything as before.
-  menuCommand(program, PaneCommand::typeToAll, 1);
+  paneMenuCommand(program, PaneCommand::typeToAll, 1);
   EXPECT_EQ(headerTexts(rig), plain);
   EXPECT_EQ(statusLine(program), "(hidden)");
   rig.type(0, "echo solo-$((6*7))\r");
@@ -183,10 +158,10 @@ TEST(TypeToAllPanes, PanesOpenedAndClosedWhileOn) {
   const std::vector<std::string> plain = headerTexts(rig);
 
   // Switched on from the FTP pane's menu: the two Telnet panes receive.
-  menuCommand(program, PaneCommand::typeToAll, 1);
+  paneMenuCommand(program, PaneCommand::typeToAll, 1);
   EXPECT_EQ(headerTexts(rig), (std::vector<std::string>{marked(plain[0]), plain[1], marked(plain[2])}));
   EXPECT_EQ(statusLine(program), "Typing to 2 panes (Ctrl+Shift+B stops)");
-  menuCommand(program, PaneCommand::takesPart, 1);  // FTP never takes part
+  paneMenuCommand(program, PaneCommand::takesPart, 1);  // FTP never takes part
   EXPECT_EQ(statusLine(program), "Typing to 2 panes (Ctrl+Shift+B stops)");
 
   // A pane opened now does not receive until added.
@@ -194,7 +169,7 @@ TEST(TypeToAllPanes, PanesOpenedAndClosedWhileOn) {
   ASSERT_EQ(rig.headers().size(), 4u);
   EXPECT_EQ(windowText(rig.headers()[3]), "\u25B6 Telnet  127.0.0.1");
   EXPECT_EQ(statusLine(program), "Typing to 2 panes (Ctrl+Shift+B stops)");
-  menuCommand(program, PaneCommand::takesPart, 3);
+  paneMenuCommand(program, PaneCommand::takesPart, 3);
   EXPECT_EQ(windowText(rig.headers()[3]), "\u25B6 [ALL] Telnet  127.0.0.1");
   EXPECT_EQ(statusLine(program), "Typing to 3 panes (Ctrl+Shift+B stops)");
 
