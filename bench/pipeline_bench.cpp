@@ -19,6 +19,7 @@
 
 #include "desktop/main_window.hpp"
 #include "desktop/output_view_win.hpp"
+#include "desktop/pane_view_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
 #include "panes/terminal_tab.hpp"
@@ -79,12 +80,24 @@ struct RunFigures {
   double settledMbPerSecond = 0;  // until every view holds its pane's whole text
   double longestMs = 0;
   double p99Ms = 0;
+  double longestPaintMs = 0;  // a view's WM_PAINT, apart from the output messages
   long messages = 0;
   bool complete = false;
 };
 
 RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes,
                     std::size_t total) {
+  // The views' first painting is not part of the run.
+  MSG msg;
+  for (auto idleSince = Clock::now(), until = idleSince + std::chrono::seconds(2);
+       Clock::now() < until && Clock::now() - idleSince < std::chrono::milliseconds(100);) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+      idleSince = Clock::now();
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
   const std::vector<std::string> chunks = floodChunks(total / panes.size());
   // The last line each pane receives, as the view shows it (CR LF is one CR).
   std::string lastLine = chunks.back().substr(chunks.back().size() - 80, 78) + "\r";
@@ -93,9 +106,10 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
   std::thread writer([&] {
     for (const std::string& chunk : chunks) {
       for (const auto& tab : panes) {
-        // Keep below the overflow point so every byte is offered to the view.
-        for (int i = 0; i < 100000 && processOutput().size() > 1000; ++i)
-          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        // Keep below the overflow point so every byte is offered to the view
+        // (looking every millisecond, as a connection's reads would come).
+        for (int i = 0; i < 10000 && processOutput().size() > 1000; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         queueOutput(tab, chunk);
       }
     }
@@ -104,26 +118,31 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
   });
   std::vector<double> outputMs;
   std::vector<bool> seen(panes.size(), false);
-  Clock::time_point lastLook{};
   RunFigures f;
   const auto deadline = Clock::now() + std::chrono::seconds(600);
-  MSG msg;
   while (Clock::now() < deadline) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // One message at a time, so the views are looked at during the flood too.
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       const bool output = msg.message == outputReadyMessage || msg.message == WM_TIMER;
       const auto before = Clock::now();
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
-      if (output) outputMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+      if (output) outputMs.push_back(ms);
+      if (msg.message == WM_PAINT) f.longestPaintMs = std::max(f.longestPaintMs, ms);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     if (written.load() && processOutput().size() == 0) {
-      // Each view is read until it showed its last line, at most every 10 ms
-      // (reading a large rich edit is not free).
-      if (!f.complete && Clock::now() - lastLook >= std::chrono::milliseconds(10)) {
-        lastLook = Clock::now();
+      // After each message, each view whose drawing is on and that has no
+      // paint pending (what it holds is on the screen) is read until it
+      // shows its last line.
+      if (!f.complete) {
         bool all = true;
         for (std::size_t i = 0; i < panes.size(); ++i) {
-          if (!seen[i]) seen[i] = viewTail(static_cast<HWND>(panes[i]->view), 79) == lastLine;
+          const HWND view = static_cast<HWND>(panes[i]->view);
+          if (!seen[i])
+            seen[i] = IsWindowVisible(view) && !GetUpdateRect(view, nullptr, FALSE) && viewTail(view, 79) == lastLine;
           all = all && seen[i];
         }
         if (all) {
@@ -133,7 +152,6 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
       }
       if (f.complete && !processOutput().pending() && !processOutput().viewsBehind()) break;
     }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   writer.join();
@@ -164,6 +182,7 @@ int main() {
     return 0;
   }
   installOutputWindow(host);
+  const GdiFont font = createFont(-16, L"Consolas", 400);
 
   // SKARVELL_PIPELINE_MB lists the sizes in MB (default "1 20").
   wchar_t wanted[64] = L"1 20";
@@ -185,6 +204,7 @@ int main() {
                                     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_READONLY |
                                         ES_AUTOVSCROLL | ES_MULTILINE,
                                     (i % 5) * 250, (i / 5) * 360, w, h, host, nullptr, wc.hInstance, nullptr);
+        setUpPaneView(view, font.get());  // as the program makes its pane views
         auto tab = makeTerminalTab(nullptr, "bench", "Telnet");
         tab->view = view;
         tabs.push_back(tab);
@@ -194,10 +214,10 @@ int main() {
       bool same = true;
       for (const auto& tab : tabs) same = same && wholeText(static_cast<HWND>(tab->view)) == tab->buf;
       std::printf("pipeline: %2d MB into %2d pane(s): %7.3f MB/s to the last line in view%s, %7.3f MB/s until "
-                  "caught up; output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); views %s their "
-                  "text\n",
+                  "caught up; output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint %6.2f ms; "
+                  "views %s their text\n",
                   mb, paneCount, f.mbPerSecond, f.complete ? "" : " (NOT REACHED)", f.settledMbPerSecond,
-                  f.longestMs, f.p99Ms, f.messages, same ? "hold" : "DIFFER from");
+                  f.longestMs, f.p99Ms, f.messages, f.longestPaintMs, same ? "hold" : "DIFFER from");
       std::fflush(stdout);
       for (const auto& tab : tabs) {
         markClosed(*tab);

@@ -29,8 +29,11 @@ void CALLBACK onOutputFrame(HWND, UINT, UINT_PTR, DWORD) { flushOutput(); }
 
 class RichEditViews final : public PaneViewOps {
 public:
+  // Older text goes in before the newest; the caret then goes back to the
+  // end, so the view keeps showing the newest text as appending would.
   void insertText(PaneWindow view, std::size_t at, std::string_view text) override {
     replace(static_cast<HWND>(view), static_cast<LPARAM>(at), static_cast<LPARAM>(at), text);
+    caretToEnd(static_cast<HWND>(view));
   }
 
   void appendText(PaneWindow view, std::string_view text) override {
@@ -39,13 +42,14 @@ public:
 
   void deleteFront(PaneWindow view, std::size_t chars) override {
     replace(static_cast<HWND>(view), 0, static_cast<LPARAM>(chars), "");
+    caretToEnd(static_cast<HWND>(view));
   }
 
   // The caret goes back to the end, so that scrolling to it shows the newest
   // text, not the oldest.
   void scrollToEnd(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
-    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    caretToEnd(edit);
     SendMessageW(edit, EM_SCROLLCARET, 0, 0);
   }
 
@@ -55,6 +59,8 @@ public:
     SendMessageW(static_cast<HWND>(view), WM_SETREDRAW, FALSE, 0);
   }
 
+  // The paint itself comes with WM_PAINT, before the next output message
+  // (that one waits for the frame timer while a paint is due).
   void releaseDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
     SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
@@ -62,6 +68,8 @@ public:
   }
 
 private:
+  static void caretToEnd(HWND edit) { SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1); }
+
   static void replace(HWND edit, LPARAM from, LPARAM to, std::string_view text) {
     const WideText units = utf(text);
     SendMessageW(edit, EM_SETREADONLY, 0, 0);

@@ -47,20 +47,28 @@ void outputQueue::dropOldestOf(const std::shared_ptr<terminalTab>& tab,
 bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_view text,
                          OutputOrigin origin) {
   if (!tab || text.empty() || tab->closed.load()) return false;
-  std::deque<outputEvent> discarded;  // freed after the lock is released
+  // The pieces are copied before the lock is taken and the discarded ones
+  // freed after it is released, so the user-interface thread, which takes
+  // from the same queue, never waits on a copy.
+  std::vector<std::string> pieces;
+  while (!text.empty()) {
+    const std::size_t piece = utf8PieceLength(text, outputPieceBytes);
+    pieces.emplace_back(text.substr(0, piece));
+    text.remove_prefix(piece);
+  }
+  std::string notice = framed(throttleNotice);
+  std::deque<outputEvent> discarded;
   bool wasPending = false;
   {
     std::lock_guard lock(outputLock);
-    while (!text.empty()) {
-      const std::size_t piece = utf8PieceLength(text, outputPieceBytes);
+    for (std::string& piece : pieces) {
       if (countOf(tab.get()) >= outputOverflowAt) {
         dropOldestOf(tab, discarded);
-        events.push_back({tab, framed(throttleNotice), OutputOrigin::program});
+        events.push_back({tab, notice, OutputOrigin::program});
         ++countOf(tab.get());
       }
-      events.push_back({tab, std::string(text.substr(0, piece)), origin});
+      events.push_back({tab, std::move(piece), origin});
       ++countOf(tab.get());
-      text.remove_prefix(piece);
     }
     wasPending = outputPending;
     outputPending = true;
@@ -99,6 +107,14 @@ std::size_t outputQueue::size() const {
 bool outputQueue::pending() const {
   std::lock_guard lock(outputLock);
   return outputPending;
+}
+
+std::vector<const terminalTab*> outputQueue::queuedPanes() const {
+  std::lock_guard lock(outputLock);
+  std::vector<const terminalTab*> out;
+  out.reserve(perPane.size());
+  for (const auto& [pane, count] : perPane) out.push_back(pane);
+  return out;
 }
 
 std::uint64_t outputQueue::discardedBytes() const {
@@ -142,75 +158,94 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What one message gathered for one pane: its cleaned text, valid UTF-8.
-struct PaneUpdate {
-  std::shared_ptr<terminalTab> tab;
-  std::string text;
-  bool clear = false;
-};
-
-// Cleans one event into its pane's update. An update that grew far past what
-// a pane keeps is cut to its end: the trim would drop the rest anyway.
-void gather(PaneUpdate& update, const outputEvent& e) {
-  terminalTab& tab = *update.tab;
+// Cleans one event into its pane's gathered text. Gathered text that grew far
+// past what a pane keeps is cut to its end: the trim would drop the rest
+// anyway.
+void gather(terminalTab& tab, const outputEvent& e) {
+  PaneOutputState& st = tab.output;
   // The program's own lines start from plain text, whatever sequence a peer
   // left unfinished.
   if (e.origin == OutputOrigin::program) tab.ansi = ansiPlain;
   SanitizedText clean = sanitizeTerminal(tab, e.text);
   if (clean.clear) {
-    update.clear = true;
-    update.text.clear();
-    tab.output.carry.clear();
+    st.gatheredClear = true;
+    st.gathered.clear();
+    st.carry.clear();
   }
-  appendValidUtf8(update.text, tab.output.carry, clean.text);
-  if (update.text.size() > 4 * paneBufLimit)
-    update.text.erase(0, lastCodePointsStart(update.text, paneBufKeep));
+  appendValidUtf8(st.gathered, st.carry, clean.text);
+  st.gatheredBytes += clean.text.size();
+  if (st.gathered.size() > 4 * paneBufLimit) st.gathered.erase(0, lastCodePointsStart(st.gathered, paneBufKeep));
 }
 
-// Applies an update to the pane's text: the screen clear, the new text, the
-// trim to the last paneBufKeep code points once it passes paneBufLimit bytes.
-void applyToText(const PaneUpdate& update) {
-  terminalTab& tab = *update.tab;
+// Takes queued events slice by slice while the cleaning's share of the
+// message lasts (at least one slice) and cleans them into their panes'
+// gathered texts; `gathering` lists those panes in the order of their first
+// event. Returns whether anything was taken; `rest` says whether events were
+// left in the queue.
+bool gatherQueued(outputQueue& queue, std::vector<std::shared_ptr<terminalTab>>& gathering,
+                  Clock::time_point start, bool& rest) {
+  bool took = false;
+  rest = false;
+  // Bounded in count too: each slice is at least one event.
+  for (int slice = 0; slice < 4096; ++slice) {
+    outputQueue::Batch b = queue.take(outputSliceBytes);
+    took = took || !b.events.empty();
+    rest = b.remaining;
+    for (const outputEvent& e : b.events) {
+      if (e.tab->closed.load() || e.tab->view == nullptr) continue;
+      if (std::find(gathering.begin(), gathering.end(), e.tab) == gathering.end()) gathering.push_back(e.tab);
+      gather(*e.tab, e);
+    }
+    if (!rest || Clock::now() - start >= outputCleanBudget) break;
+  }
+  return took;
+}
+
+// Applies the gathered text to the pane's text: the screen clear, the new
+// text, the trim to the last paneBufKeep code points once it passes
+// paneBufLimit bytes. A burst gathered over several messages is applied at
+// once, so where the trim cuts does not depend on how the messages fell.
+void applyToText(terminalTab& tab) {
   PaneOutputState& st = tab.output;
-  if (update.clear) {
+  if (st.gatheredClear) {
     tab.buf.clear();
     ++st.epoch;
     st.bufStart = 0;
   }
-  tab.buf += update.text;
+  tab.buf += st.gathered;
   if (tab.buf.size() > paneBufLimit) {
     const std::size_t cut = lastCodePointsStart(tab.buf, paneBufKeep);
     tab.buf.erase(0, cut);
     st.bufStart += cut;
   }
+  st.gathered.clear();
+  st.gathered.shrink_to_fit();
+  st.gatheredClear = false;
+  st.gatheredBytes = 0;
 }
 
 // How many characters one view step changes. A rich edit pays a large fixed
 // part per change (under Wine it re-lays out and updates its scroll range on
-// every change) besides a part per character, so steps are as large as fit:
-// the size follows the measured time of the last step toward stepTarget.
-class ViewPace {
-public:
-  std::size_t chars() const { return size; }
-  Clock::duration expected() const { return std::chrono::duration_cast<Clock::duration>(lastTook); }
-  void learn(Clock::duration took) {
-    lastTook = took;
-    double ratio = std::chrono::duration<double>(stepTarget) / std::chrono::duration<double>(took);
-    if (!(ratio < 2.0)) ratio = 2.0;  // also when took is zero
-    if (ratio < 0.5) ratio = 0.5;
-    const double next = static_cast<double>(size) * ratio;
-    size = next < 256 ? 256 : next > 1e6 ? 1000000 : static_cast<std::size_t>(next);
-  }
+// every change) besides a part per character, and a narrow view that wraps
+// every line pays more per character than a wide one, so each view's steps
+// are as large as fit: the size follows the measured time of its last step
+// toward stepTarget.
+constexpr std::chrono::microseconds stepTarget{3000};
+constexpr std::size_t firstStepChars = 300;
 
-private:
-  static constexpr std::chrono::microseconds stepTarget{3000};
-  std::size_t size = 2000;
-  Clock::duration lastTook{};
-};
+std::size_t stepChars(const PaneOutputState& st) { return st.stepChars ? st.stepChars : firstStepChars; }
 
-ViewPace& pace() {
-  static ViewPace p;  // user-interface thread only
-  return p;
+Clock::duration expectedStep(const PaneOutputState& st) {
+  return st.stepChars ? st.stepTook : std::chrono::duration_cast<Clock::duration>(stepTarget);
+}
+
+void learnStep(PaneOutputState& st, Clock::duration took) {
+  double ratio = std::chrono::duration<double>(stepTarget) / std::chrono::duration<double>(took);
+  if (!(ratio < 2.0)) ratio = 2.0;  // also when took is zero
+  if (ratio < 0.5) ratio = 0.5;
+  const double next = static_cast<double>(stepChars(st)) * ratio;
+  st.stepChars = next < 256 ? 256 : next > 1e6 ? 1000000 : static_cast<std::size_t>(next);
+  st.stepTook = took;
 }
 
 // What turning a view's drawing off and on again took last time. Both are
@@ -231,6 +266,14 @@ bool inStep(const terminalTab& tab) {
   const PaneOutputState& st = tab.output;
   return st.staleBytes == 0 && st.liveEpoch == st.epoch && st.liveStart == st.bufStart &&
          st.liveEnd == st.bufStart + tab.buf.size();
+}
+
+// The view's end already shows the pane's newest text (for a pane whose text
+// was cleared, the outdated text is gone too).
+bool showsNewest(const terminalTab& tab) {
+  const PaneOutputState& st = tab.output;
+  return st.liveEpoch == st.epoch && st.liveEnd == st.bufStart + tab.buf.size() &&
+         (st.liveChars > 0 || st.staleBytes == 0);
 }
 
 // A view still needs this message's loop: it differs from its text, or it
@@ -323,17 +366,21 @@ void stepOnce(terminalTab& tab, PaneViewOps& ops) {
     drawCost().hold = Clock::now() - start;
     st.drawingHeld = true;
   }
+  const bool endChanges = !showsNewest(tab);
   const Clock::time_point start = Clock::now();
-  stepView(tab, ops, pace().chars());
-  pace().learn(Clock::now() - start);
+  stepView(tab, ops, stepChars(st));
+  learnStep(st, Clock::now() - start);
+  st.endUndrawn = st.endUndrawn || endChanges;
 }
 
 // A held view is drawn (and the selected one scrolled to its end, once) when
-// it caught up or was last drawn outputDrawEvery ago; drawing it costs about
-// as much as a step, so not after every step.
+// it caught up, when its end newly shows the newest text, or when it was last
+// drawn outputDrawEvery ago; drawing it costs about as much as a step, so not
+// after every step.
 bool drawDue(const terminalTab& tab, Clock::time_point now) {
   const PaneOutputState& st = tab.output;
-  return st.drawingHeld && (inStep(tab) || now - st.lastDrawn >= outputDrawEvery);
+  return st.drawingHeld && (inStep(tab) || (st.endUndrawn && showsNewest(tab)) ||
+                            now - st.lastDrawn >= outputDrawEvery);
 }
 
 void draw(terminalTab& tab, PaneViewOps& ops, bool selected) {
@@ -344,6 +391,7 @@ void draw(terminalTab& tab, PaneViewOps& ops, bool selected) {
   st.lastDrawn = Clock::now();
   drawCost().release = st.lastDrawn - start;
   st.drawingHeld = false;
+  st.endUndrawn = false;
 }
 
 // Whether one more view operation expected to take `expected` fits before
@@ -376,49 +424,61 @@ void drawDueViews(const std::vector<std::shared_ptr<terminalTab>>& views, PaneVi
 }  // namespace
 
 bool flushOutputTo(outputQueue& queue, PaneViewOps& ops) {
-  const Clock::time_point deadline = Clock::now() + outputTurnBudget;
-  outputQueue::Batch b = queue.take(outputTurnBytes);
-  const bool took = !b.events.empty();
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + outputTurnBudget;
+  bool rest = false;
+  auto& gathering = queue.gathering;
+  const bool took = gatherQueued(queue, gathering, start, rest);
 
-  // Gather per pane, in the order of each pane's first event.
-  std::vector<PaneUpdate> updates;
-  for (const outputEvent& e : b.events) {
-    if (e.tab->closed.load() || e.tab->view == nullptr) continue;
-    PaneUpdate* update = nullptr;
-    for (auto& u : updates)
-      if (u.tab == e.tab) { update = &u; break; }
-    if (update == nullptr) update = &updates.emplace_back(PaneUpdate{e.tab, {}, false});
-    gather(*update, e);
-  }
-  for (const PaneUpdate& u : updates) {
-    applyToText(u);
-    if (std::find(queue.behind.begin(), queue.behind.end(), u.tab) == queue.behind.end())
-      queue.behind.push_back(u.tab);
-  }
+  // A pane whose burst is still partly queued keeps gathering (within
+  // outputHoldBytes) and leaves its text and view alone until the rest is
+  // cleaned, so the view never gets text that the rest would trim away
+  // before it could be seen.
+  auto& behind = queue.behind;
+  const std::vector<const terminalTab*> queued = rest ? queue.queuedPanes() : std::vector<const terminalTab*>{};
+  std::erase_if(gathering, [&](const std::shared_ptr<terminalTab>& t) {
+    if (t->closed.load() || t->view == nullptr) return true;
+    if (t->output.gatheredBytes < outputHoldBytes && std::find(queued.begin(), queued.end(), t.get()) != queued.end())
+      return false;
+    applyToText(*t);
+    if (std::find(behind.begin(), behind.end(), t) == behind.end()) behind.push_back(t);
+    return true;
+  });
+  std::erase_if(behind, [](const auto& t) { return t->closed.load() || t->view == nullptr; });
 
   // Views: first those due to be drawn; then one step each in turn while
-  // time is left, the selected pane first, then the
-  // others, those that waited longest first, so that in a flood into all of
-  // them each soon shows its newest text. Everything is spent from one
-  // budget, so no message keeps the loop much past it.
-  auto& behind = queue.behind;
-  std::erase_if(behind, [](const auto& t) { return t->closed.load() || t->view == nullptr; });
-  std::stable_partition(behind.begin(), behind.end(), [](const auto& t) { return isCurrentPane(t.get()); });
+  // time is left, the selected pane first, then the others, those that
+  // waited longest first. Steps that bring a view's newest text in come
+  // before any that fill in older text or remove outdated text, so that in a
+  // flood into all of them each soon shows its end. Everything is spent from
+  // one budget, so no message keeps the loop much past it.
+  std::vector<std::size_t> order(behind.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return isCurrentPane(behind[i].get()); });
   std::size_t done = 0;
   drawDueViews(behind, ops, deadline, done);
-  std::vector<bool> stepped(behind.size(), false);
-  for (bool again = true; again;) {
-    again = false;
-    for (std::size_t i = 0; i < behind.size(); ++i) {
-      terminalTab& tab = *behind[i];
-      if (inStep(tab)) continue;
-      const Clock::duration expected =
-          pace().expected() + (tab.output.drawingHeld ? Clock::duration{} : drawCost().hold);
-      if (!fits(done, expected, deadline)) break;
-      stepOnce(tab, ops);
-      stepped[i] = true;
-      ++done;
-      again = true;
+  // A view still gathering, or just drawn, is left alone in this message.
+  std::vector<bool> waits(behind.size(), false), stepped(behind.size(), false);
+  for (std::size_t i = 0; i < behind.size(); ++i)
+    waits[i] = behind[i]->output.lastDrawn >= start ||
+               std::find(gathering.begin(), gathering.end(), behind[i]) != gathering.end();
+  for (const bool newestOnly : {true, false}) {
+    for (bool again = true, fitting = true; again && fitting;) {
+      again = false;
+      for (const std::size_t i : order) {
+        terminalTab& tab = *behind[i];
+        if (waits[i] || inStep(tab) || (newestOnly && showsNewest(tab))) continue;
+        const Clock::duration expected =
+            expectedStep(tab.output) + (tab.output.drawingHeld ? Clock::duration{} : drawCost().hold);
+        if (!fits(done, expected, deadline)) {
+          fitting = false;
+          break;
+        }
+        stepOnce(tab, ops);
+        stepped[i] = true;
+        ++done;
+        again = true;
+      }
     }
   }
   // Views that caught up in this message are drawn in it too, time allowing.
@@ -430,10 +490,10 @@ bool flushOutputTo(outputQueue& queue, PaneViewOps& ops) {
   }
   behind = std::move(waited);
   behind.insert(behind.end(), served.begin(), served.end());
-  return took || !behind.empty();
+  return took || rest || !gathering.empty() || !behind.empty();
 }
 
-bool outputQueue::viewsBehind() const { return !behind.empty(); }
+bool outputQueue::viewsBehind() const { return !behind.empty() || !gathering.empty(); }
 
 std::string keepLastCodePoints(std::string_view text, std::size_t count) {
   std::u32string cps = decodeUtf8(text);

@@ -2,9 +2,11 @@
 // The one road of pane output from any thread to a pane's view. Writers append
 // to one process-wide queue and wake the user-interface thread at most once
 // per burst. Each output message on the user-interface thread takes what is
-// queued, cleans it into the panes' texts (cheap), then spends a bounded time
-// bringing the views toward those texts (dear: a rich edit control is slow);
-// text that a trim drops before the view got to it never reaches the view.
+// queued, slice by slice for a bounded time, cleans it into the panes' texts
+// (cheap), then spends a bounded time bringing the views toward those texts
+// (dear: a rich edit control is slow). A view waits until its pane's burst is
+// all cleaned, so text that a trim drops before the view got to it never
+// reaches the view.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,11 +24,18 @@ namespace skarvell {
 inline constexpr std::size_t outputOverflowAt = 1200;   // one pane's queued events that trigger a discard
 inline constexpr std::size_t outputOverflowDrop = 400;  // that pane's oldest events discarded then
 inline constexpr std::size_t outputPieceBytes = 48000;   // largest queued text
-inline constexpr std::size_t outputTurnBytes = 2u << 20; // taken per message while this is not reached
+inline constexpr std::size_t outputSliceBytes = 128u << 10;  // taken from the queue at a time
 inline constexpr std::size_t paneBufLimit = 160000;      // largest buf still appended to
 inline constexpr std::size_t paneBufKeep = 100000;       // code points kept by a trim
-// View work per output message; the rest waits for the next one.
+// Work per output message, cleaning and views together; the rest waits for
+// the next one. Cleaning takes slices while its own share lasts (at least one
+// slice), so a burst of megabytes is spread over several messages.
 inline constexpr std::chrono::microseconds outputTurnBudget{5000};
+inline constexpr std::chrono::microseconds outputCleanBudget{2000};
+// A view waits for the rest of its pane's burst while less than this was
+// cleaned for the pane meanwhile; past it, a flood that outruns the cleaning
+// still shows its newest text now and then.
+inline constexpr std::size_t outputHoldBytes = 2u << 20;
 // A view that is still catching up is drawn at least this often.
 inline constexpr std::chrono::milliseconds outputDrawEvery{250};
 
@@ -64,12 +73,14 @@ public:
   // least one). Finding the queue empty clears the pending flag; after taking
   // something it stays set, because the taker comes back (writers need not
   // wake it meanwhile, which keeps a flood from filling the message queue).
-  Batch take(std::size_t mostBytes = outputTurnBytes);
+  Batch take(std::size_t mostBytes = outputSliceBytes);
 
   std::size_t size() const;
   bool pending() const;
-  // Whether some view still differs from its pane's text (user-interface
-  // thread only).
+  // Panes with queued events.
+  std::vector<const terminalTab*> queuedPanes() const;
+  // Whether some view still differs from its pane's text, or some pane has
+  // cleaned text not yet applied (user-interface thread only).
   bool viewsBehind() const;
   // Texts of the queued events, oldest first (for inspection).
   std::vector<std::string> texts() const;
@@ -91,6 +102,8 @@ private:
   // Panes whose views differ from their texts (user-interface thread only).
   friend bool flushOutputTo(outputQueue& queue, PaneViewOps& ops);
   std::vector<std::shared_ptr<terminalTab>> behind;  // those that waited longest first
+  // Panes with cleaned text not yet applied to their texts.
+  std::vector<std::shared_ptr<terminalTab>> gathering;
 };
 
 // The process-wide queue.
@@ -128,7 +141,7 @@ public:
 };
 
 // One output message: takes queued text, cleans it into the panes' texts and
-// brings the views toward them for about outputTurnBudget. User-interface
+// brings the views toward them, for about outputTurnBudget in all. User-interface
 // thread only. True when work remains, so the caller must come back (a
 // re-posted message or a frame timer).
 bool flushOutputTo(outputQueue& queue, PaneViewOps& ops);

@@ -28,7 +28,20 @@ struct PaneOutputState {
   // by a trim; it went into the view as CR LF (one line end either way).
   bool liveStartsWithLoneLf = false;
 
-  bool drawingHeld = false;  // the view's redraw is off between messages
+  // Cleaned text not yet applied to the pane's text, while the rest of its
+  // burst is still queued; whether a screen clear came first; and how much
+  // was cleaned into it.
+  std::string gathered;
+  bool gatheredClear = false;
+  std::size_t gatheredBytes = 0;
+
+  // The size of the view's steps, in characters (0 until the first), and
+  // what the last one took.
+  std::size_t stepChars = 0;
+  std::chrono::steady_clock::duration stepTook{};
+
+  bool drawingHeld = false;
+  bool endUndrawn = false;  // the view's end changed since it was last drawn  // the view's redraw is off between messages
   std::chrono::steady_clock::time_point lastDrawn{};
 };
 

@@ -164,6 +164,22 @@ TEST_F(OutputView, TheSelectedPaneFollowsItsOutput) {
   EXPECT_EQ(shown(other), shown(selected));
 }
 
+// A pane that is not selected is not scrolled by the pipeline, but it shows
+// its newest text all the same: a view brought to its text in several steps
+// (older text filled in before the newest, outdated text removed) keeps its
+// caret at the end, as appending alone would.
+TEST_F(OutputView, APaneThatIsNotSelectedShowsItsNewestTextAfterAFlood) {
+  auto selected = pane(0), other = pane(220);
+  currentTab = 0;
+  queueOutput(selected, "quiet\n");
+  for (int i = 0; i < 3000; ++i) queueOutput(other, "line " + std::to_string(i) + " of the flood\n");
+  drain();
+  const HWND view = static_cast<HWND>(other->view);
+  const int lines = static_cast<int>(SendMessageW(view, EM_GETLINECOUNT, 0, 0));
+  EXPECT_GT(firstVisibleLine(other), lines - 20) << "of " << lines << " lines";
+  EXPECT_EQ(shown(other).substr(shown(other).size() - 23), "line 2999 of the flood\n");
+}
+
 TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
   auto tab = pane(0);
   currentTab = 0;
