@@ -158,6 +158,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The most a pane's gathered text holds: it is cut back once past 4 *
+// paneBufLimit, and one event adds at most a piece (cleaning never lengthens
+// text by more than its replacement characters, three bytes each).
+constexpr std::size_t gatheredRoom = 4 * paneBufLimit + 3 * outputPieceBytes;
+constexpr std::size_t gatheredSmall = 64 * 1024;
+
 // Cleans one event into its pane's gathered text. Gathered text that grew far
 // past what a pane keeps is cut to its end: the trim would drop the rest
 // anyway.
@@ -172,6 +178,10 @@ void gather(terminalTab& tab, const outputEvent& e) {
     st.gathered.clear();
     st.carry.clear();
   }
+  // A large burst gets all its room at once: under Wine, growing a string of
+  // half a megabyte by doubling costs over a millisecond per pane.
+  if (st.gathered.size() + clean.text.size() > gatheredSmall && st.gathered.capacity() < gatheredRoom)
+    st.gathered.reserve(gatheredRoom);
   appendValidUtf8(st.gathered, st.carry, clean.text);
   st.gatheredBytes += clean.text.size();
   if (st.gathered.size() > 4 * paneBufLimit) st.gathered.erase(0, lastCodePointsStart(st.gathered, paneBufKeep));
@@ -201,6 +211,14 @@ bool gatherQueued(outputQueue& queue, std::vector<std::shared_ptr<terminalTab>>&
   return took;
 }
 
+// The code points in valid UTF-8 `text`, counted up to `most`.
+std::size_t codePointsIn(std::string_view text, std::size_t most) {
+  std::size_t n = 0;
+  for (std::size_t i = text.size(); i > 0 && n < most;)
+    if ((static_cast<unsigned char>(text[--i]) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
 // Applies the gathered text to the pane's text: the screen clear, the new
 // text, the trim to the last paneBufKeep code points once it passes
 // paneBufLimit bytes. A burst gathered over several messages is applied at
@@ -212,14 +230,26 @@ void applyToText(terminalTab& tab) {
     ++st.epoch;
     st.bufStart = 0;
   }
-  tab.buf += st.gathered;
-  if (tab.buf.size() > paneBufLimit) {
-    const std::size_t cut = lastCodePointsStart(tab.buf, paneBufKeep);
-    tab.buf.erase(0, cut);
-    st.bufStart += cut;
+  if (tab.buf.size() + st.gathered.size() <= paneBufLimit) {
+    tab.buf += st.gathered;
+  } else {
+    // Where the last paneBufKeep code points of the text and the gathered
+    // text together start, found without joining them first: a gathered
+    // burst is often far larger than what is kept.
+    const std::size_t inGathered = codePointsIn(st.gathered, paneBufKeep);
+    if (inGathered == paneBufKeep) {
+      const std::size_t cut = lastCodePointsStart(st.gathered, paneBufKeep);
+      st.bufStart += tab.buf.size() + cut;
+      tab.buf.assign(st.gathered, cut);
+    } else {
+      const std::size_t cut = lastCodePointsStart(tab.buf, paneBufKeep - inGathered);
+      tab.buf.erase(0, cut);
+      st.bufStart += cut;
+      tab.buf += st.gathered;
+    }
   }
+  // Its room is kept for the next burst (bounded by gatheredRoom).
   st.gathered.clear();
-  st.gathered.shrink_to_fit();
   st.gatheredClear = false;
   st.gatheredBytes = 0;
 }
