@@ -33,7 +33,7 @@ using namespace skarvell;
 constexpr std::size_t lineCount = 262144;  // 80 bytes each: 20 MiB
 constexpr auto visibleLimit = 100s;        // from the first byte sent
 constexpr auto pingEvery = 50ms;
-constexpr auto pollEvery = 100ms;
+constexpr auto pollEvery = 5ms;
 constexpr auto settleLimit = 20s;  // for the view to hold still after the last line showed
 constexpr UINT pingLimitMs = 30000;
 
@@ -213,6 +213,10 @@ int run() {
   int polls = 0;
   while (Clock::now() - start < visibleLimit) {
     std::this_thread::sleep_for(pollEvery);
+    // While the program changes a view it holds its drawing (the view is not
+    // visible then, and its rows are laid out only once drawing is on again):
+    // what it holds is on the screen only while it is visible.
+    if (!IsWindowVisible(view) && IsWindow(main)) continue;
     const std::string tail = viewTail(view);
     ++polls;
     if (tail.find(throttleNotice) != std::string::npos) noticeSeen = true;

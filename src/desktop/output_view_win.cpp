@@ -29,11 +29,8 @@ void CALLBACK onOutputFrame(HWND, UINT, UINT_PTR, DWORD) { flushOutput(); }
 
 class RichEditViews final : public PaneViewOps {
 public:
-  // Older text goes in before the newest; the caret then goes back to the
-  // end, so the view keeps showing the newest text as appending would.
   void insertText(PaneWindow view, std::size_t at, std::string_view text) override {
     replace(static_cast<HWND>(view), static_cast<LPARAM>(at), static_cast<LPARAM>(at), text);
-    caretToEnd(static_cast<HWND>(view));
   }
 
   void appendText(PaneWindow view, std::string_view text) override {
@@ -42,7 +39,6 @@ public:
 
   void deleteFront(PaneWindow view, std::size_t chars) override {
     replace(static_cast<HWND>(view), 0, static_cast<LPARAM>(chars), "");
-    caretToEnd(static_cast<HWND>(view));
   }
 
   // The caret goes back to the end, so that scrolling to it shows the newest
@@ -59,10 +55,14 @@ public:
     SendMessageW(static_cast<HWND>(view), WM_SETREDRAW, FALSE, 0);
   }
 
-  // The paint itself comes with WM_PAINT, before the next output message
-  // (that one waits for the frame timer while a paint is due).
+  // Older text went in before the newest and outdated text was removed from
+  // the start, each leaving the caret there; it goes back to the end first,
+  // so every view shows its newest text as appending alone would. The paint
+  // itself comes with WM_PAINT, before the next output message (that one
+  // waits for the frame timer while a paint is due).
   void releaseDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
+    caretToEnd(edit);
     SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(edit, nullptr, FALSE);
   }
