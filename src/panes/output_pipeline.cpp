@@ -193,7 +193,7 @@ void gather(terminalTab& tab, const outputEvent& e) {
 // event. Returns whether anything was taken; `rest` says whether events were
 // left in the queue.
 bool gatherQueued(outputQueue& queue, std::vector<std::shared_ptr<terminalTab>>& gathering,
-                  Clock::time_point start, bool& rest) {
+                  Clock::time_point start, Clock::duration cleaning, bool& rest) {
   bool took = false;
   rest = false;
   // Bounded in count too: each slice is at least one event.
@@ -206,7 +206,7 @@ bool gatherQueued(outputQueue& queue, std::vector<std::shared_ptr<terminalTab>>&
       if (std::find(gathering.begin(), gathering.end(), e.tab) == gathering.end()) gathering.push_back(e.tab);
       gather(*e.tab, e);
     }
-    if (!rest || Clock::now() - start >= outputCleanBudget) break;
+    if (!rest || Clock::now() - start >= cleaning) break;
   }
   return took;
 }
@@ -453,12 +453,12 @@ void drawDueViews(const std::vector<std::shared_ptr<terminalTab>>& views, PaneVi
 
 }  // namespace
 
-bool flushOutputTo(outputQueue& queue, PaneViewOps& ops) {
+bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn) {
   const Clock::time_point start = Clock::now();
-  const Clock::time_point deadline = start + outputTurnBudget;
+  const Clock::time_point deadline = start + turn.total;
   bool rest = false;
   auto& gathering = queue.gathering;
-  const bool took = gatherQueued(queue, gathering, start, rest);
+  const bool took = gatherQueued(queue, gathering, start, turn.cleaning, rest);
 
   // A pane whose burst is still partly queued keeps gathering (within
   // outputHoldBytes) and leaves its text and view alone until the rest is
@@ -492,8 +492,9 @@ bool flushOutputTo(outputQueue& queue, PaneViewOps& ops) {
   for (std::size_t i = 0; i < behind.size(); ++i)
     waits[i] = behind[i]->output.lastDrawn >= start ||
                std::find(gathering.begin(), gathering.end(), behind[i]) != gathering.end();
+  bool fitting = true;  // once a step does not fit, no later one is tried
   for (const bool newestOnly : {true, false}) {
-    for (bool again = true, fitting = true; again && fitting;) {
+    for (bool again = true; again && fitting;) {
       again = false;
       for (const std::size_t i : order) {
         terminalTab& tab = *behind[i];

@@ -55,6 +55,12 @@ struct outputEvent {
 
 class PaneViewOps;
 
+// What one output message may spend: in all, and on cleaning.
+struct OutputTurn {
+  std::chrono::microseconds total = outputTurnBudget;
+  std::chrono::microseconds cleaning = outputCleanBudget;
+};
+
 class outputQueue {
 public:
   // Appends a text, split into pieces of at most outputPieceBytes on UTF-8
@@ -100,7 +106,7 @@ private:
   std::uint64_t discardedTotal = 0;
 
   // Panes whose views differ from their texts (user-interface thread only).
-  friend bool flushOutputTo(outputQueue& queue, PaneViewOps& ops);
+  friend bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn);
   std::vector<std::shared_ptr<terminalTab>> behind;  // those that waited longest first
   // Panes with cleaned text not yet applied to their texts.
   std::vector<std::shared_ptr<terminalTab>> gathering;
@@ -141,10 +147,10 @@ public:
 };
 
 // One output message: takes queued text, cleans it into the panes' texts and
-// brings the views toward them, for about outputTurnBudget in all. User-interface
+// brings the views toward them, for about `turn.total` in all. User-interface
 // thread only. True when work remains, so the caller must come back (a
 // re-posted message or a frame timer).
-bool flushOutputTo(outputQueue& queue, PaneViewOps& ops);
+bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn = {});
 
 // The last `count` code points of UTF-8 text (an invalid byte counts as one
 // U+FFFD), as UTF-8.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -42,15 +43,20 @@ public:
   void insertText(PaneWindow view, std::size_t at, std::string_view t) override {
     std::u16string& v = text[view];
     ASSERT_LE(at, v.size());
+    const bool beforeTheEnd = at < v.size();
     v.insert(at, asView(t));
     inserted.emplace_back(t);
     calls.push_back("insert:" + std::to_string(t.size()));
+    if (changed) changed(view, beforeTheEnd);
   }
   void appendText(PaneWindow view, std::string_view t) override {
     text[view] += asView(t);
     inserted.emplace_back(t);
     calls.push_back("append:" + std::to_string(t.size()));
+    if (changed) changed(view, false);
   }
+  // Told of every text put in, and whether it went in before the view's end.
+  std::function<void(PaneWindow, bool)> changed;
   void deleteFront(PaneWindow view, std::size_t chars) override {
     std::u16string& v = text[view];
     ASSERT_LE(chars, v.size());
@@ -365,6 +371,58 @@ TEST_F(Pipeline, FloodOnlyPutsWhatIsKeptIntoTheView) {
   }
 }
 
+// A burst larger than one message cleans (here one slice a message) is
+// gathered over several messages: the pane's text and view wait until its
+// last slice is taken, so the view only ever gets what is kept at the end.
+TEST_F(Pipeline, ABurstTakenOverManyMessagesReachesTheViewWhole) {
+  const OutputTurn oneSlice{outputTurnBudget, std::chrono::microseconds{0}};
+  auto a = paneWithView(1), b = paneWithView(2);
+  std::string all;
+  for (int i = 0; i < 100; ++i) {  // 800,000 bytes each, 13 slices in all
+    const std::string text = numberedLines(i * 100, 100);
+    queue.append(a, text, OutputOrigin::peer);
+    queue.append(b, text, OutputOrigin::peer);
+    all += text;
+  }
+  int messages = 0;
+  for (; queue.size() > 0 && messages < 1000; ++messages) {
+    flushOutputTo(queue, views, oneSlice);
+    if (queue.size() > 0) {
+      EXPECT_TRUE(views.calls.empty()) << "message " << messages;
+      EXPECT_TRUE(a->buf.empty() && b->buf.empty()) << "message " << messages;
+    }
+  }
+  EXPECT_GE(messages, 10);
+  flushAll(queue, views);
+  const std::string expected = keepLastCodePoints(all, paneBufKeep);
+  std::size_t insertedChars = 0;
+  for (const std::string& t : views.inserted) insertedChars += asView(t).size();
+  for (const auto& tab : {a, b}) {
+    EXPECT_EQ(tab->buf, expected);
+    EXPECT_TRUE(views.shows(tab->view, expected));
+  }
+  EXPECT_EQ(insertedChars, 2 * asView(expected).size());
+}
+
+// A pane whose flood outruns the cleaning (its queue never empties) still
+// shows text: once outputHoldBytes were gathered for it, what it has goes to
+// its text and view while the rest is still queued.
+TEST_F(Pipeline, AFloodThatOutrunsTheCleaningStillReachesTheView) {
+  const OutputTurn oneSlice{outputTurnBudget, std::chrono::microseconds{0}};
+  auto tab = paneWithView(1);
+  for (int i = 0; i < 400; ++i) queue.append(tab, numberedLines(i * 100, 100), OutputOrigin::peer);  // 3.2 MB
+  std::size_t queuedAtFirstChange = 0;
+  for (int m = 0; m < 1000 && queue.size() > 0 && views.calls.empty(); ++m) {
+    flushOutputTo(queue, views, oneSlice);
+    queuedAtFirstChange = queue.size();
+  }
+  ASSERT_FALSE(views.calls.empty());
+  EXPECT_GT(queuedAtFirstChange, 0u);
+  flushAll(queue, views);
+  EXPECT_TRUE(views.shows(tab->view, tab->buf));
+  EXPECT_EQ(tab->buf.substr(tab->buf.size() - 80), numberedLines(39999, 1));
+}
+
 // A trim that cuts between CR and LF, text beyond U+FFFF, a multibyte
 // character split between two reads and invalid bytes: the view still holds
 // the pane's text exactly.
@@ -372,7 +430,8 @@ TEST_F(Pipeline, FloodOnlyPutsWhatIsKeptIntoTheView) {
 // part per character, so that a flood outruns them.
 class SlowViews final : public PaneViewOps {
 public:
-  explicit SlowViews(FakeViews& into) : views(into) {}
+  explicit SlowViews(FakeViews& into, std::chrono::microseconds fixed = std::chrono::microseconds(200))
+      : views(into), fixedCost(fixed) {}
   void insertText(PaneWindow view, std::size_t at, std::string_view t) override {
     spend(t.size());
     views.insertText(view, at, t);
@@ -393,12 +452,13 @@ public:
   std::size_t largest = 0;  // the most characters a view held
 
 private:
-  static void spend(std::size_t chars) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200 + chars / 2);
+  void spend(std::size_t chars) const {
+    const auto until = std::chrono::steady_clock::now() + fixedCost + std::chrono::microseconds(chars / 2);
     while (std::chrono::steady_clock::now() < until) {}
   }
   void track(PaneWindow view) { largest = std::max(largest, views.text[view].size()); }
   FakeViews& views;
+  std::chrono::microseconds fixedCost;
 };
 
 TEST_F(Pipeline, ViewStaysBoundedWhileAFloodOutrunsIt) {
@@ -419,6 +479,30 @@ TEST_F(Pipeline, ViewStaysBoundedWhileAFloodOutrunsIt) {
   EXPECT_TRUE(views.shows(tab->view, tab->buf));
   // What is kept, what is outdated (at most as much again) and a step.
   EXPECT_LE(slow.largest, 2 * paneBufKeep + 40000);
+}
+
+// Ten panes flooded at once into views so slow that about one change fits in
+// a message, the first pane selected: every pane's newest text reaches its
+// view before any view gets older text filled in before it.
+TEST_F(Pipeline, EveryPanesNewestTextComesBeforeAnyOlderText) {
+  SlowViews slow(views, std::chrono::microseconds(3000));
+  std::vector<std::shared_ptr<terminalTab>> panes;
+  for (int i = 0; i < 10; ++i) panes.push_back(paneWithView(i + 1));
+  tabs = panes;
+  currentTab = 0;
+  const std::u16string lastLine = asView(numberedLines(599, 1));
+  for (const auto& tab : panes) queue.append(tab, numberedLines(0, 600), OutputOrigin::peer);
+  std::map<PaneWindow, bool> showsNewest;
+  int olderFirst = 0;
+  views.changed = [&](PaneWindow view, bool beforeTheEnd) {
+    if (beforeTheEnd && showsNewest.size() < panes.size()) ++olderFirst;
+    const std::u16string& v = views.text[view];
+    if (v.size() >= lastLine.size() && v.substr(v.size() - lastLine.size()) == lastLine) showsNewest[view] = true;
+  };
+  for (int m = 0; m < 400 && showsNewest.size() < panes.size(); ++m) flushOutputTo(queue, slow);
+  views.changed = nullptr;
+  EXPECT_EQ(showsNewest.size(), panes.size());
+  EXPECT_EQ(olderFirst, 0);
 }
 
 TEST_F(Pipeline, ViewFollowsTrimsThroughAwkwardText) {
