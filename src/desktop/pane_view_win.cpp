@@ -16,6 +16,7 @@ static_assert(paneViewTextLimit > static_cast<LPARAM>(10 * (paneBufLimit + outpu
 
 void setUpPaneView(HWND view, HFONT font) {
   SendMessageW(view, EM_EXLIMITTEXT, 0, paneViewTextLimit);
+  // Output is never undone; an undo record per change only costs time.
   SendMessageW(view, EM_SETUNDOLIMIT, 0, 0);
   SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SendMessageW(view, EM_SETBKGNDCOLOR, 0, viewBackground);

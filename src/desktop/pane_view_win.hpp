@@ -12,8 +12,8 @@ namespace skarvell {
 // past 160,000 bytes, and a view catching up holds little more than that).
 inline constexpr LPARAM paneViewTextLimit = 16 * 1024 * 1024;
 
-// Sets the view's text limit, its font (`font`, a monospaced one), its
-// background and its character format.
+// Sets the view's text limit, no undo, its font (`font`, a monospaced one),
+// its background and its character format.
 void setUpPaneView(HWND view, HFONT font);
 
 }  // namespace skarvell
