@@ -2,7 +2,8 @@
 // rich edit views: megabytes per second from queueOutput on a worker thread
 // until the last line is in its view, and how long single output messages
 // (the wake-up and the frame timer) keep the loop, for 1 MB and 20 MB of
-// 80-column lines into one pane and into ten panes at once.
+// 80-column lines into one pane and into ten panes at once, and for the
+// largest size a hostile peer's bytes into ten panes.
 #include <cstdio>
 
 #ifdef _WIN32
@@ -37,17 +38,39 @@ LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// 80-column lines (78 characters and CR LF) numbered across the run, cut into
-// reads of 8192 bytes as a connection reader makes them.
-std::vector<std::string> floodChunks(std::size_t total) {
+// A hostile peer's bytes, 8192 at a time in turn: a line that never ends,
+// colour changes and nothing else, bytes that are not UTF-8, and a title
+// sequence (ESC ] 0 ;) whose end (BEL) comes only with the next piece.
+std::string hostileBytes(std::size_t total) {
   std::string all;
   all.reserve(total + 100);
+  for (int kind = 0; all.size() + 8192 <= total; kind = (kind + 1) % 4) {
+    std::string piece;
+    if (kind == 0) piece = "\x07" + std::string(8191, 'x');  // the BEL ends the title before it
+    if (kind == 1)
+      while (piece.size() < 8192) piece += "\x1b[1;31m\x1b[0m";
+    if (kind == 2)
+      for (int i = 0; piece.size() < 8192; ++i) piece += static_cast<char>(0x80 + (i * 37) % 0x80);
+    if (kind == 3) piece = "\x1b]0;" + std::string(8188, 't');
+    piece.resize(8192);
+    all += piece;
+  }
+  return all + "\x07";
+}
+
+// 80-column lines (78 characters and CR LF) numbered across the run, after
+// `hostile` bytes of a hostile peer if asked, cut into reads of 8192 bytes as
+// a connection reader makes them.
+std::vector<std::string> floodChunks(std::size_t total, bool hostile) {
+  std::string all = hostile ? hostileBytes(total - total / 8) + "\r\n" : std::string();
+  all.reserve(total + 100);
+  const std::size_t linesFrom = all.size();
   for (long n = 0; all.size() < total; ++n) {
     std::string line = "line " + std::to_string(n) + " ";
     line.resize(78, static_cast<char>('a' + n % 26));
     all += line + "\r\n";
   }
-  all.resize(total - total % 80);
+  all.resize(linesFrom + (total - linesFrom) / 80 * 80);
   std::vector<std::string> out;
   for (std::size_t off = 0; off < all.size(); off += 8192) out.push_back(all.substr(off, 8192));
   return out;
@@ -85,8 +108,8 @@ struct RunFigures {
   bool complete = false;
 };
 
-RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes,
-                    std::size_t total) {
+RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes, std::size_t total,
+                    bool hostile) {
   // The views' first painting is not part of the run.
   MSG msg;
   for (auto idleSince = Clock::now(), until = idleSince + std::chrono::seconds(2);
@@ -98,7 +121,7 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
   }
-  const std::vector<std::string> chunks = floodChunks(total / panes.size());
+  const std::vector<std::string> chunks = floodChunks(total / panes.size(), hostile);
   // The last line each pane receives, as the view shows it (CR LF is one CR).
   std::string lastLine = chunks.back().substr(chunks.back().size() - 80, 78) + "\r";
   std::atomic<bool> written{false};
@@ -195,37 +218,46 @@ int main() {
     if (mb > 0) sizes.push_back(static_cast<int>(mb));
     p = end;
   }
-  for (int mb : sizes) {
-    for (int paneCount : {1, 10}) {
-      tabs.clear();
-      for (int i = 0; i < paneCount; ++i) {
-        const int w = paneCount == 1 ? 1200 : 240, h = paneCount == 1 ? 700 : 350;
-        HWND view = CreateWindowExW(0, L"RICHEDIT50W", L"",
-                                    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_READONLY |
-                                        ES_AUTOVSCROLL | ES_MULTILINE,
-                                    (i % 5) * 250, (i / 5) * 360, w, h, host, nullptr, wc.hInstance, nullptr);
-        setUpPaneView(view, font.get());  // as the program makes its pane views
-        auto tab = makeTerminalTab(nullptr, "bench", "Telnet");
-        tab->view = view;
-        tabs.push_back(tab);
-      }
-      currentTab = 0;
-      const RunFigures f = floodRun(host, tabs, static_cast<std::size_t>(mb) << 20);
-      bool same = true;
-      for (const auto& tab : tabs) same = same && wholeText(static_cast<HWND>(tab->view)) == tab->buf;
-      std::printf("pipeline: %2d MB into %2d pane(s): %7.3f MB/s to the last line in view%s, %7.3f MB/s until "
-                  "caught up; output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint %6.2f ms; "
-                  "views %s their text\n",
-                  mb, paneCount, f.mbPerSecond, f.complete ? "" : " (NOT REACHED)", f.settledMbPerSecond,
-                  f.longestMs, f.p99Ms, f.messages, f.longestPaintMs, same ? "hold" : "DIFFER from");
-      std::fflush(stdout);
-      for (const auto& tab : tabs) {
-        markClosed(*tab);
-        DestroyWindow(static_cast<HWND>(tab->view));
-      }
-      tabs.clear();
-      currentTab = -1;
+  struct Run {
+    int mb;
+    int panes;
+    bool hostile;
+  };
+  std::vector<Run> runs;
+  for (int mb : sizes)
+    for (int paneCount : {1, 10}) runs.push_back({mb, paneCount, false});
+  // Bad input into all ten panes at once: the same bounds must hold.
+  if (!sizes.empty()) runs.push_back({sizes.back(), 10, true});
+  for (const Run& run : runs) {
+    tabs.clear();
+    for (int i = 0; i < run.panes; ++i) {
+      const int w = run.panes == 1 ? 1200 : 240, h = run.panes == 1 ? 700 : 350;
+      HWND view = CreateWindowExW(0, L"RICHEDIT50W", L"",
+                                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL |
+                                      ES_MULTILINE,
+                                  (i % 5) * 250, (i / 5) * 360, w, h, host, nullptr, wc.hInstance, nullptr);
+      setUpPaneView(view, font.get());  // as the program makes its pane views
+      auto tab = makeTerminalTab(nullptr, "bench", "Telnet");
+      tab->view = view;
+      tabs.push_back(tab);
     }
+    currentTab = 0;
+    const RunFigures f = floodRun(host, tabs, static_cast<std::size_t>(run.mb) << 20, run.hostile);
+    bool same = true;
+    for (const auto& tab : tabs) same = same && wholeText(static_cast<HWND>(tab->view)) == tab->buf;
+    std::printf("pipeline: %2d MB%s into %2d pane(s): %7.3f MB/s to the last line in view%s, %7.3f MB/s until "
+                "caught up; output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint %6.2f ms; "
+                "views %s their text\n",
+                run.mb, run.hostile ? " of hostile bytes" : "", run.panes, f.mbPerSecond,
+                f.complete ? "" : " (NOT REACHED)", f.settledMbPerSecond, f.longestMs, f.p99Ms, f.messages,
+                f.longestPaintMs, same ? "hold" : "DIFFER from");
+    std::fflush(stdout);
+    for (const auto& tab : tabs) {
+      markClosed(*tab);
+      DestroyWindow(static_cast<HWND>(tab->view));
+    }
+    tabs.clear();
+    currentTab = -1;
   }
   DestroyWindow(host);
   return 0;

@@ -299,10 +299,10 @@ bool inStep(const terminalTab& tab) {
 }
 
 // The view's end already shows the pane's newest text (for a pane whose text
-// was cleared, the outdated text is gone too).
+// was cleared, the text from before the clear is gone too).
 bool showsNewest(const terminalTab& tab) {
   const PaneOutputState& st = tab.output;
-  return st.liveEpoch == st.epoch && st.liveEnd == st.bufStart + tab.buf.size() &&
+  return st.liveEpoch == st.epoch && st.liveEnd == st.bufStart + tab.buf.size() && !st.staleBeforeClear &&
          (st.liveChars > 0 || st.staleBytes == 0);
 }
 
@@ -318,6 +318,7 @@ void deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   st.shown.erase(0, piece.bytes);
   st.staleBytes -= piece.bytes;
   st.staleChars -= piece.chars;
+  if (st.staleBytes == 0) st.staleBeforeClear = false;
 }
 
 // One step toward the pane's text, of about `chars` characters. The order
@@ -332,6 +333,8 @@ void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   const bool farBehind = bufEnd - st.liveEnd > 4 * static_cast<std::uint64_t>(chars) &&
                          st.liveEnd - st.liveStart < bufEnd - st.liveEnd;
   if (st.liveEpoch != st.epoch || st.liveEnd <= st.bufStart || st.liveStart > bufEnd || farBehind) {
+    // After a screen clear the outdated text must not show beside the new.
+    st.staleBeforeClear = st.staleBeforeClear || (st.liveEpoch != st.epoch && !st.shown.empty());
     st.staleBytes = st.shown.size();
     st.staleChars += st.liveChars;
     st.liveChars = 0;
@@ -357,7 +360,7 @@ void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   // Outdated text is removed last, except when a long flood piled up more of
   // it than a pane keeps: each restart above adds the live part to it, and a
   // view that only grew would make every later step dearer.
-  const bool tooStale = st.staleChars > paneBufKeep;
+  const bool tooStale = st.staleChars > paneBufKeep || st.staleBeforeClear;
   if (tooStale) {
     deleteStale(tab, ops, chars);
   } else if (st.liveEnd < bufEnd) {

@@ -27,6 +27,9 @@ struct PaneOutputState {
   // The live part starts with a line feed whose carriage return was cut off
   // by a trim; it went into the view as CR LF (one line end either way).
   bool liveStartsWithLoneLf = false;
+  // The outdated text is from before a screen clear: it goes before anything
+  // new comes in.
+  bool staleBeforeClear = false;
 
   // Cleaned text not yet applied to the pane's text, while the rest of its
   // burst is still queued; whether a screen clear came first; and how much

@@ -329,6 +329,23 @@ std::string numberedLines(int from, int count) {
   return out;
 }
 
+// After a screen clear no text from before it shows beside the new text, even
+// while the view needs several steps to remove it.
+TEST_F(Pipeline, AfterAClearTheOldTextIsGoneBeforeNewTextComesIn) {
+  auto tab = paneWithView(1);
+  queue.append(tab, numberedLines(0, 100), OutputOrigin::peer);
+  flushAll(queue, views);
+  int besideOld = 0;
+  views.changed = [&](PaneWindow view, bool) {
+    if (views.text[view].find(u"line 99 ") != std::u16string::npos) ++besideOld;
+  };
+  queue.append(tab, "\x1b[2J" + numberedLines(1000, 100), OutputOrigin::peer);
+  flushAll(queue, views);
+  views.changed = nullptr;
+  EXPECT_EQ(besideOld, 0);
+  EXPECT_TRUE(views.shows(tab->view, numberedLines(1000, 100)));
+}
+
 // A flood larger than what a pane keeps: the view ends with exactly the last
 // 100,000 code points of all the cleaned text, and text that the trim drops
 // before the view got to it is never put into the view. Also when the flood
