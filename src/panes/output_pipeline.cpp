@@ -49,14 +49,13 @@ bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_vi
   if (!tab || text.empty() || tab->closed.load()) return false;
   // The pieces are copied before the lock is taken and the discarded ones
   // freed after it is released, so the user-interface thread, which takes
-  // from the same queue, never waits on a copy.
+  // from the same queue, never waits on a copy of a piece.
   std::vector<std::string> pieces;
   while (!text.empty()) {
     const std::size_t piece = utf8PieceLength(text, outputPieceBytes);
     pieces.emplace_back(text.substr(0, piece));
     text.remove_prefix(piece);
   }
-  std::string notice = framed(throttleNotice);
   std::deque<outputEvent> discarded;
   bool wasPending = false;
   {
@@ -64,7 +63,7 @@ bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_vi
     for (std::string& piece : pieces) {
       if (countOf(tab.get()) >= outputOverflowAt) {
         dropOldestOf(tab, discarded);
-        events.push_back({tab, notice, OutputOrigin::program});
+        events.push_back({tab, framed(throttleNotice), OutputOrigin::program});  // rare: only on an overflow
         ++countOf(tab.get());
       }
       events.push_back({tab, std::move(piece), origin});
