@@ -11,7 +11,7 @@ struct ConnConfig {
   std::int64_t Port = 0; // TCP port, or the baud rate for "Console"
   std::string User;
   std::string Password;  // FTP only; never stored
-  int Cols = 0;          // pane size in character cells (SSH only)
+  int Cols = 0;          // pane size in character cells (SSH and Telnet)
   int Rows = 0;
 };
 

@@ -12,16 +12,39 @@
 namespace skarvell {
 namespace {
 
-void telnetReader(std::shared_ptr<TcpConnection> conn, std::shared_ptr<Engine> engine,
-                  std::int64_t gen) {
+// The connection as the engine holds it: the TCP stream, plus the filter's
+// negotiation, so that the pane's resizes (engine resize, on the resize
+// worker) reach the filter that the reader is parsing with.
+class TelnetStream final : public ByteStream {
+public:
+  TelnetStream(std::shared_ptr<TcpConnection> tcp, int cols, int rows) : conn(std::move(tcp)) {
+    filter.reply = [c = conn](std::string_view answer) { return c->Write(answer); };
+    filter.resize(cols, rows);
+  }
+  IoResult Read(std::span<char> buf) override { return conn->Read(buf); }
+  IoResult Write(std::string_view data) override { return conn->Write(data); }
+  Error Close() override { return conn->Close(); }
+  Error Resize(int cols, int rows) override {
+    filter.resize(cols, rows);
+    return {};
+  }
+
+  // Parses what the server sent; the reader's alone.
+  std::string parse(std::string_view chunk) { return filter.parse(chunk); }
+
+private:
+  std::shared_ptr<TcpConnection> conn;
   telnetFilter filter;
-  filter.reply = [conn](std::string_view answer) { return conn->Write(answer); };
+};
+
+void telnetReader(std::shared_ptr<TelnetStream> conn, std::shared_ptr<Engine> engine,
+                  std::int64_t gen) {
   std::array<char, 8192> buffer;
   for (;;) {
     const IoResult r = conn->Read(buffer);
     // Bytes of a stale generation are neither parsed nor answered.
     if (r.count > 0 && engine->active(gen)) {
-      const std::string data = filter.parse(std::string_view(buffer.data(), r.count));
+      const std::string data = conn->parse(std::string_view(buffer.data(), r.count));
       if (!data.empty()) engine->emitReceived(data);
     }
     if (r.err) break;
@@ -40,11 +63,10 @@ void connectTelnet(Engine& engine, std::int64_t gen, const ConnConfig& settings)
     engine.emit(framed("[Telnet] " + dialed.err.text()));
     return;
   }
-  if (!engine.attach(gen, dialed.value)) return;
+  auto conn = std::make_shared<TelnetStream>(dialed.value, settings.Cols, settings.Rows);
+  if (!engine.attach(gen, conn)) return;
   engine.emit(framed("[Telnet] Connected (unencrypted)."));
-  startTask([conn = dialed.value, self = engine.shared_from_this(), gen] {
-    telnetReader(conn, self, gen);
-  });
+  startTask([conn, self = engine.shared_from_this(), gen] { telnetReader(conn, self, gen); });
 }
 
 const ProtocolRow telnetProtocol{
@@ -54,6 +76,7 @@ const ProtocolRow telnetProtocol{
     .defaultPort = "23",
     .networked = true,
     .connect = connectTelnet,
+    .resize = resizeStream,
 };
 
 }  // namespace skarvell

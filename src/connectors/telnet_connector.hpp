@@ -1,6 +1,7 @@
 #pragma once
 // Telnet: our own client on a TCP connection, its negotiation answered by
-// the telnet filter; typed keys go out as they are.
+// the telnet filter; typed keys go out as they are. The pane's size reaches
+// the server through NAWS: the settings' size at connect, then every resize.
 #include <cstdint>
 
 #include "engine/engine.hpp"

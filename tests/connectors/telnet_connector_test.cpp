@@ -62,6 +62,24 @@ TEST_F(BusyboxTelnet, ShellRoundTripAndServerClose) {
   EXPECT_EQ(pane.out->text().rfind(connected, 0), 0u);
 }
 
+// The shell's terminal takes the pane's size at connect and after a resize.
+// (busybox telnetd never asks for the terminal type, so $TERM there is its
+// own; the TERMINAL-TYPE answer is checked against a scripted server.)
+TEST_F(BusyboxTelnet, ShellSeesThePaneSize) {
+  Pane pane;
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port(), "", "", 100, 30});
+  ASSERT_TRUE(pane.out->waitFor(connected)) << pane.out->text();
+  // The server's DO NAWS comes before its first output, so once an echo is
+  // back our size has gone out before anything typed after it.
+  ASSERT_FALSE(pane.engine->send("echo ready-$((2*3))\r"));
+  ASSERT_TRUE(pane.out->waitFor("ready-6")) << pane.out->text();
+  ASSERT_FALSE(pane.engine->send("echo size=$(stty size)\r"));
+  ASSERT_TRUE(pane.out->waitFor("size=30 100")) << pane.out->text();
+  pane.engine->resize(132, 43);
+  ASSERT_FALSE(pane.engine->send("echo size=$(stty size)-again\r"));
+  ASSERT_TRUE(pane.out->waitFor("size=43 132-again")) << pane.out->text();
+}
+
 TEST_F(BusyboxTelnet, UserDisconnectShowsNothing) {
   Pane pane;
   connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port()});
@@ -72,21 +90,39 @@ TEST_F(BusyboxTelnet, UserDisconnectShowsNothing) {
   EXPECT_EQ(pane.engine->send("x").text(), "not connected");
 }
 
-// The answers to a server's option requests, as the server receives them.
+// The answers to a server's option requests, as the server receives them,
+// and the pane's size as it changes before and after NAWS is agreed.
 TEST(TelnetConnector, AnswersOptionRequestsExactly) {
+  std::promise<void> resizedEarly;
   std::promise<std::string> received;
+  std::promise<void> resizedLate;
+  std::promise<std::string> update;
   ScriptServer server([&](ScriptPeer& peer) {
+    peer.send("hi");
+    if (resizedEarly.get_future().wait_for(5s) != std::future_status::ready) return;
     peer.send(iac({255, 253, 1, 255, 253, 31, 255, 251, 1, 255, 251, 3}));
-    peer.send(iac({255, 253, 24, 255, 252, 1, 255, 254, 1, 255, 250, 24, 1, 255, 240}) + "hi");
-    received.set_value(peer.recvExactly(15, 5s));
+    peer.send(iac({255, 253, 24, 255, 252, 1, 255, 254, 1, 255, 250, 24, 1, 255, 240, 255, 253, 31}) + "ho");
+    received.set_value(peer.recvExactly(41, 5s));
+    if (resizedLate.get_future().wait_for(5s) != std::future_status::ready) return;
+    update.set_value(peer.recvExactly(9, 5s));
     peer.send("bye");
     peer.recvFor(200ms);
   });
   Pane pane;
-  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port()});
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port(), "", "", 80, 24});
+  ASSERT_TRUE(pane.out->waitFor("hi")) << pane.out->text();
+  pane.engine->resize(100, 30);  // before the server asks: kept for its DO NAWS
+  resizedEarly.set_value();
+  ASSERT_TRUE(pane.out->waitFor("ho")) << pane.out->text();
+  EXPECT_EQ(received.get_future().get(),
+            iac({255, 251, 1, 255, 251, 31, 255, 250, 31, 0, 100, 0, 30, 255, 240, 255, 253, 1,
+                 255, 253, 3, 255, 251, 24, 255, 254, 1, 255, 252, 1, 255, 250, 24, 0}) +
+                "XTERM" + iac({255, 240}));
+  pane.engine->resize(120, 50);  // NAWS agreed: sent at once
+  resizedLate.set_value();
+  EXPECT_EQ(update.get_future().get(), iac({255, 250, 31, 0, 120, 0, 50, 255, 240}));
   ASSERT_TRUE(pane.out->waitFor("bye")) << pane.out->text();
-  EXPECT_EQ(received.get_future().get(), iac({255, 251, 1, 255, 252, 31, 255, 253, 1, 255, 253, 3, 255, 252, 24}));
-  EXPECT_EQ(pane.out->text(), connected + "hibye");
+  EXPECT_EQ(pane.out->text(), connected + "hihobye");
   ASSERT_TRUE(pane.out->waitFor(disconnected));
 }
 
