@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "desktop/main_window.hpp"
 #include "desktop/pane_headers_win.hpp"
 #include "desktop/pane_menu_win.hpp"
@@ -50,8 +52,20 @@ private:
 
 bool keyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
+KeyModifiers heldModifiers() { return {keyDown(VK_CONTROL), keyDown(VK_SHIFT), keyDown(VK_MENU)}; }
+
+// Where the active keyboard layout types a character with at most Shift.
+std::optional<KeyPlace> layoutPlace(char c) {
+  const SHORT found = VkKeyScanExW(static_cast<WCHAR>(c), GetKeyboardLayout(0));
+  if (found == -1) return std::nullopt;
+  const auto bits = static_cast<unsigned short>(found);
+  const unsigned shiftState = bits >> 8;
+  if ((shiftState & ~1u) != 0) return std::nullopt;  // it needs Ctrl, Alt or more
+  return KeyPlace{bits & 0xFFu, shiftState == 1};
+}
+
 // Keys come to one focused view at a time, so one translator serves them all.
-CharTranslator charTranslator;
+KeyTranslator keyTranslator;
 
 }  // namespace
 
@@ -71,59 +85,89 @@ namespace {
 // The subclass of pane views; each has one.
 constexpr UINT_PTR paneViewSubclass = 1;
 
-LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, UINT message, WPARAM wParam,
-                          LPARAM lParam) {
-  // Pane views are children of the main window, whose state they share.
-  MainWindowState* state = mainWindowStateOf(GetParent(window));
-
+// A key message for `tab`'s view: true when handled here, false when the
+// control should have it.
+bool handleKey(const std::shared_ptr<terminalTab>& tab, MainWindowState* state, HWND window, UINT message,
+               WPARAM wParam) {
   // Keys and pastes: to this pane alone, or to every pane typing to all.
   const auto typed = [&](std::string_view bytes) {
     if (state != nullptr) onTypedKeys(state->typing, tab, bytes);
     else onTerminalKeys(tab, bytes);
   };
+  const KeyMode mode = keyModeOf(*tab);
 
   switch (message) {
-    case WM_SETFOCUS:
-      if (const int index = paneIndex(tab.get()); index >= 0 && currentTab != index) {
-        currentTab = index;
-        if (state != nullptr) SendMessageW(state->tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        if (state != nullptr) markSelectedHeader(state->typing, index);
-      }
-      break;
     case WM_CHAR: {
-      const std::string bytes = charTranslator.translate(static_cast<std::uint32_t>(wParam));
+      const std::string bytes = keyTranslator.character(static_cast<std::uint32_t>(wParam), mode);
       if (!bytes.empty()) typed(bytes);
-      return 0;
+      return true;
     }
-    case WM_KEYDOWN: {
-      const bool ctrl = keyDown(VK_CONTROL);
-      const bool shift = keyDown(VK_SHIFT);
-      if (ctrl && wParam == 'V') {
-        const std::string text = clipboardText(state != nullptr ? state->window : nullptr);
-        if (!text.empty()) typed(pasteText(text));
-        return 0;
-      }
-      if (ctrl && wParam == 'C') {
-        if (shift) SendMessageW(window, WM_COPY, 0, 0);
-        else typed("\x03");
-        return 0;
-      }
-      if (ctrl && shift && wParam == 'R') {
-        if (state != nullptr) reconnectFromKeys(*state, paneIndex(tab.get()));
-        return 0;
-      }
-      if (ctrl && shift && wParam == 'B') {
-        if (state != nullptr) runPaneCommand(*state, PaneCommand::typeToAll, paneIndex(tab.get()));
-        return 0;
-      }
-      if (auto bytes = navigationKeyBytes(static_cast<unsigned>(wParam))) {
-        typed(*bytes);
-        return 0;
-      }
+    case WM_SYSCHAR: {
+      // Taken here, Alt+key never reaches the window menu (nor its beep).
+      const auto bytes = keyTranslator.altCharacter(static_cast<std::uint32_t>(wParam), mode);
+      if (!bytes) return false;
+      if (!bytes->empty()) typed(*bytes);
+      return true;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      // A key taken on its way down is taken up too: F10's release would
+      // otherwise open the menu bar.
+      return keyTranslator.keyUp(static_cast<unsigned>(wParam));
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
       break;
-    }
     default:
-      break;
+      return false;
+  }
+
+  const KeyAction key =
+      keyTranslator.keyDown(static_cast<unsigned>(wParam), heldModifiers(), mode, layoutPlace);
+  switch (key.kind) {
+    case KeyAction::Kind::passOn:
+      return false;
+    case KeyAction::Kind::send:
+      if (key.cursorKey == 0) {
+        typed(key.bytes);
+      } else {
+        // A cursor key is made anew for each pane it goes to, in that pane's
+        // own cursor key mode.
+        const TypeToAll::Panes targets =
+            state != nullptr ? state->typing.targetsFor(tab) : TypeToAll::Panes{tab};
+        for (const auto& pane : targets)
+          onTerminalKeys(pane, key.bytesFor(pane->applicationCursorKeys.load()));
+      }
+      return true;
+    case KeyAction::Kind::paste:
+      if (const std::string text = clipboardText(state != nullptr ? state->window : nullptr); !text.empty())
+        typed(pasteText(text));
+      return true;
+    case KeyAction::Kind::copy:
+      SendMessageW(window, WM_COPY, 0, 0);
+      return true;
+    case KeyAction::Kind::reconnect:
+      if (state != nullptr) reconnectFromKeys(*state, paneIndex(tab.get()));
+      return true;
+    case KeyAction::Kind::typeToAll:
+      if (state != nullptr) runPaneCommand(*state, PaneCommand::typeToAll, paneIndex(tab.get()));
+      return true;
+  }
+  return false;
+}
+
+LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
+  // Pane views are children of the main window, whose state they share.
+  MainWindowState* state = mainWindowStateOf(GetParent(window));
+  if (message == WM_SETFOCUS) {
+    keyTranslator.forgetKeys();
+    if (const int index = paneIndex(tab.get()); index >= 0 && currentTab != index) {
+      currentTab = index;
+      if (state != nullptr) SendMessageW(state->tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+      if (state != nullptr) markSelectedHeader(state->typing, index);
+    }
+  } else if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
+    if (handleKey(tab, state, window, message, wParam)) return 0;
   }
   return defSubclassProc(window, message, wParam, lParam);
 }
