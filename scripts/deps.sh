@@ -5,9 +5,9 @@ set -euo pipefail
 purpose="${1:-test}"
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps
-          imagemagick procps nlohmann-json3-dev)
+          imagemagick procps nlohmann-json3-dev unicode-data)
 if [ "$purpose" = test ]; then
-  packages+=(clang libclang-rt-14-dev googletest busybox-static vsftpd socat
+  packages+=(clang libclang-rt-14-dev googletest busybox-static vsftpd socat libvterm-dev pkg-config
              curl)
 fi
 

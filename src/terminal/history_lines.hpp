@@ -1,0 +1,35 @@
+#pragma once
+// Turns rows leaving the top of the main screen into history lines: a row
+// that wrapped waits here until the row that ends its line leaves too, and
+// the joined line goes out through TerminalEvents::historyLine.
+#include <string>
+
+#include "terminal/screen_row.hpp"
+
+namespace skarvell {
+class TerminalEvents;
+}
+
+namespace skarvell::term {
+
+class HistoryLines {
+public:
+  explicit HistoryLines(TerminalEvents& events) : events_(events) {}
+
+  // A row leaving the screen (before it is blanked).
+  void take(const ScreenRow& row);
+  // Forgets a line still waiting for its end (the pane is being emptied).
+  void drop() { pending_.clear(); }
+
+  // A line that never ends (a peer sending megabytes without a line break)
+  // goes out in pieces of about this size rather than growing forever.
+  static constexpr std::size_t kMaxPendingBytes = 1 << 20;
+
+private:
+  void emit();
+
+  TerminalEvents& events_;
+  std::string pending_;  // the wrapped rows of the line still on its way
+};
+
+}  // namespace skarvell::term

@@ -1,0 +1,96 @@
+#pragma once
+// A pane's terminal: a parser of the byte stream a peer sends (the DEC
+// state machine of the VT500-series parser) driving a screen of the pane's
+// size in characters. Lines that leave the top of the main screen are handed
+// out as finished history lines (rows joined where a line wrapped); the
+// screen itself stays readable row by row. Portable, no window code; not
+// thread-safe (its owner locks).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace skarvell {
+
+// What the terminal hands out while it consumes bytes. Called from inside
+// feed(), resize() and resetForLocalText(), on the caller's thread.
+class TerminalEvents {
+public:
+  virtual ~TerminalEvents() = default;
+  // A line that left the top of the main screen, as UTF-8 without a line
+  // end and without trailing blanks; rows that wrapped because the line was
+  // longer than the screen is wide arrive joined as one line.
+  virtual void historyLine(std::string_view line) = 0;
+  // The peer asked for the whole pane to be emptied (ED 2, ED 3, RIS): the
+  // owner drops its history too. The screen is already blank when called.
+  virtual void cleared() = 0;
+  // Bytes the terminal answers a query with (DSR 5, DSR 6, DA1), for the
+  // peer, in order with what the user types.
+  virtual void answer(std::string_view bytes) = 0;
+};
+
+// What a line feed does. Full terminals move down in the same column; small
+// devices on a serial line often end lines with LF alone and expect the
+// column to return too.
+enum class LineFeed { sameColumn, firstColumn };
+
+struct TerminalCursor {
+  int row = 0;  // 0-based
+  int col = 0;  // 0-based, below cols() (a pending wrap reports the last column)
+};
+
+// One cell of the screen, as a reader sees it.
+struct TerminalCell {
+  char32_t ch = 0;      // 0 for a blank cell and for the right half of a wide character
+  int width = 1;        // 2 for a wide character, 0 for the right half of one
+  std::u32string marks;  // combining marks after ch, in order
+};
+
+class Terminal {
+public:
+  // cols and rows are clamped to 1..1000.
+  Terminal(int cols, int rows, TerminalEvents& events, LineFeed lineFeed = LineFeed::sameColumn);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Consumes bytes from the peer. Any split is fine: a sequence or a UTF-8
+  // character cut at the end waits for the next call.
+  void feed(std::string_view bytes);
+
+  // The pane's new size (clamped as above). Rows that no longer fit at the
+  // top of the main screen become history lines; nothing is reflowed; the
+  // cursor stays on its text where it can.
+  void resize(int cols, int rows);
+
+  // Before the program's own lines: leaves the alternate screen, resets the
+  // scroll region, the parser (a sequence left unfinished is dropped) and the
+  // modes (autowrap on, origin off, normal cursor keys, cursor shown), then
+  // puts the cursor at the first column of a fresh line: the next row when
+  // the cursor's row holds text or the cursor is past the first column
+  // (scrolling when it is the last row).
+  void resetForLocalText();
+
+  int cols() const;
+  int rows() const;
+  TerminalCursor cursor() const;
+  // The screen rows a view shows: down to the lower of the cursor's row and
+  // the last row that holds text (so at least the cursor's row), as a count.
+  int shownRows() const;
+  // A row's text as UTF-8: wide characters once, combining marks after
+  // their base, blank cells as blanks, trailing blanks removed.
+  std::string rowText(int row) const;
+  // Whether the row wrapped into the next one (autowrap at the last column).
+  bool rowContinues(int row) const;
+  TerminalCell cell(int row, int col) const;
+
+  bool applicationCursorKeys() const;  // DECCKM
+  bool cursorVisible() const;          // DECTCEM
+  bool alternateScreen() const;        // modes 47, 1047, 1049
+
+private:
+  struct State;
+  std::unique_ptr<State> s;
+};
+
+}  // namespace skarvell

@@ -1,0 +1,375 @@
+// C0 controls, escape sequences and control sequences (CSI): cursor
+// movement, erasing, inserting and deleting, scrolling, modes and the
+// answers to queries.
+#include <algorithm>
+#include <string>
+
+#include "terminal/terminal_state.hpp"
+
+namespace skarvell {
+
+void Terminal::State::execute(std::uint8_t b) {
+  switch (b) {
+    case '\b':
+      pendingWrap = false;
+      if (col > 0) --col;
+      break;
+    case '\t':
+      tabForward(1);
+      break;
+    case '\n':
+    case '\v':
+    case '\f':
+      index();
+      if (lineFeedMode == LineFeed::firstColumn) col = 0;
+      break;
+    case '\r':
+      col = 0;
+      pendingWrap = false;
+      break;
+    default:
+      break;  // BEL, SO, SI and the rest mean nothing on this screen
+  }
+}
+
+void Terminal::State::index() {
+  pendingWrap = false;
+  if (row == bottom) {
+    scrollRegionUp(1);
+  } else if (row < rows - 1) {
+    ++row;
+  }
+}
+
+void Terminal::State::reverseIndex() {
+  pendingWrap = false;
+  if (row == top) {
+    grid().scrollDown(top, bottom, 1);
+  } else if (row > 0) {
+    --row;
+  }
+}
+
+void Terminal::State::scrollRegionUp(int n) {
+  n = std::min(n, bottom - top + 1);
+  // Only lines leaving the top of the main screen are history; a region
+  // lower down or the alternate screen scrolls its lines away.
+  if (!onAlt && top == 0) {
+    for (int r = 0; r < n; ++r) history.take(mainGrid.row(r));
+  }
+  grid().scrollUp(top, bottom, n);
+}
+
+void Terminal::State::moveTo(int r, int c) {
+  row = std::clamp(r, 0, rows - 1);
+  col = std::clamp(c, 0, cols - 1);
+  pendingWrap = false;
+}
+
+void Terminal::State::moveToOrigin(int r, int c) {
+  // Under origin mode rows count from the region's top and stay inside it.
+  if (origin) {
+    moveTo(std::min(top + r, bottom), c);
+  } else {
+    moveTo(r, c);
+  }
+}
+
+void Terminal::State::eraseDisplay(int how) {
+  term::ScreenGrid& g = grid();
+  pendingWrap = false;
+  switch (how) {
+    case 0:
+      g.erase(row, col, cols);
+      g.row(row).continues = false;
+      g.clearRows(row + 1, rows);
+      break;
+    case 1:
+      g.clearRows(0, row);
+      g.erase(row, 0, col + 1);
+      break;
+    case 2:
+    case 3:
+      g.clearAll();
+      // A full-screen program clearing the alternate screen must not
+      // empty the pane's history.
+      if (!onAlt) {
+        history.drop();
+        events.cleared();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Terminal::State::eraseLine(int how) {
+  term::ScreenGrid& g = grid();
+  pendingWrap = false;
+  switch (how) {
+    case 0:
+      g.erase(row, col, cols);
+      g.row(row).continues = false;
+      break;
+    case 1:
+      g.erase(row, 0, col + 1);
+      break;
+    case 2:
+      g.row(row).clear();
+      break;
+    default:
+      break;
+  }
+}
+
+void Terminal::State::tabForward(int n) {
+  for (int i = 0; i < n && col < cols - 1; ++i) {
+    ++col;
+    while (col < cols - 1 && !tabStops[static_cast<std::size_t>(col)]) ++col;
+    pendingWrap = false;
+  }
+}
+
+void Terminal::State::tabBackward(int n) {
+  pendingWrap = false;
+  for (int i = 0; i < n && col > 0; ++i) {
+    --col;
+    while (col > 0 && !tabStops[static_cast<std::size_t>(col)]) --col;
+  }
+}
+
+void Terminal::State::saveCursor() {
+  saved[onAlt ? 1 : 0] = SavedCursor{true, row, col, pendingWrap, origin};
+}
+
+void Terminal::State::restoreCursor() {
+  const SavedCursor& c = saved[onAlt ? 1 : 0];
+  if (!c.valid) {
+    origin = false;
+    moveTo(0, 0);
+    return;
+  }
+  origin = c.origin;
+  moveTo(c.row, c.col);
+  pendingWrap = c.pendingWrap && col == cols - 1 && autowrap;
+}
+
+void Terminal::State::answerCursorPosition() {
+  const int r = origin ? row - top : row;
+  events.answer("\x1b[" + std::to_string(r + 1) + ";" + std::to_string(col + 1) + "R");
+}
+
+void Terminal::State::escapeDispatch() {
+  // With an intermediate: character set designations (ESC ( B ...),
+  // DECALN and the like, none of which this screen keeps.
+  if (parser.intermediate() != 0) return;
+  switch (parser.final()) {
+    case 'D': index(); break;
+    case 'E':
+      index();
+      col = 0;
+      break;
+    case 'H': tabStops[static_cast<std::size_t>(col)] = 1; break;
+    case 'M': reverseIndex(); break;
+    case '7': saveCursor(); break;
+    case '8': restoreCursor(); break;
+    case 'c': fullReset(); break;
+    default: break;  // keypad modes, ST and the rest
+  }
+}
+
+void Terminal::State::setModes(bool on) {
+  const bool dec = parser.privateMarker() == '?';
+  const int count = std::max(parser.paramCount(), 1);
+  for (int i = 0; i < count; ++i) {
+    const int mode = parser.rawParam(i);
+    if (!dec) {
+      if (mode == 4) insertMode = on;
+      continue;
+    }
+    switch (mode) {
+      case 1: appCursorKeys = on; break;
+      case 6:
+        origin = on;
+        moveToOrigin(0, 0);
+        break;
+      case 7:
+        autowrap = on;
+        if (!on) pendingWrap = false;
+        break;
+      case 25: cursorShown = on; break;
+      case 47:
+      case 1047:
+      case 1049:
+        if (on) {
+          enterAltScreen(mode);
+        } else {
+          if (onAlt) {
+            // 1047 and 1049 leave a blank alternate screen behind them.
+            if (mode != 47) altGrid.clearAll();
+            leaveAltScreen();
+          }
+          // As xterm: 1049 restores the cursor even when the alternate
+          // screen was left another way.
+          if (mode == 1049) restoreCursor();
+        }
+        break;
+      case 1048:
+        if (on) {
+          saveCursor();
+        } else {
+          restoreCursor();
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void Terminal::State::controlDispatch() {
+  const term::VtParser& p = parser;
+  // SGR first: the most frequent sequence by far, and nothing to keep.
+  if (p.final() == 'm' || p.intermediate() != 0) return;
+  const std::uint8_t marker = p.privateMarker();
+  const std::uint8_t f = p.final();
+  if (marker != 0) {
+    if (marker == '?' && (f == 'h' || f == 'l')) setModes(f == 'h');
+    return;  // other private sequences (DA2, XTVERSION, ...) go unanswered
+  }
+  const int n = p.param(0, 1);
+  term::ScreenGrid& g = grid();
+  switch (f) {
+    case '@':
+      pendingWrap = false;
+      g.insertCells(row, col, n);
+      break;
+    case 'A':
+      moveTo(std::max(row - n, row >= top ? top : 0), col);
+      break;
+    case 'B':
+    case 'e':
+      moveTo(std::min(row + n, row <= bottom ? bottom : rows - 1), col);
+      break;
+    case 'C':
+    case 'a':
+      moveTo(row, col + n);
+      break;
+    case 'D':
+      moveTo(row, col - n);
+      break;
+    case 'E':
+      moveTo(std::min(row + n, row <= bottom ? bottom : rows - 1), 0);
+      break;
+    case 'F':
+      moveTo(std::max(row - n, row >= top ? top : 0), 0);
+      break;
+    case 'G':
+    case '`':
+      moveTo(row, n - 1);
+      break;
+    case 'd':
+      moveToOrigin(n - 1, col);
+      break;
+    case 'H':
+    case 'f':
+      moveToOrigin(n - 1, p.param(1, 1) - 1);
+      break;
+    case 'I':
+      tabForward(n);
+      break;
+    case 'Z':
+      tabBackward(n);
+      break;
+    case 'J':
+      eraseDisplay(p.param(0, 0));
+      break;
+    case 'K':
+      eraseLine(p.param(0, 0));
+      break;
+    case 'L':
+    case 'M':
+      // Lines inserted or deleted inside the region only, and never history.
+      if (row >= top && row <= bottom) {
+        if (f == 'L') {
+          g.scrollDown(row, bottom, n);
+        } else {
+          g.scrollUp(row, bottom, n);
+        }
+        col = 0;
+        pendingWrap = false;
+      }
+      break;
+    case 'P':
+      pendingWrap = false;
+      g.deleteCells(row, col, n);
+      break;
+    case 'X':
+      pendingWrap = false;
+      g.erase(row, col, col + n);
+      break;
+    case 'S':
+      scrollRegionUp(n);
+      break;
+    case 'T':
+      if (p.paramCount() <= 1) g.scrollDown(top, bottom, n);  // more parameters: mouse tracking, not honoured
+      break;
+    case 'b':
+      // REP: the last character again, at most a screenful.
+      if (lastChar != 0) {
+        const int times = std::min(n, cols * rows);
+        for (int i = 0; i < times; ++i) {
+          if (lastChar < 0x80) {
+            const auto ch = static_cast<std::uint8_t>(lastChar);
+            printAscii(&ch, 1);
+          } else {
+            print(lastChar);
+          }
+        }
+      }
+      break;
+    case 'c':
+      if (p.param(0, 0) == 0) events.answer("\x1b[?6c");
+      break;
+    case 'g':
+      if (p.param(0, 0) == 0) {
+        tabStops[static_cast<std::size_t>(col)] = 0;
+      } else if (p.param(0, 0) == 3) {
+        std::fill(tabStops.begin(), tabStops.end(), std::uint8_t{0});
+      }
+      break;
+    case 'h':
+    case 'l':
+      setModes(f == 'h');
+      break;
+    case 'n':
+      if (p.param(0, 0) == 5) {
+        events.answer("\x1b[0n");
+      } else if (p.param(0, 0) == 6) {
+        answerCursorPosition();
+      }
+      break;
+    case 'r': {
+      // As xterm: a bottom past the screen means the screen's bottom; a
+      // region of less than two rows is ignored.
+      const int t = p.param(0, 1);
+      int b = p.param(1, rows);
+      if (b > rows) b = rows;
+      if (t < b) {
+        top = t - 1;
+        bottom = b - 1;
+        moveToOrigin(0, 0);
+      }
+      break;
+    }
+    case 's':
+      if (p.paramCount() == 0) saveCursor();
+      break;
+    case 'u':
+      if (p.paramCount() == 0) restoreCursor();
+      break;
+    default:
+      break;  // SGR (no colours are kept) and everything not honoured
+  }
+}
+
+}  // namespace skarvell

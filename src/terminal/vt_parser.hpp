@@ -1,0 +1,141 @@
+#pragma once
+// The DEC VT500-series parser state machine: splits a byte stream into
+// printable bytes, C0 controls, and finished escape and control sequences.
+// Strings (OSC, DCS, SOS, PM, APC) are consumed and dropped as they come, and
+// control sequence parameters are capped in number and value, so any input
+// costs bounded memory and bounded time per byte.
+#include <cstdint>
+
+namespace skarvell::term {
+
+class VtParser {
+public:
+  enum class Action : std::uint8_t {
+    none,      // consumed inside a sequence or string
+    print,     // a byte of the text (ASCII or part of a UTF-8 character)
+    execute,   // a C0 control to carry out now (also inside a sequence)
+    escape,    // an escape sequence ended: see final() and intermediate()
+    control,   // a control sequence (CSI) ended: see final(), param(), ...
+  };
+
+  static constexpr int kMaxParams = 16;
+  static constexpr int kMaxParamValue = 65535;
+
+  Action consume(std::uint8_t b);
+
+  // The common case of a control sequence, parsed in one tight loop: p is
+  // just past "ESC [" and the whole sequence is in [p, end) with nothing
+  // but parameters, a private marker and the final byte. Returns the byte
+  // after it, ready to dispatch; or nullptr, and the caller hands the bytes
+  // from the ESC on to consume() as usual.
+  const std::uint8_t* controlSequence(const std::uint8_t* p, const std::uint8_t* end) {
+    clear();
+    if (p == end) return nullptr;
+    if (*p >= 0x3C && *p <= 0x3F) {
+      private_ = *p++;
+      if (p == end) return nullptr;
+    }
+    if (*p < 0x40 || *p > 0x7E) {
+      // SGR is most of what a coloured listing sends and keeps nothing:
+      // find the final byte first and read no parameters for it.
+      const std::uint8_t* f = p;
+      while (f < end && static_cast<unsigned>(*f - '0') < 16) ++f;
+      if (f == end) return nullptr;
+      if (*f == 'm') {
+        final_ = 'm';
+        state_ = State::ground;
+        return f + 1;
+      }
+      // Parameters: digits and semicolons, each value read in one loop.
+      for (;;) {
+        int v = 0;
+        unsigned digit;
+        while (p < end && (digit = static_cast<unsigned>(*p) - '0') <= 9) {
+          v = v * 10 + static_cast<int>(digit);
+          if (v > kMaxParamValue) v = kMaxParamValue;
+          ++p;
+        }
+        if (count_ < kMaxParams) params_[count_++] = v;
+        if (p == end) return nullptr;
+        if (*p != ';') break;
+        ++p;
+      }
+      if (*p < 0x40 || *p > 0x7E) return nullptr;
+    }
+    final_ = *p;
+    state_ = State::ground;
+    return p + 1;
+  }
+
+  // Skips the body of a string in one go: returns the first byte that can
+  // end it (or end) for consume() to take.
+  const std::uint8_t* skipString(const std::uint8_t* p, const std::uint8_t* end) const;
+
+  bool inGround() const { return state_ == State::ground; }
+  bool inString() const { return state_ >= State::dcsPassthrough; }
+  void reset() { state_ = State::ground; }
+
+  // The sequence just dispatched.
+  std::uint8_t final() const { return final_; }
+  // The private marker byte ('?', '>', '<', '=') or 0.
+  std::uint8_t privateMarker() const { return private_; }
+  // The intermediate byte, 0 for none, or 0xFF for more than one (nothing
+  // honoured has two).
+  std::uint8_t intermediate() const { return intermediate_; }
+  int paramCount() const { return count_; }
+  // Parameter i, or dflt when it is missing or 0 (a 0 means the default
+  // for every sequence honoured).
+  int param(int i, int dflt) const { return i < count_ && params_[i] != 0 ? params_[i] : dflt; }
+  int rawParam(int i) const { return i < count_ ? params_[i] : 0; }
+
+private:
+  // The string states come last so inString() is one comparison.
+  enum class State : std::uint8_t {
+    ground, escape, escapeIntermediate,
+    csiEntry, csiParam, csiIntermediate, csiIgnore,
+    dcsEntry, dcsParam, dcsIntermediate,
+    dcsPassthrough, dcsIgnore, oscString, sosPmApcString,
+  };
+
+  void clear() {
+    count_ = 0;
+    params_[0] = 0;
+    private_ = 0;
+    intermediate_ = 0;
+  }
+  void collect(std::uint8_t b) { intermediate_ = intermediate_ == 0 ? b : 0xFF; }
+  void paramByte(std::uint8_t b) {
+    if (count_ == 0) {
+      count_ = 1;
+      params_[0] = 0;
+      overflow_ = false;
+    }
+    if (b == ';') {
+      if (count_ < kMaxParams) {
+        params_[count_++] = 0;
+      } else {
+        overflow_ = true;
+      }
+      return;
+    }
+    if (overflow_) return;
+    int& v = params_[count_ - 1];
+    v = v * 10 + (b - '0');
+    if (v > kMaxParamValue) v = kMaxParamValue;
+  }
+  Action dispatch(Action a, std::uint8_t b) {
+    final_ = b;
+    state_ = State::ground;
+    return a;
+  }
+
+  State state_ = State::ground;
+  std::uint8_t final_ = 0;
+  std::uint8_t private_ = 0;
+  std::uint8_t intermediate_ = 0;
+  std::uint8_t count_ = 0;  // parameters begun; stays at kMaxParams once reached
+  bool overflow_ = false;   // parameters past kMaxParams, dropped
+  int params_[kMaxParams] = {};
+};
+
+}  // namespace skarvell::term
