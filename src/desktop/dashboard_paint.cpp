@@ -1,5 +1,7 @@
 #include "desktop/dashboard_paint.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "desktop/form_rules.hpp"
@@ -47,44 +49,113 @@ void paint(const MainWindowState& s) {
   FillRect(dc, &rect, s.backgroundBrush.get());
   const int areaWidth = s.clientWidth;
   const int areaHeight = s.clientHeight;
+  // Places are 96-DPI figures, drawn at the window's DPI.
+  const auto px = [&s](int figure) { return s.px(figure); };
+  const auto text = [&](int x, int y, std::string_view words, const GdiFont& font, COLORREF colour) {
+    drawText(dc, x, y, words, font.get(), colour);
+  };
 
-  drawRect(dc, 0, 0, rect.right, 59, bandColour);
-  drawRect(dc, 240, 69, 1, rect.bottom - 95, separatorColour);
-  drawText(dc, 20, 13, "Skarvell", s.titleFont.get(), titleColour);
-  drawText(dc, 22, 41, "NETWORK TERMINAL  |  NATIVE WINDOWS DESKTOP", s.uiFont.get(), subtitleColour);
+  drawRect(dc, 0, 0, rect.right, px(59), bandColour);
+  drawRect(dc, px(240), px(69), px(1), rect.bottom - px(95), separatorColour);
+  text(px(20), px(13), "Skarvell", s.titleFont, titleColour);
+  text(px(22), px(41), "NETWORK TERMINAL  |  NATIVE WINDOWS DESKTOP", s.uiFont, subtitleColour);
 
-  drawText(dc, 251, 69, "PROTOCOL", s.uiFont.get(), captionColour);
-  drawText(dc, 376, 69, "HOST / COM PORT", s.uiFont.get(), captionColour);
-  drawText(dc, areaWidth - 665, 69, "PORT / BAUD", s.smallFont.get(), captionColour);
-  drawText(dc, areaWidth - 584, 69, "USERNAME", s.uiFont.get(), captionColour);
-  drawText(dc, areaWidth - 418, 69, "PASSWORD", s.uiFont.get(), captionColour);
-  drawText(dc, 17, 69, "HOST NICKNAME / ALIAS", s.uiFont.get(), captionColour);
-  drawText(dc, 17, 120, "SEARCH SAVED HOSTS", s.uiFont.get(), captionColour);
-  drawText(dc, 17, areaHeight - 126, std::to_string(s.profiles.size()) + " / 500 HOST PROFILES", s.uiFont.get(),
-           captionColour);
+  text(px(251), px(69), "PROTOCOL", s.uiFont, captionColour);
+  text(px(376), px(69), "HOST / COM PORT", s.uiFont, captionColour);
+  text(areaWidth - px(665), px(69), "PORT / BAUD", s.smallFont, captionColour);
+  text(areaWidth - px(584), px(69), "USERNAME", s.uiFont, captionColour);
+  text(areaWidth - px(418), px(69), "PASSWORD", s.uiFont, captionColour);
+  text(px(17), px(69), "HOST NICKNAME / ALIAS", s.uiFont, captionColour);
+  text(px(17), px(120), "SEARCH SAVED HOSTS", s.uiFont, captionColour);
+  text(px(17), areaHeight - px(126), std::to_string(s.profiles.size()) + " / 500 HOST PROFILES", s.uiFont,
+       captionColour);
 
   if (tabs.empty()) {
-    drawText(dc, 285, 267, "OPEN A NEW CONNECTION", s.titleFont.get(), welcomeTitleColour);
-    drawText(dc, 285, 307,
-             "Choose SSH, Telnet, FTP or Console above, enter an address and click CONNECT.",
-             s.uiFont.get(), captionColour);
-    drawText(dc, 285, 341, "Save up to 500 hosts; search by alias, IP or username.", s.uiFont.get(),
-             captionColour);
-    drawText(dc, 285, 375,
-             "Open up to 10 live terminal panes. SSH passwords are entered inside each pane.",
-             s.uiFont.get(), captionColour);
+    text(px(285), px(267), "OPEN A NEW CONNECTION", s.titleFont, welcomeTitleColour);
+    text(px(285), px(307), "Choose SSH, Telnet, FTP or Console above, enter an address and click CONNECT.",
+         s.uiFont, captionColour);
+    text(px(285), px(341), "Save up to 500 hosts; search by alias, IP or username.", s.uiFont, captionColour);
+    text(px(285), px(375), "Open up to 10 live terminal panes. SSH passwords are entered inside each pane.",
+         s.uiFont, captionColour);
   }
 
-  drawRect(dc, 0, areaHeight - 50, areaWidth, 50, bandColour);
-  drawText(dc, 17, areaHeight - 37,
-           "Skarvell - Network Terminal  \u2022  No browser  \u2022  Tiled live terminals", s.uiFont.get(),
-           footerColour);
-  drawText(dc, areaWidth - 218, areaHeight - 37, std::to_string(tabs.size()) + " / 10 LIVE SESSIONS", s.uiFont.get(),
-           sessionsColour);
+  drawRect(dc, 0, areaHeight - px(50), areaWidth, px(50), bandColour);
+  text(px(17), areaHeight - px(37),
+       "Skarvell - Network Terminal  \u2022  No browser  \u2022  Tiled live terminals", s.uiFont, footerColour);
+  text(areaWidth - px(218), areaHeight - px(37), std::to_string(tabs.size()) + " / 10 LIVE SESSIONS", s.uiFont,
+       sessionsColour);
   EndPaint(window, &paintStruct);
 }
 
-void paintProtocolChoice(const DRAWITEMSTRUCT* item, HFONT font) {
+namespace {
+
+double luminance(COLORREF colour) {
+  const auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour)) +
+         0.0722 * channel(GetBValue(colour));
+}
+
+double contrast(COLORREF a, COLORREF b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+COLORREF readableOn(COLORREF background, COLORREF preferred, COLORREF other) {
+  const double wanted = contrast(preferred, background);
+  if (wanted >= 4.5) return preferred;
+  return contrast(other, background) > wanted ? other : preferred;
+}
+
+int interfaceLineHeight(const MainWindowState& state) {
+  HDC screen = GetDC(nullptr);
+  TEXTMETRICW metrics{};
+  if (screen != nullptr) {
+    const GdiSelection selected(screen, state.uiFont.get());
+    GetTextMetricsW(screen, &metrics);
+  }
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return metrics.tmHeight > 0 ? metrics.tmHeight : state.px(19);
+}
+
+void paintSavedHostRow(const DRAWITEMSTRUCT* item, const MainWindowState& state) {
+  if (item == nullptr || item->hDC == nullptr) return;
+  HDC dc = item->hDC;
+  RECT row = item->rcItem;
+  const bool selected = (item->itemState & ODS_SELECTED) != 0 && item->itemID != static_cast<UINT>(-1);
+  const COLORREF back = selected ? GetSysColor(COLOR_HIGHLIGHT) : fieldColour;
+  const COLORREF text =
+      selected ? readableOn(back, GetSysColor(COLOR_HIGHLIGHTTEXT), fieldColour) : fieldTextColour;
+  {
+    const GdiBrush brush(CreateSolidBrush(back));
+    FillRect(dc, &row, brush.get());
+  }
+  if (item->itemID != static_cast<UINT>(-1)) {
+    HWND list = item->hwndItem;
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, item->itemID, 0);
+    if (length > 0) {
+      std::wstring units(static_cast<std::size_t>(length) + 1, L'\0');
+      const LRESULT got = SendMessageW(list, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(units.data()));
+      units.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+      const GdiSelection font(dc, state.uiFont.get());
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, text);
+      RECT words = row;
+      words.left += state.px(3);
+      words.right -= state.px(2);
+      // A row is user text: an "&" in a nickname is no mnemonic.
+      DrawTextW(dc, units.c_str(), static_cast<int>(units.size()), &words,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+  }
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
+}
+
+void paintProtocolChoice(const DRAWITEMSTRUCT* item, const MainWindowState& state) {
   if (item == nullptr || item->hDC == nullptr) return;
   {
     const GdiBrush brush(CreateSolidBrush((item->itemState & ODS_SELECTED) ? choiceSelectedColour
@@ -92,11 +163,11 @@ void paintProtocolChoice(const DRAWITEMSTRUCT* item, HFONT font) {
     FillRect(item->hDC, &item->rcItem, brush.get());
   }
   if (item->itemID >= 4) return;
-  const GdiSelection selected(item->hDC, font);
+  const GdiSelection selected(item->hDC, state.uiFont.get());
   SetBkMode(item->hDC, TRANSPARENT);
   SetTextColor(item->hDC, choiceTextColour);
   const WideText label = utf(protocolLabelAt(item->itemID));
-  TextOutW(item->hDC, item->rcItem.left + 10, item->rcItem.top + 5, label.get(),
+  TextOutW(item->hDC, item->rcItem.left + state.px(10), item->rcItem.top + state.px(5), label.get(),
            static_cast<int>(label.size()));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/command_line_win.hpp"
+#include "desktop/dashboard_paint.hpp"
 #include "desktop/launch_targets.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/main_window_state.hpp"
@@ -25,7 +26,8 @@ int runDesktop() {
     return 0;
   }
 
-  SetProcessDPIAware();
+  // Positions, sizes and fonts are scaled by the program itself, per display.
+  declareDpiAwareness();
   initCommonControls(ICC_TAB_CLASSES | ICC_STANDARD_CLASSES);
   // Without the library the pane views cannot be made; opening a pane says so.
   loadSystemLibrary(L"Msftedit.dll");
@@ -44,19 +46,18 @@ int runDesktop() {
   // The window's state outlives the window: the loop below ends only after
   // the window is gone.
   auto state = std::make_unique<MainWindowState>();
-  state->backgroundBrush.reset(CreateSolidBrush(RGB(22, 28, 39)));
-  state->fieldBrush.reset(CreateSolidBrush(RGB(31, 39, 52)));
-  state->uiFont = createFont(-16, L"Segoe UI", 400);
-  state->smallFont = createFont(-11, L"Segoe UI", 400);
-  state->titleFont = createFont(-24, L"Segoe UI", 650);
-  state->monoFont = createFont(-16, L"Consolas", 400);
+  state->backgroundBrush.reset(CreateSolidBrush(backgroundColour));
+  state->fieldBrush.reset(CreateSolidBrush(fieldColour));
+  // The fonts are made with the window, at the DPI of its display.
 
   currentTab = -1;
   state->profiles = loadProfiles();
 
+  const int dpi = dpiOfWindow(nullptr);
+  const auto px = [dpi](int figure) { return MulDiv(figure, dpi, 96); };
   HWND window = CreateWindowExW(0, mainWindowClass, mainWindowTitle,
-                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 80, 55, 1290,
-                                815, nullptr, nullptr, instance, state.get());
+                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, px(80), px(55),
+                                px(1290), px(815), nullptr, nullptr, instance, state.get());
   if (window == nullptr) {
     showMsg(nullptr, "Unable to create desktop window.");
     return 0;

@@ -8,10 +8,12 @@
 
 #include "common/text.hpp"
 #include "desktop/dashboard_paint.hpp"
+#include "desktop/display_scale_win.hpp"
 #include "desktop/output_view_win.hpp"
 #include "desktop/pane_lifecycle.hpp"
 #include "desktop/pane_menu_win.hpp"
 #include "desktop/saved_host_list.hpp"
+#include "desktop/system_libraries_win.hpp"
 #include "desktop/type_to_all_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
@@ -27,12 +29,13 @@ namespace skarvell {
 namespace {
 
 constexpr DWORD fieldStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr COLORREF fieldTextColour = RGB(230, 236, 245);
 
 void createForm(MainWindowState& s) {
+  // Places at 96 DPI, drawn at the window's.
   const auto control = [&s](const wchar_t* className, std::string_view text, DWORD style, int x, int y,
                             int width, int height, int id) {
-    return createControl(s.window, s.uiFont.get(), className, text, style, x, y, width, height, id);
+    return createControl(s.window, s.uiFont.get(), className, text, style, s.px(x), s.px(y), s.px(width),
+                         s.px(height), id);
   };
   s.protocolCombo = control(L"COMBOBOX", "",
                             WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
@@ -49,7 +52,11 @@ void createForm(MainWindowState& s) {
   s.aliasEdit = control(L"EDIT", "", fieldStyle, 17, 91, 213, 28, aliasEditId);
   s.searchEdit = control(L"EDIT", "", fieldStyle, 17, 142, 213, 28, searchEditId);
   s.profileList = control(L"LISTBOX", "",
-                          WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                          // Rows drawn here: a list box fills its rows with the
+                          // context's colour, not the brush, and its selection
+                          // colours may not read on the field.
+                          WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY |
+                              LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
                           17, 178, 213, 490, profileListId);
   s.deleteButton = control(L"BUTTON", "Delete Host", 0, 17, 685, 213, 33, deleteButtonId);
   s.disconnectButton = control(L"BUTTON", "Disconnect", 0, 1016, 146, 117, 31, disconnectButtonId);
@@ -126,10 +133,16 @@ void onCommand(MainWindowState& state, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT colourField(WPARAM wParam, HBRUSH brush) {
+// The answer to a control's colour message. A list box fills each row with
+// the device context's background colour (ExtTextOut with ETO_OPAQUE), not
+// with the brush, whatever the background mode, and an edit fills behind its
+// text the same way; so the context gets the brush's colour as its
+// background too, drawn opaque, and every row and field shows one colour.
+LRESULT colourField(WPARAM wParam, HBRUSH brush, COLORREF background) {
   HDC dc = reinterpret_cast<HDC>(wParam);
   SetTextColor(dc, fieldTextColour);
-  SetBkMode(dc, TRANSPARENT);
+  SetBkColor(dc, background);
+  SetBkMode(dc, OPAQUE);
   return reinterpret_cast<LRESULT>(brush);
 }
 
@@ -138,21 +151,24 @@ LRESULT colourField(WPARAM wParam, HBRUSH brush) {
 void layout(MainWindowState& s) {
   const int areaWidth = s.clientWidth;
   const int areaHeight = s.clientHeight;
-  if (areaWidth < 880) return;
-  move(s.hostEdit, 375, 94, std::max(areaWidth - 1041, 125), 29);
-  move(s.protocolCombo, 252, 94, 112, 190);
-  move(s.portEdit, areaWidth - 665, 94, 70, 29);
-  move(s.userEdit, areaWidth - 584, 94, 157, 29);
-  move(s.passwordEdit, areaWidth - 418, 94, 148, 29);
-  move(s.connectButton, areaWidth - 262, 91, 108, 34);
-  move(s.saveButton, areaWidth - 148, 91, 133, 34);
-  move(s.tabControl, 246, 148, std::max(areaWidth - 538, 150), 31);
-  move(s.disconnectButton, areaWidth - 278, 145, 112, 32);
-  move(s.closeTabButton, areaWidth - 160, 145, 145, 32);
-  move(s.aliasEdit, 17, 91, 213, 28);
-  move(s.searchEdit, 17, 142, 213, 28);
-  move(s.profileList, 17, 178, 213, std::max(areaHeight - 289, 120));
-  move(s.deleteButton, 17, areaHeight - 101, 213, 33);
+  if (areaWidth < s.px(880)) return;
+  // Each figure is a 96-DPI one; those that follow the client area keep
+  // their distance from its edges, scaled the same way.
+  const auto px = [&s](int figure) { return s.px(figure); };
+  move(s.hostEdit, px(375), px(94), std::max(areaWidth - px(1041), px(125)), px(29));
+  move(s.protocolCombo, px(252), px(94), px(112), px(190));
+  move(s.portEdit, areaWidth - px(665), px(94), px(70), px(29));
+  move(s.userEdit, areaWidth - px(584), px(94), px(157), px(29));
+  move(s.passwordEdit, areaWidth - px(418), px(94), px(148), px(29));
+  move(s.connectButton, areaWidth - px(262), px(91), px(108), px(34));
+  move(s.saveButton, areaWidth - px(148), px(91), px(133), px(34));
+  move(s.tabControl, px(246), px(148), std::max(areaWidth - px(538), px(150)), px(31));
+  move(s.disconnectButton, areaWidth - px(278), px(145), px(112), px(32));
+  move(s.closeTabButton, areaWidth - px(160), px(145), px(145), px(32));
+  move(s.aliasEdit, px(17), px(91), px(213), px(28));
+  move(s.searchEdit, px(17), px(142), px(213), px(28));
+  move(s.profileList, px(17), px(178), px(213), std::max(areaHeight - px(289), px(120)));
+  move(s.deleteButton, px(17), areaHeight - px(101), px(213), px(33));
   placeTypingStatus(s);
   tileSessions(s);
 }
@@ -165,6 +181,9 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
     case WM_CREATE:
       installUnexpectedReports(window);
       installOutputWindow(window);
+      // The fonts are made for the display the window opens on.
+      state.dpi = dpiOfWindow(window);
+      makeFonts(state);
       createForm(state);
       refreshProfiles(state);
       return 0;
@@ -186,7 +205,11 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item != nullptr && item->CtlID == protocolComboId) {
-        paintProtocolChoice(item, state.uiFont.get());
+        paintProtocolChoice(item, state);
+        return 1;
+      }
+      if (item != nullptr && item->CtlID == profileListId) {
+        paintSavedHostRow(item, state);
         return 1;
       }
       break;
@@ -194,7 +217,11 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (item != nullptr && item->CtlID == protocolComboId) {
-        item->itemHeight = 28;
+        item->itemHeight = static_cast<UINT>(state.px(protocolRowHeight));
+        return 1;
+      }
+      if (item != nullptr && item->CtlID == profileListId) {
+        item->itemHeight = static_cast<UINT>(interfaceLineHeight(state));
         return 1;
       }
       break;
@@ -216,15 +243,17 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
       break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-      return colourField(wParam, state.fieldBrush.get());
+      return colourField(wParam, state.fieldBrush.get(), fieldColour);
     case WM_CTLCOLORSTATIC:
       if (const auto brush = colourTypingStatus(state, wParam, lParam)) return *brush;
-      return colourField(wParam, state.backgroundBrush.get());
+      return colourField(wParam, state.backgroundBrush.get(), backgroundColour);
+    case WM_DPICHANGED:
+      // Per-monitor awareness: the window moved to a display of another DPI.
+      applyDpi(state, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case outputReadyMessage:
       flushOutput();
       return 0;
-    case outputDiscardedMessage:
-      return static_cast<LRESULT>(processOutput().discardedBytes());
     case protocolChangedMessage:
       onProtocol(state);
       return 0;

@@ -21,10 +21,6 @@ inline constexpr UINT outputReadyMessage = WM_APP + 15;
 inline constexpr UINT protocolChangedMessage = WM_APP + 16;
 // A failure report (desktop/unexpected_win.hpp); the second parameter owns its text.
 inline constexpr UINT unexpectedFailureMessage = WM_APP + 17;
-// Answered with the bytes of pane output discarded so far by the output
-// queue's overflow rule (parameters 0): a read-only diagnostic that lets
-// flood tests and benchmarks count losses through the real program.
-inline constexpr UINT outputDiscardedMessage = WM_APP + 18;
 
 // Control IDs of the form.
 enum ControlId : int {
@@ -45,6 +41,9 @@ enum ControlId : int {
   typingStatusId = 115,  // the footer's "Typing to N panes" line, made on first use
 };
 
+// The protocol choice's rows, at 96 DPI.
+inline constexpr int protocolRowHeight = 28;
+
 // Pane views take 200 + n, pane headers 410 + n.
 inline constexpr int paneViewIdBase = 200;
 inline constexpr int paneHeaderIdBase = 410;
@@ -53,7 +52,8 @@ inline constexpr int paneHeaderIdBase = 410;
 // MainWindowState* as the creation parameter.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Places the controls for the state's client size (nothing below 880 wide).
+// Places the controls for the state's client size (nothing below 880 wide),
+// every figure scaled to the window's DPI.
 void layout(MainWindowState& state);
 
 // The connection form.

@@ -9,6 +9,10 @@ void attachMainWindowState(HWND window, LPARAM createStruct) {
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
 }
 
+GridMetrics gridMetrics(const MainWindowState& state) {
+  return {state.dpi, state.paneCharWidth, state.paneCharHeight};
+}
+
 MainWindowState* mainWindowStateOf(HWND window) {
   return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/gdi_owners.hpp"
+#include "panes/pane_grid.hpp"
 #include "panes/type_to_all.hpp"
 #include "profiles/profile_fill.hpp"
 #include "profiles/saved_profile.hpp"
@@ -44,6 +45,17 @@ struct MainWindowState {
   int clientWidth = 0;
   int clientHeight = 0;
 
+  // The DPI of the display the window is on. Every figure of the layout and
+  // every font height is given for 96 DPI and drawn scaled by dpi / 96.
+  int dpi = 96;
+  // One character cell of the pane views' font as drawn at `dpi`, measured
+  // (pixels; a character may advance by a fraction of one).
+  double paneCharWidth = 9;
+  double paneCharHeight = 17;
+
+  // A figure of 96-DPI pixels at this window's DPI.
+  int px(int figure) const { return MulDiv(figure, dpi, 96); }
+
   // The connection form's memory of protocol and host texts.
   FormMemory form;
 
@@ -60,6 +72,9 @@ struct MainWindowState {
   HWND typingStatus = nullptr;
   GdiBrush typingStatusBrush;
 };
+
+// The window's DPI and measured cell, for the pane grid.
+GridMetrics gridMetrics(const MainWindowState& state);
 
 // On WM_NCCREATE: keeps the creation parameter (a MainWindowState*) as the
 // window's user data and points its `window` at the window.

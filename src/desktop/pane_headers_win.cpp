@@ -11,7 +11,9 @@ void markSelectedHeader(const TypeToAll& typing, int selected) {
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const auto& tab = tabs[i];
     const bool chosen = static_cast<int>(i) == selected;
-    setText(static_cast<HWND>(tab->header), paneHeaderText(tab->title, chosen, typing.takesPart(*tab)));
+    // A header is a button, which reads "&" as a mnemonic; titles show as typed.
+    setText(static_cast<HWND>(tab->header),
+            literalLabel(paneHeaderText(tab->title, chosen, typing.takesPart(*tab))));
   }
 }
 

@@ -29,7 +29,7 @@ void reconnectPane(MainWindowState& state, int paneIndex) {
   ConnConfig settings = (*pane)->engine->settings();
   // The pane may have changed size since: the new session starts in the present one.
   const CellSize size =
-      paneCharacters(static_cast<int>(tabs.size()), state.clientWidth, state.clientHeight);
+      paneCharacters(static_cast<int>(tabs.size()), state.clientWidth, state.clientHeight, gridMetrics(state));
   settings.Cols = size.cols;
   settings.Rows = size.rows;
   queueOutput(*pane, framed("[Reconnecting]"));

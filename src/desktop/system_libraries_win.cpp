@@ -35,6 +35,28 @@ const CommonControlsEntries& commonControls() {
   return entries;
 }
 
+// The DPI entries of user32.dll, which older systems lack: taken at run time
+// so that the program still starts there.
+struct DpiEntries {
+  BOOL(WINAPI* setAwarenessContext)(HANDLE) = nullptr;
+  UINT(WINAPI* dpiForWindow)(HWND) = nullptr;
+};
+
+const DpiEntries& dpiEntries() {
+  static const DpiEntries entries = [] {
+    DpiEntries found;
+    if (HMODULE library = loadSystemLibrary(L"user32.dll")) {
+      take(library, "SetProcessDpiAwarenessContext", found.setAwarenessContext);
+      take(library, "GetDpiForWindow", found.dpiForWindow);
+    }
+    return found;
+  }();
+  return entries;
+}
+
+// DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, a pseudo handle.
+const HANDLE perMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+
 }  // namespace
 
 bool restrictLibrarySearch() { return SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0; }
@@ -70,6 +92,25 @@ LRESULT defSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 bool removeWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id) {
   const CommonControlsEntries& entries = commonControls();
   return entries.removeSubclass != nullptr && entries.removeSubclass(window, procedure, id) != 0;
+}
+
+bool declareDpiAwareness() {
+  const DpiEntries& entries = dpiEntries();
+  if (entries.setAwarenessContext != nullptr && entries.setAwarenessContext(perMonitorAwareV2) != 0) return true;
+  SetProcessDPIAware();
+  return false;
+}
+
+int dpiOfWindow(HWND window) {
+  const DpiEntries& entries = dpiEntries();
+  if (entries.dpiForWindow != nullptr && window != nullptr) {
+    const UINT dpi = entries.dpiForWindow(window);
+    if (dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
 }
 
 }  // namespace skarvell

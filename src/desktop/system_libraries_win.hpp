@@ -32,4 +32,12 @@ bool setWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_P
 LRESULT defSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool removeWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id);
 
+// Display scaling. Declares the process aware of each monitor's DPI (version
+// 2, through System32's user32.dll, where the system has it), else of the
+// system DPI alone (SetProcessDPIAware). True for per-monitor awareness.
+bool declareDpiAwareness();
+// The DPI a window is drawn at: GetDpiForWindow where the system has it,
+// else the screen's LOGPIXELSY.
+int dpiOfWindow(HWND window);
+
 }  // namespace skarvell

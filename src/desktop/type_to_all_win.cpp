@@ -29,7 +29,7 @@ void makeTypingStatus(MainWindowState& state) {
   if (state.typingStatus != nullptr) return;
   state.typingStatusBrush.reset(CreateSolidBrush(bandColour));
   state.typingStatus = createControl(state.window, state.uiFont.get(), L"STATIC", "", SS_LEFT | SS_NOPREFIX,
-                                     0, 0, typingStatusWidth, 22, typingStatusId);
+                                     0, 0, state.px(typingStatusWidth), state.px(22), typingStatusId);
   placeTypingStatus(state);
 }
 
@@ -76,9 +76,9 @@ void showTypeToAll(const MainWindowState& state) {
 }
 
 void placeTypingStatus(const MainWindowState& state) {
-  // Between the footer's left text and its session count.
-  move(state.typingStatus, state.clientWidth - 218 - typingStatusWidth - 12, state.clientHeight - 37,
-       typingStatusWidth, 22);
+  // Between the footer's left text and its session count (96-DPI figures, scaled).
+  move(state.typingStatus, state.clientWidth - state.px(218 + typingStatusWidth + 12),
+       state.clientHeight - state.px(37), state.px(typingStatusWidth), state.px(22));
 }
 
 std::optional<LRESULT> colourTypingStatus(MainWindowState& state, WPARAM dc, LPARAM control) {

@@ -40,6 +40,16 @@ void setText(HWND window, std::string_view text) {
   SetWindowTextW(window, units.get());
 }
 
+std::string literalLabel(std::string_view text) {
+  std::string label;
+  label.reserve(text.size() + 8);
+  for (const char c : text) {
+    if (c == '&') label.push_back('&');
+    label.push_back(c);
+  }
+  return label;
+}
+
 std::string getText(HWND window) {
   wchar_t buffer[2048];
   const int got = GetWindowTextW(window, buffer, 2048);

@@ -37,6 +37,11 @@ HWND createControl(HWND parent, HFONT font, const wchar_t* className, std::strin
 
 void setText(HWND window, std::string_view text);
 
+// A text for a control that reads "&" as the mark of a mnemonic (a button,
+// a tab item, a menu item): every "&" doubled, so that user text such as a
+// host's nickname shows exactly, with no letter underlined.
+std::string literalLabel(std::string_view text);
+
 // The window's text, at most 2047 UTF-16 units of it.
 std::string getText(HWND window);
 

@@ -1,36 +1,53 @@
 #include "panes/pane_grid.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace skarvell {
 
-PaneGrid paneGridFor(int count, int clientWidth, int clientHeight) {
+int scaledFigure(int figure, int dpi) {
+  // Half away from zero, as MulDiv(figure, dpi, 96).
+  const long long product = static_cast<long long>(figure) * dpi;
+  return static_cast<int>(product >= 0 ? (product + 48) / 96 : (product - 48) / 96);
+}
+
+PaneGrid paneGridFor(int count, int clientWidth, int clientHeight, const GridMetrics& metrics) {
+  const auto px = [&metrics](int figure) { return scaledFigure(figure, metrics.dpi); };
   const int n = std::max(count, 1);
   PaneGrid g;
+  g.dpi = metrics.dpi;
   g.columns = n == 1 ? 1 : n <= 4 ? 2 : 3;
   g.rows = (n + g.columns - 1) / g.columns;
-  const int areaWidth = std::max(clientWidth - 261, 250);
-  const int areaHeight = std::max(clientHeight - 243, 130);
-  g.cellWidth = (areaWidth - paneGap * g.columns + paneGap) / g.columns;
-  g.cellHeight = (areaHeight - paneGap * g.rows + paneGap) / g.rows;
-  g.charColumns = std::max((g.cellWidth - 18) / 9, 20);
-  g.charRows = std::max((g.cellHeight - 38) / 17, 5);
+  const int areaWidth = std::max(clientWidth - px(261), px(250));
+  const int areaHeight = std::max(clientHeight - px(243), px(130));
+  const int gap = px(paneGap);
+  g.cellWidth = (areaWidth - gap * g.columns + gap) / g.columns;
+  g.cellHeight = (areaHeight - gap * g.rows + gap) / g.rows;
+  // Only whole characters count: what is left over stays blank.
+  const auto fit = [](int pixels, double cell) {
+    return cell >= 1 ? static_cast<int>(std::floor(pixels / cell)) : pixels;
+  };
+  g.charColumns = std::max(fit(g.cellWidth - px(18), metrics.charWidth), 20);
+  g.charRows = std::max(fit(g.cellHeight - px(38), metrics.charHeight), 5);
   return g;
 }
 
 PanePlacement panePlacement(const PaneGrid& grid, int index) {
+  const auto px = [&grid](int figure) { return scaledFigure(figure, grid.dpi); };
+  const int gap = px(paneGap);
   PanePlacement p;
-  p.x = (index % grid.columns) * (grid.cellWidth + paneGap) + paneAreaLeft;
-  const int y = (index / grid.columns) * (grid.cellHeight + paneGap);
-  p.headerY = y + paneAreaTop;
+  p.x = (index % grid.columns) * (grid.cellWidth + gap) + px(paneAreaLeft);
+  const int y = (index / grid.columns) * (grid.cellHeight + gap);
+  p.headerY = y + px(paneAreaTop);
   p.width = grid.cellWidth;
-  p.viewY = y + paneAreaTop + 28;
-  p.viewHeight = std::max(grid.cellHeight - 28, 45);
+  p.headerHeight = px(27);
+  p.viewY = y + px(paneAreaTop) + px(28);
+  p.viewHeight = std::max(grid.cellHeight - px(28), px(45));
   return p;
 }
 
-CellSize paneCharacters(int count, int clientWidth, int clientHeight) {
-  const PaneGrid g = paneGridFor(count, clientWidth, clientHeight);
+CellSize paneCharacters(int count, int clientWidth, int clientHeight, const GridMetrics& metrics) {
+  const PaneGrid g = paneGridFor(count, clientWidth, clientHeight, metrics);
   return {g.charColumns, g.charRows};
 }
 

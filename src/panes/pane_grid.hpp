@@ -4,6 +4,21 @@
 
 namespace skarvell {
 
+// Every pixel figure of the grid is that of a 96-DPI display; on another
+// display each is scaled by dpi / 96, rounded as the window system's MulDiv
+// rounds. Characters are counted in cells of the pane views' font as it is
+// drawn on that display, which the caller measures (a font may advance by a
+// fraction of a pixel per character); 9 x 17 is the cell at 96 DPI that the
+// figures were laid out for.
+struct GridMetrics {
+  int dpi = 96;
+  double charWidth = 9;    // pixels
+  double charHeight = 17;  // pixels
+};
+
+// A figure of 96-DPI pixels at `dpi`.
+int scaledFigure(int figure, int dpi);
+
 struct PaneGrid {
   int columns = 1;     // grid columns
   int rows = 1;        // grid rows
@@ -11,6 +26,7 @@ struct PaneGrid {
   int cellHeight = 0;  // pixels
   int charColumns = 20;
   int charRows = 5;
+  int dpi = 96;        // of the metrics the grid was made with
 };
 
 struct PanePlacement {
@@ -22,19 +38,20 @@ struct PanePlacement {
   int viewHeight = 0;
 };
 
+// At 96 DPI.
 inline constexpr int paneAreaLeft = 246;
 inline constexpr int paneAreaTop = 190;
 inline constexpr int paneGap = 7;
 inline constexpr int smallestTiledWidth = 650;
 inline constexpr int smallestTiledHeight = 380;
 
-// The grid for `count` panes in a client area of the given size.
-PaneGrid paneGridFor(int count, int clientWidth, int clientHeight);
+// The grid for `count` panes in a client area of the given size (pixels).
+PaneGrid paneGridFor(int count, int clientWidth, int clientHeight, const GridMetrics& metrics = {});
 
 // Where the pane at `index` goes in that grid (panes fill it row by row).
 PanePlacement panePlacement(const PaneGrid& grid, int index);
 
 // Size in character cells of one pane when `count` panes share the client area.
-CellSize paneCharacters(int count, int clientWidth, int clientHeight);
+CellSize paneCharacters(int count, int clientWidth, int clientHeight, const GridMetrics& metrics = {});
 
 }  // namespace skarvell

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skarvell {
 namespace {
@@ -91,6 +92,49 @@ TEST_F(WindowHelpers, AddStrAppendsInOrder) {
   wchar_t item[32] = {};
   SendMessageW(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(item));
   EXPECT_STREQ(item, L"a second");
+}
+
+// The pixels of a text drawn the way buttons and tab items draw theirs
+// (prefixes read), or taken literally (DT_NOPREFIX).
+std::vector<COLORREF> drawnPixels(HFONT font, std::string_view text, UINT prefixes) {
+  constexpr int width = 2400, height = 40;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const WideText units = utf(text);
+  DrawTextW(dc, units.get(), static_cast<int>(units.size()), &all, DT_SINGLELINE | DT_LEFT | prefixes);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// A nickname given to a button or a tab item shows exactly as typed: every
+// "&" shows, and no letter is underlined.
+TEST_F(WindowHelpers, LiteralLabelShowsEveryAmpersand) {
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable.push_back(c);
+  const std::string texts[] = {"R&D <lab> & co", "&", std::string(64, '&'), "&&", "a&", printable, "plain"};
+  EXPECT_EQ(literalLabel("R&D <lab> & co"), "R&&D <lab> && co");
+  EXPECT_EQ(literalLabel("&&"), "&&&&");
+  EXPECT_EQ(literalLabel("plain â¶"), "plain â¶");
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const auto literal = drawnPixels(uiFont.get(), text, DT_NOPREFIX);
+    EXPECT_EQ(drawnPixels(uiFont.get(), literalLabel(text), 0), literal);
+  }
+  // The check tells them apart: the nickname as given, prefixes read, is not
+  // what the literal text shows.
+  EXPECT_NE(drawnPixels(uiFont.get(), "R&D <lab> & co", 0), drawnPixels(uiFont.get(), "R&D <lab> & co", DT_NOPREFIX));
 }
 
 }  // namespace

@@ -246,6 +246,23 @@ bool App::chooseComboItem(int id, int index) {
 
 bool App::click(int id) { return PostMessageW(control(id), BM_CLICK, 0, 0) != 0; }
 
+bool App::saveHost(int protocolIndex, std::string_view host, std::string_view port, std::string_view user,
+                   std::string_view nickname) {
+  constexpr int protocolId = 101, hostId = 102, portId = 103, userId = 104, saveId = 107, listId = 108,
+                aliasId = 114;
+  // The choice is handled one posted message later, when it puts the
+  // protocol's default port into the emptied field; the port is typed after.
+  if (!setText(portId, "") || !chooseComboItem(protocolId, protocolIndex) ||
+      !waitUntil([&] { return !text(portId).empty(); }, 10s))
+    return false;
+  if (!setText(hostId, host) || !setText(portId, port) || !setText(userId, user) || !setText(aliasId, nickname))
+    return false;
+  const LRESULT before = sendMessage(control(listId), LB_GETCOUNT);
+  if (!click(saveId)) return false;
+  return waitUntil([&] { return sendMessage(control(listId), LB_GETCOUNT) == before + 1 || messageBoxOpen(); }) &&
+         !messageBoxOpen();
+}
+
 bool App::postChar(HWND window, wchar_t c) { return PostMessageW(window, WM_CHAR, c, 1) != 0; }
 
 bool App::postKeyDown(HWND window, UINT virtualKey) {

@@ -95,6 +95,10 @@ public:
   bool chooseComboItem(int id, int index);
   // Clicks a button (posted BM_CLICK, so a message box it opens cannot block us).
   bool click(int id);
+  // Saves a host from the form (protocol by its index in the choice) and
+  // waits for its row in the saved-host list; false when no row came.
+  bool saveHost(int protocolIndex, std::string_view host, std::string_view port, std::string_view user,
+                std::string_view nickname);
   bool postChar(HWND window, wchar_t c);
   bool postKeyDown(HWND window, UINT virtualKey);
   // Waits until the program has handled everything sent before.

@@ -66,5 +66,70 @@ TEST(PaneGrid, PlacementFillsRowByRow) {
   EXPECT_EQ(one.width, 1019);
 }
 
+// On a display of another DPI every figure scales by DPI / 96, and characters
+// are counted in the cell of the views' font as drawn there: the grid at 144
+// and 192 DPI is the 96-DPI grid enlarged 1.5 and 2 times, and a pane is told
+// the same size as at 96 DPI on a display of that fraction of the size.
+TEST(PaneGrid, ScalesWithTheDisplay) {
+  struct Scale {
+    int dpi;
+    GridMetrics metrics;
+  };
+  const GridMetrics at96{96, 9, 17};
+  for (const Scale& s : {Scale{144, {144, 13, 25}}, Scale{192, {192, 18, 34}}}) {
+    SCOPED_TRACE(s.dpi);
+    for (int count : {1, 4, 10}) {
+      SCOPED_TRACE(count);
+      const PaneGrid base = paneGridFor(count, 1280, 800, at96);
+      const PaneGrid big = paneGridFor(count, 1280 * s.dpi / 96, 800 * s.dpi / 96, s.metrics);
+      EXPECT_NEAR(big.cellWidth, base.cellWidth * s.dpi / 96, 1);
+      EXPECT_NEAR(big.cellHeight, base.cellHeight * s.dpi / 96, 1);
+      for (int i = 0; i < count; ++i) {
+        const PanePlacement p = panePlacement(base, i), q = panePlacement(big, i);
+        EXPECT_NEAR(q.x, p.x * s.dpi / 96, 2) << i;
+        EXPECT_NEAR(q.headerY, p.headerY * s.dpi / 96, 2) << i;
+        EXPECT_NEAR(q.viewY, p.viewY * s.dpi / 96, 2) << i;
+        EXPECT_NEAR(q.viewHeight, p.viewHeight * s.dpi / 96, 2) << i;
+        EXPECT_EQ(q.headerHeight, scaledFigure(p.headerHeight, s.dpi)) << i;
+      }
+    }
+  }
+  // 2x exactly: the same characters as at 96 DPI on a display of half the size.
+  const CellSize half = paneCharacters(1, 1280, 800, at96);
+  const CellSize full = paneCharacters(1, 2560, 1600, {192, 18, 34});
+  EXPECT_EQ(full.cols, half.cols);
+  EXPECT_EQ(full.rows, half.rows);
+  // Ten panes in 1300 x 760 at 192 DPI are those of 650 x 380 at 96 doubled:
+  // cells 250 wide, views at their (scaled) floor of 90.
+  const PaneGrid floor = paneGridFor(10, 1300, 760, {192, 18, 34});
+  EXPECT_EQ(floor.cellWidth, 250);
+  EXPECT_EQ(panePlacement(floor, 0).viewHeight, 90);
+}
+
+// Characters are counted in the cell the caller measured, not in 9 x 17.
+TEST(PaneGrid, CharactersFollowTheMeasuredCell) {
+  const CellSize narrow = paneCharacters(1, 1280, 800, {96, 8, 16});
+  EXPECT_EQ(narrow.cols, (1019 - 18) / 8);
+  EXPECT_EQ(narrow.rows, (557 - 38) / 16);
+  const CellSize wide = paneCharacters(4, 1280, 800, {96, 12, 20});
+  EXPECT_EQ(wide.cols, (506 - 18) / 12);
+  EXPECT_EQ(wide.rows, (275 - 38) / 20);
+  // A font may advance by a fraction of a pixel: only whole characters count.
+  const CellSize fraction = paneCharacters(1, 1280, 800, {96, 8.4, 16});
+  EXPECT_EQ(fraction.cols, 119);  // 1001 / 8.4 = 119.2
+  // The floors of 20 columns and 5 rows still hold for a large cell.
+  const CellSize floors = paneCharacters(10, 1280, 800, {96, 40, 60});
+  EXPECT_EQ(floors.cols, 20);
+  EXPECT_EQ(floors.rows, 5);
+}
+
+TEST(PaneGrid, ScaledFigureRoundsAsMulDiv) {
+  EXPECT_EQ(scaledFigure(7, 96), 7);
+  EXPECT_EQ(scaledFigure(7, 144), 11);   // 10.5 up
+  EXPECT_EQ(scaledFigure(27, 120), 34);  // 33.75
+  EXPECT_EQ(scaledFigure(-7, 144), -11);
+  EXPECT_EQ(scaledFigure(1041, 192), 2082);
+}
+
 }  // namespace
 }  // namespace skarvell

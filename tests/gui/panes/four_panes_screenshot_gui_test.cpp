@@ -14,6 +14,12 @@ TEST(FourPanes, Screenshot) {
   ASSERT_TRUE(server.ok()) << server.why();
   PaneRig rig;
   ASSERT_TRUE(rig.ready());
+  // Saved hosts in the list beside the panes, as a user's would be.
+  ASSERT_TRUE(rig.program().saveHost(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()), "",
+                                     "Lab shell"));
+  ASSERT_TRUE(rig.program().saveHost(protocolIndexSsh, "10.20.0.15", "22", "deploy", "Build server"));
+  ASSERT_TRUE(rig.program().saveHost(protocolIndexFtp, "files.lab.example", "21", "ftpuser", "Lab files"));
+  ASSERT_TRUE(rig.program().setText(114, ""));
   for (std::size_t i = 0; i < 4; ++i) {
     ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port())))
         << rig.lastMessage();

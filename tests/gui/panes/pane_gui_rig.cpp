@@ -2,8 +2,12 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <richedit.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <vector>
 
 #include "support/host_process.hpp"
 
@@ -115,6 +119,41 @@ void PaneRig::type(std::size_t index, const std::string& text) {
 
 int PaneRig::selectedTab() const {
   return static_cast<int>(sendMessage(programApp->control(112), TCM_GETCURSEL, 0, 0));
+}
+
+ViewCell measuredViewCell(HWND view) {
+  ViewCell cell;
+  const auto at = [view](LRESULT index) {
+    const LRESULT packed = sendMessage(view, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+    return POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+  };
+  const LRESULT lines = sendMessage(view, EM_GETLINECOUNT);
+  // Each line's width per character; the median, so that a line of other
+  // glyphs (the banner's rule) does not decide.
+  std::vector<double> widths;
+  for (LRESULT line = 0; line + 1 < lines && line < 200; ++line) {
+    const LRESULT start = sendMessage(view, EM_LINEINDEX, static_cast<WPARAM>(line));
+    const LRESULT next = sendMessage(view, EM_LINEINDEX, static_cast<WPARAM>(line + 1));
+    if (cell.height == 0 && next > start) cell.height = at(next).y - at(start).y;
+    // A line's characters run from its start to the next line's.
+    const LRESULT span = next - start - 1;
+    if (span >= 12 && at(start + span).y == at(start).y)
+      widths.push_back((at(start + span).x - at(start).x) / static_cast<double>(span));
+  }
+  if (!widths.empty()) {
+    std::sort(widths.begin(), widths.end());
+    cell.width = widths[widths.size() / 2];
+  }
+  return cell;
+}
+
+ToldSize toldSize(const std::string& paneText) {
+  const std::size_t at = paneText.find("SIZE=");
+  if (at == std::string::npos) return {};
+  char* end = nullptr;
+  const long columns = std::strtol(paneText.c_str() + at + 5, &end, 10);
+  if (end == nullptr || *end != 'x') return {};
+  return {static_cast<int>(columns), static_cast<int>(std::strtol(end + 1, nullptr, 10))};
 }
 
 }  // namespace skarvell::gui

@@ -24,6 +24,22 @@ void withModifiers(App& program, bool shift, const std::function<void()>& body);
 // menu itself sends, handled before this returns.
 void paneMenuCommand(App& program, PaneCommand command, int pane);
 
+// The character cell of a pane view's font as the view draws it, in pixels:
+// the distance between characters of one line and between the starts of two
+// lines (EM_POSFROMCHAR), the width over the longest line (an advance may
+// hold a fraction of a pixel). Zero where the view holds too little text.
+struct ViewCell {
+  double width = 0, height = 0;
+};
+ViewCell measuredViewCell(HWND view);
+
+// The size a pane was told, from the SSH client stand-in's "SIZE=CxR" line;
+// {0, 0} when the text holds none.
+struct ToldSize {
+  int columns = 0, rows = 0;
+};
+ToldSize toldSize(const std::string& paneText);
+
 class PaneRig {
 public:
   explicit PaneRig(LaunchOptions options = isolatedProgram());

@@ -29,8 +29,17 @@ TEST(SshPane, LoginInThePaneAndDisconnectEndsTheClient) {
   EXPECT_NE(text.find("ARG1[-tt]"), std::string::npos) << text;
   EXPECT_NE(text.find("ARG7[2222]"), std::string::npos) << text;
   EXPECT_NE(text.find("ARG8[admin@10.1.2.3]"), std::string::npos) << text;
-  // One pane in a 1280 x 800 client area is 111 by 30 characters.
-  EXPECT_NE(text.find("SIZE=111x30"), std::string::npos) << text;
+  // One pane in a 1280 x 800 client area: the grid's pixels counted in the
+  // cell that the view's font really takes.
+  const ViewCell cell = measuredViewCell(rig.view(0));
+  const CellSize want = paneCharacters(1, 1280, 800, {96, cell.width, cell.height});
+  const ToldSize told = toldSize(text);
+  // The columns within 4 %: the program shares out a run of every printable
+  // character, this test measures lines of the pane's text (the same for a
+  // monospaced font; Wine puts a proportional one in Consolas's place).
+  EXPECT_NEAR(told.columns, want.cols, want.cols / 25 + 1) << text;
+  EXPECT_LE(told.columns * cell.width, 1280 - 261 - 18) << text;
+  EXPECT_EQ(told.rows, want.rows) << text;
   const unsigned long pid = test::numberAfter(text, "PID");
   ASSERT_NE(pid, 0u);
 
@@ -58,11 +67,13 @@ TEST(SshPane, ReconnectStartsTheClientInThePanesPresentSize) {
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.program().resizeClient(1280, 800));
   ASSERT_TRUE(rig.connect(protocolIndexSsh, "10.1.2.3", "2222", "admin")) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "SIZE=111x30")) << rig.paneText(0);
+  ASSERT_TRUE(rig.waitForText(0, "PID=")) << rig.paneText(0);
+  const ToldSize first = toldSize(rig.paneText(0));
+  ASSERT_GT(first.columns, 0) << rig.paneText(0);
+  const ViewCell cell = measuredViewCell(rig.view(0));
   ASSERT_TRUE(rig.program().resizeClient(1000, 700));
-  const CellSize now = paneCharacters(1, 1000, 700);
-  const std::string nowText = "SIZE=" + std::to_string(now.cols) + "x" + std::to_string(now.rows);
-  ASSERT_NE(nowText, "SIZE=111x30");
+  const CellSize now = paneCharacters(1, 1000, 700, {96, cell.width, cell.height});
+  ASSERT_NE(now.rows, first.rows);
 
   ASSERT_TRUE(rig.program().click(110));
   ASSERT_TRUE(rig.waitForText(0, "[Disconnect requested]"));
@@ -75,8 +86,8 @@ TEST(SshPane, ReconnectStartsTheClientInThePanesPresentSize) {
       10s));
   // The new pseudo console clears the screen as it starts, and the pane with
   // it, as on the first connect: only the new client's lines are left.
-  ASSERT_TRUE(rig.waitForText(0, nowText)) << rig.paneText(0);
-  EXPECT_EQ(rig.paneText(0).find("SIZE=111x30"), std::string::npos) << rig.paneText(0);
+  ASSERT_TRUE(waitUntil([&] { return toldSize(rig.paneText(0)).rows == now.rows; }, 20s)) << rig.paneText(0);
+  EXPECT_NEAR(toldSize(rig.paneText(0)).columns, now.cols, now.cols / 25 + 1) << rig.paneText(0);
   EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
 }
 

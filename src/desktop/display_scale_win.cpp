@@ -1,0 +1,89 @@
+#include "desktop/display_scale_win.hpp"
+
+#include <string>
+#include <utility>
+
+#include "desktop/dashboard_paint.hpp"
+#include "desktop/main_window.hpp"
+#include "desktop/window_helpers.hpp"
+
+namespace skarvell {
+namespace {
+
+// The pane views draw their text in Consolas at 10.5 points (210 twips),
+// ANSI character set, default pitch: the character format the views are set
+// up with, whatever font they are sent. The cell is measured from that same
+// font as the views make it (points at the display's DPI): the height is its
+// line; the width the mean advance of the printable ASCII characters, since a
+// view places each character at the extent of the text before it, an advance
+// may hold a fraction of a pixel, and where the face is missing (as under
+// Wine) the font put in its place may not be monospaced.
+constexpr int paneViewTwips = 210;
+
+void measurePaneCell(MainWindowState& s) {
+  const GdiFont font(CreateFontW(-MulDiv(paneViewTwips, s.dpi, 1440), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH, L"Consolas"));
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr || !font) {
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return;
+  }
+  {
+    const GdiSelection selected(screen, font.get());
+    TEXTMETRICW metrics{};
+    SIZE run{};
+    std::wstring sample;
+    for (wchar_t c = L' '; c <= L'~'; ++c) sample.push_back(c);
+    if (GetTextMetricsW(screen, &metrics) &&
+        GetTextExtentPoint32W(screen, sample.c_str(), static_cast<int>(sample.size()), &run) &&
+        metrics.tmHeight > 0 && run.cx > 0) {
+      s.paneCharWidth = run.cx / static_cast<double>(sample.size());
+      s.paneCharHeight = metrics.tmHeight;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+}
+
+// Gives every child its font again: pane views keep the character format
+// they were set up with (in twips, the same at every DPI) and are left alone.
+BOOL CALLBACK refont(HWND child, LPARAM param) {
+  const auto* state = reinterpret_cast<const MainWindowState*>(param);
+  if (GetParent(child) != state->window) return TRUE;
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, 32);
+  if (lstrcmpiW(name, L"RICHEDIT50W") == 0) return TRUE;
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(state->uiFont.get()), TRUE);
+  return TRUE;
+}
+
+}  // namespace
+
+void makeFonts(MainWindowState& s) {
+  s.uiFont = createFont(-s.px(16), L"Segoe UI", 400);
+  s.smallFont = createFont(-s.px(11), L"Segoe UI", 400);
+  s.titleFont = createFont(-s.px(24), L"Segoe UI", 650);
+  s.monoFont = createFont(-s.px(16), L"Consolas", 400);
+  measurePaneCell(s);
+}
+
+void applyDpi(MainWindowState& s, int dpi, const RECT* suggested) {
+  if (dpi <= 0) return;
+  s.dpi = dpi;
+  // The old fonts stay alive until every control holds a new one.
+  GdiFont oldUi = std::move(s.uiFont), oldSmall = std::move(s.smallFont), oldTitle = std::move(s.titleFont),
+          oldMono = std::move(s.monoFont);
+  makeFonts(s);
+  EnumChildWindows(s.window, refont, reinterpret_cast<LPARAM>(&s));
+  SendMessageW(s.protocolCombo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), s.px(protocolRowHeight));
+  SendMessageW(s.protocolCombo, CB_SETITEMHEIGHT, 0, s.px(protocolRowHeight));
+  SendMessageW(s.profileList, LB_SETITEMHEIGHT, 0, interfaceLineHeight(s));
+  if (suggested != nullptr)
+    SetWindowPos(s.window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // A move that keeps the client size sends no WM_SIZE; the layout runs anyway.
+  layout(s);
+  InvalidateRect(s.window, nullptr, TRUE);
+}
+
+}  // namespace skarvell
