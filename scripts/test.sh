@@ -143,6 +143,17 @@ for b in "$out"/win/bench/*_bench.sh; do
   bash "$b" || true
 done
 
+echo "== Terminal against libvterm (native Release, figures only)"
+# The pane's terminal beside libvterm, the reference of the differential
+# test: a native build only, as libvterm never enters the Windows one.
+if cmake -S "$root" -B "$out/bench-native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSKARVELL_TESTS=OFF -DSKARVELL_WERROR=ON >/dev/null &&
+  cmake --build "$out/bench-native" --target terminal_bench -j "$jobs" >/dev/null; then
+  "$out/bench-native/bench/terminal_bench" || true
+else
+  echo "terminal_bench: not built"
+fi
+
 echo "== Summary"
 printf '%s\n' "${summary[@]}"
 passed=0; total=0

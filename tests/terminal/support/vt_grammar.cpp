@@ -1,0 +1,654 @@
+#include "vt_grammar.hpp"
+
+#include <array>
+#include <cstdio>
+
+#include "terminal/char_width.hpp"
+
+namespace skarvell::vtgrammar {
+
+unsigned SeededChoices::next(unsigned bound) {
+  state_ += 0x9e3779b97f4a7c15ull;
+  std::uint64_t z = state_;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  z ^= z >> 31;
+  return bound <= 1 ? 0 : static_cast<unsigned>(z % bound);
+}
+
+unsigned ByteChoices::next(unsigned bound) {
+  if (bound <= 1) return 0;
+  unsigned v = byte();
+  if (bound > 256) v = v << 8 | byte();
+  return v % bound;
+}
+
+std::uint8_t ByteChoices::byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+}
+
+// For the reference in place of a sequence it is to skip: still an ESC, which
+// ends a UTF-8 character left unfinished before it, as the sequence does in
+// ours (oracle::Reference::feed passes over it).
+constexpr std::string_view kNothing = "\x1b]7777;nothing\x07";
+
+void both(Input& in, std::string_view bytes) {
+  in.ours += bytes;
+  in.oracle += bytes;
+}
+
+// A CSI parameter aimed at the interesting values: missing, zero, one, near
+// the screen's size, and huge (past 32 bits too: referenceText() caps those
+// for libvterm, whose arithmetic would overflow).
+std::string param(Choices& ch, int cols, int rows) {
+  switch (ch.next(9)) {
+    case 7: return ch.next(2) ? "4294967297" : "123456789012345678901234567890";
+    case 0: return "";
+    case 1: return "0";
+    case 2: return "1";
+    case 3: return std::to_string(1 + ch.next(4));
+    case 4: return std::to_string(cols - 1 + static_cast<int>(ch.next(4)));
+    case 5: return std::to_string(rows - 1 + static_cast<int>(ch.next(4)));
+    case 6: return ch.next(2) ? "99999999" : "65536";
+    default: return std::to_string(ch.next(static_cast<unsigned>(cols > rows ? cols : rows) + 3));
+  }
+}
+
+// A parameter's value, capped as referenceText() caps it.
+long long number(const std::string& digits) { return digits.size() > 8 ? 99999999 : std::stoll(digits); }
+
+// Characters one cell wide in both Unicode 15 and libvterm 0.1.4's tables.
+constexpr std::array<char32_t, 10> narrow = {0xe9, 0xdf, 0x3a9, 0x416, 0x5d0, 0x2500, 0x2588, 0x20ac, 0xfc, 0x1e9e};
+// Wide in both: CJK ideographs, Hangul, kana, full-width forms, an emoji that
+// libvterm's table already knows as wide.
+constexpr std::array<char32_t, 8> wide = {0x4e00, 0x754c, 0x9f8d, 0xac00, 0xd55c, 0x3042, 0xff21, 0x1f600};
+// Combining marks (zero width) in both.
+constexpr std::array<char32_t, 6> marks = {0x301, 0x300, 0x308, 0x332, 0x20d7, 0x5b4};
+
+// Byte sequences that are not UTF-8. Each is followed by an ASCII letter so
+// the decoder must resynchronise.
+constexpr std::array<std::string_view, 9> invalidUtf8 = {
+    "\x80",          // a lone continuation byte
+    "\xbf\xbf",      // two of them
+    "\xc3",          // a lead byte cut short by ASCII
+    "\xe4\xb8",      // a three-byte lead cut short
+    "\xff",          // never valid
+    "\xfe",          // never valid
+    "\xc0\x80",      // overlong NUL
+    "\xe0\x80\xaf",  // overlong '/'
+    "\xed\xa0\x80",  // a UTF-16 surrogate
+};
+
+// SGR changes no cell's text, only how it looks, which is not compared; but
+// libvterm 0.1.4 overruns its buffer on a sequence with more than 16
+// parameters, so such a one reaches it as a plain reset.
+void sgr(Choices& ch, Input& in) {
+  std::string s = "\x1b[";
+  const unsigned n = ch.next(4) == 0 ? ch.next(40) : ch.next(8);
+  unsigned params = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (i) s += ';';
+    ++params;
+    switch (ch.next(8)) {
+      case 0: s += std::to_string(ch.next(10)); break;
+      case 1: s += std::to_string(30 + ch.next(10)); break;
+      case 2: s += std::to_string(40 + ch.next(10)); break;
+      case 3: s += std::to_string(90 + ch.next(8)); break;
+      case 4: s += std::to_string(100 + ch.next(8)); break;
+      case 5:
+        s += (ch.next(2) ? "38;5;" : "48;5;") + std::to_string(ch.next(256));
+        params += 2;
+        break;
+      case 6:
+        s += (ch.next(2) ? "38;2;" : "48;2;") + std::to_string(ch.next(256)) + ";" +
+             std::to_string(ch.next(256)) + ";" + std::to_string(ch.next(256));
+        params += 4;
+        break;
+      default: s += std::to_string(20 + ch.next(10)); break;
+    }
+  }
+  s += "m";
+  in.ours += s;
+  in.oracle += params <= 16 ? s : "\x1b[m";
+}
+
+// OSC, DCS, APC, PM and SOS strings, ended by BEL or ST. libvterm 0.1.4 only
+// knows OSC and DCS and prints the body of the others; our terminal swallows
+// them as a VT500 parser does, so the reference is given nothing for those.
+void controlString(Choices& ch, Input& in) {
+  static constexpr std::array<std::string_view, 5> starts = {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"};
+  const unsigned kind = ch.next(starts.size());
+  std::string s(starts[kind]);
+  if (kind == 0) s += std::to_string(ch.next(3) == 0 ? 8 : ch.next(3)) + ";";
+  const unsigned len = ch.next(20);
+  for (unsigned i = 0; i < len; ++i) s += static_cast<char>(' ' + ch.next(95));
+  // BEL ends only OSC in a VT500 parser; the others end with ST.
+  s += kind == 0 && ch.next(2) ? "\x07" : "\x1b\\";
+  in.ours += s;
+  in.oracle += kind <= 1 ? s : std::string(kNothing);
+}
+
+// Noise keeps its broken UTF-8 and controls, but any character it happens
+// to spell that is not one column wide becomes U+FFFD: libvterm's width table
+// is older than ours, it drops marks that come after a cursor movement, and
+// wide characters at the last column part the cursors (see text()).
+std::string narrowOnly(std::string_view raw) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    const auto b = static_cast<std::uint8_t>(raw[i]);
+    const int len = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+    if (len == 1 || i + static_cast<std::size_t>(len) > raw.size()) {
+      out += raw[i++];
+      continue;
+    }
+    const std::string one(raw.substr(i, static_cast<std::size_t>(len)));
+    const std::string valid = referenceText(one);
+    if (valid != one || valid.empty()) {
+      out += raw[i++];  // broken: kept as it is
+      continue;
+    }
+    char32_t cp = b & (0x7f >> len);
+    for (int k = 1; k < len; ++k) cp = cp << 6 | (static_cast<std::uint8_t>(one[static_cast<std::size_t>(k)]) & 0x3f);
+    if (term::charWidth(cp) == 1) out += one;
+    else out += "\xef\xbf\xbd";
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+}  // namespace
+
+Input Generator::token() {
+  Input in;
+  auto csi = [&](std::string_view final, unsigned params) {
+    std::string s = "\x1b[";
+    for (unsigned i = 0; i < params; ++i) s += (i ? ";" : "") + param(ch_, cols_, rows_);
+    return s + std::string(final);
+  };
+  switch (ch_.next(noise_ ? 25 : 24)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+      int len;
+      switch (ch_.next(4)) {
+        case 0: len = 1 + static_cast<int>(ch_.next(4)); break;
+        case 1: len = 1 + static_cast<int>(ch_.next(16)); break;
+        case 2: len = cols_ - 1 + static_cast<int>(ch_.next(3)); break;             // to the edge
+        default: len = 1 + static_cast<int>(ch_.next(static_cast<unsigned>(cols_) * 2 + 1)); break;  // wraps
+      }
+      text(in, len, cols_ >= 2 && autowrap_);
+      break;
+    }
+    case 4: {
+      static constexpr std::array<std::string_view, 10> controls = {"\r", "\n", "\b", "\t", "\r\n",
+                                                                     "\x0b", "\x0c", "\x07", "\r\n", "\n"};
+      const std::string_view c = controls[ch_.next(controls.size())];
+      // CR, BS and the line feeds end a pending wrap in ours, as in a VT;
+      // libvterm keeps it where the cursor does not move (a line feed that
+      // scrolls, CR or BS in the first column).
+      in.ours += c;
+      in.oracle += std::string(c) + (c == "\t" || c == "\x07" ? "" : std::string(kEndPendingWrap));
+      break;
+    }
+    case 5: {
+      static constexpr std::array<std::string_view, 5> tabs = {"\x1bH", "\x1b[g", "\x1b[0g", "\x1b[3g", "\t\t"};
+      both(in, tabs[ch_.next(tabs.size())]);
+      break;
+    }
+    case 6:
+    case 7: {
+      static constexpr std::array<std::string_view, 5> moves = {"C", "D", "G", "`", "d"};
+      if (ch_.next(2)) verticalMove(in);
+      else both(in, csi(moves[ch_.next(moves.size())], 1));
+      break;
+    }
+    case 8: both(in, csi(ch_.next(2) ? "H" : "f", ch_.next(3))); break;
+    case 9: {
+      // Erasing ends a pending wrap in ours, as in xterm; libvterm keeps it.
+      static constexpr std::array<std::string_view, 7> erases = {"\x1b[K", "\x1b[0K", "\x1b[1K", "\x1b[2K",
+                                                                  "\x1b[J", "\x1b[0J", "\x1b[1J"};
+      const std::string_view e = erases[ch_.next(erases.size())];
+      in.ours += e;
+      in.oracle += std::string(e) + std::string(kEndPendingWrap);
+      break;
+    }
+    case 10: {
+      // Whole-screen erases empty the pane's history too, which the screens
+      // do not show. (ED 3 is among the hand-written cases.)
+      if (ch_.next(6)) {
+        in.ours += "\x1b[2J";
+        in.oracle += "\x1b[2J" + std::string(kEndPendingWrap);
+      } else {
+        // RIS: ours forgets the saved cursor, libvterm keeps it, so nothing
+        // restores it until the next save. libvterm leaves the alternate
+        // screen without telling (no callback): the reference leaves first.
+        in.ours += "\x1b" "c";
+        in.oracle += alt_ ? "\x1b[?1047l\x1b" "c" : "\x1b" "c";
+        in.stateful = true;
+        alt_ = false;
+        autowrap_ = true;
+        top_ = 0;
+        bottom_ = rows_ - 1;
+        regionChangedSinceSave_ = true;
+        origin_ = false;
+        visible_ = true;
+        lastSave_ = -2;
+      }
+      break;
+    }
+    case 11:
+    case 12: {
+      static constexpr std::array<std::string_view, 7> edits = {"@", "P", "X", "L", "M", "S", "T"};
+      const unsigned e = ch_.next(edits.size());
+      const std::string s = csi(edits[e], 1);
+      if (e < 2 && !origin_) {
+        // ICH and DCH work on any row in ours, as in xterm; libvterm 0.1.4
+        // ignores them outside the scroll region, so the reference is told
+        // where the region is. They end a pending wrap in ours.
+        in.ours += s;
+        in.oracle += std::string(kDirective) + "cells;" + referenceText(s).substr(2) + ";" + std::to_string(top_) +
+                     ";" + std::to_string(bottom_) + "\x07" + std::string(kEndPendingWrap);
+      } else if (e < 3) {
+        // ECH (and under origin mode, where the cursor stays inside the
+        // region, ICH and DCH) end a pending wrap in ours, as in xterm.
+        in.ours += s;
+        in.oracle += s + std::string(kEndPendingWrap);
+      } else if (e < 5) {
+        // IL and DL put the cursor in the first column in ours, as a VT102
+        // and xterm do; libvterm 0.1.4 leaves it. A CR after them makes the
+        // column the same either way.
+        in.ours += s + "\r";
+        in.oracle += s + "\r" + std::string(kEndPendingWrap);
+      } else {
+        both(in, s);
+      }
+      break;
+    }
+    case 13: {
+      // IND, RI and NEL end a pending wrap in ours, like a line feed.
+      static constexpr std::array<std::string_view, 3> lines = {"\x1b" "D", "\x1bM", "\x1b" "E"};
+      const std::string_view l = lines[ch_.next(lines.size())];
+      in.ours += l;
+      in.oracle += std::string(l) + std::string(kEndPendingWrap);
+      break;
+    }
+    case 14: scrollRegion(in); break;
+    case 15:
+      if (ch_.next(2)) cursorSave(in);
+      else cursorRestore(in);
+      break;
+    case 16:
+    case 17: mode(in); break;
+    case 18: sgr(ch_, in); break;
+    case 19: controlString(ch_, in); break;
+    case 20:
+      both(in, invalidUtf8[ch_.next(invalidUtf8.size())]);
+      both(in, "z");
+      break;
+    case 21: {
+      static constexpr std::array<std::string_view, 2> queries = {"\x1b[6n", "\x1b[5n"};
+      both(in, queries[ch_.next(queries.size())]);
+      break;
+    }
+    case 22:
+      // Text right up to the last column, then what may follow a pending wrap.
+      both(in, "\x1b[" + std::to_string(1 + ch_.next(static_cast<unsigned>(rows_))) + ";" + std::to_string(cols_) + "H");
+      text(in, 1 + static_cast<int>(ch_.next(3)), cols_ >= 2 && autowrap_);
+      break;
+    case 23: {
+      // Sequences ours ignores but must parse past. Character set
+      // designations reach libvterm as nothing: ours keeps no character sets,
+      // libvterm would draw line graphics after SO.
+      // DA2 goes unanswered by ours, which libvterm answers.
+      static constexpr std::array<std::string_view, 5> ignored = {"\x1b[?1000h", "\x1b[ q", "\x1b=", "\x1b>",
+                                                                   "\x0e\x0f"};
+      static constexpr std::array<std::string_view, 4> oursOnly = {"\x1b(B", "\x1b)0", "\x1b(0", "\x1b[>c"};
+      if (ch_.next(3)) {
+        both(in, ignored[ch_.next(ignored.size())]);
+      } else {
+        in.ours += oursOnly[ch_.next(oursOnly.size())];
+        in.oracle += kNothing;
+      }
+      break;
+    }
+    default: {
+      // Noise, but no ESC: escape sequences come from the tokens above,
+      // where the reference is given its equivalent of our departures.
+      std::string raw;
+      for (unsigned n = 1 + ch_.next(16); n > 0; --n) {
+        const std::uint8_t b = ch_.byte();
+        raw += static_cast<char>(b == 0x1b ? 0x9b : b);
+      }
+      // Its CR, BS and line feeds end a pending wrap in ours, as the tokens'
+      // do (see above).
+      raw = narrowOnly(raw);
+      in.ours += raw;
+      for (char c : raw) {
+        in.oracle += c;
+        if (c == '\r' || c == '\n' || c == '\b' || c == '\x0b' || c == '\x0c') in.oracle += kEndPendingWrap;
+      }
+      break;
+    }
+  }
+  return in;
+}
+
+void Generator::text(Input& in, int length, bool wideOk) {
+  const bool unicode = ch_.next(3) == 0;
+  std::string out;
+  for (int i = 0; i < length; ++i) {
+    if (!unicode || ch_.next(3) == 0) {
+      out += static_cast<char>(' ' + ch_.next(95));
+      continue;
+    }
+    // libvterm 0.1.4 crashes on a wide character in a one-column screen,
+    // and wraps one that does not fit in the last column even without
+    // autowrap (ours puts it in the last two columns, see the departures),
+    // so wide ones come only where two columns exist and autowrap is on.
+    const bool wideLast = ch_.next(4) == 0 && wideOk;
+    appendUtf8(out, wideLast ? wide[ch_.next(wide.size())] : narrow[ch_.next(narrow.size())]);
+    // Marks only right after a base character in the same run: libvterm
+    // drops a mark that comes after the cursor moved, which is no matter to
+    // compare the screens on.
+    for (unsigned m = ch_.next(4) == 0 ? 1 + ch_.next(2) : 0; m > 0; --m)
+      appendUtf8(out, marks[ch_.next(marks.size())]);
+    // After a wide character that fills the last two columns libvterm 0.1.4
+    // keeps the cursor on its left half, ours in the last column (as
+    // xterm): anything that starts from the cursor's column would part them.
+    // A narrow character after it wraps alike in both.
+    if (wideLast && i + 1 == length) out += static_cast<char>('a' + ch_.next(26));
+  }
+  both(in, out);
+}
+
+void Generator::cursorSave(Input& in) {
+  in.stateful = true;
+  // Saved away from a pending wrap: ours saves and restores that state, as
+  // xterm does; libvterm does not.
+  both(in, "\x1b[" + std::to_string(1 + ch_.next(static_cast<unsigned>(cols_))) + "G");
+  if (ch_.next(2)) {
+    both(in, "\x1b" "7");
+  } else {
+    // libvterm 0.1.4 takes CSI s for DECSLRM even without DECLRMM.
+    in.ours += "\x1b[s";
+    in.oracle += "\x1b" "7";
+  }
+  lastSave_ = alt_ ? 1 : 0;
+  originChangedSinceSave_ = false;
+  regionChangedSinceSave_ = false;
+}
+
+void Generator::cursorRestore(Input& in) {
+  // Ours keeps a saved cursor for each screen and restores origin mode with
+  // it, as xterm does; libvterm keeps one for both and leaves origin mode.
+  // A restore comes only where the two agree.
+  in.stateful = true;
+  // Nor after the margins moved under origin mode: the restored cursor may
+  // then lie outside them, where ours leaves it and libvterm puts it back
+  // inside on its next movement.
+  const bool agree = ((lastSave_ == (alt_ ? 1 : 0) && !originChangedSinceSave_) || (lastSave_ == -1 && !origin_)) &&
+                     !(origin_ && regionChangedSinceSave_);
+  if (!agree) {
+    cursorSave(in);
+    return;
+  }
+  if (ch_.next(2)) {
+    both(in, "\x1b" "8");
+  } else {
+    // libvterm 0.1.4 has no SCORC; DECRC restores the same.
+    in.ours += "\x1b[u";
+    in.oracle += "\x1b" "8";
+  }
+  // Ours restores the pending wrap saved with the cursor: none, as saves are
+  // made away from one. libvterm keeps a pending wrap it is in.
+  in.oracle += keepVisibility() + std::string(kEndPendingWrap);
+}
+
+std::string Generator::keepVisibility() const {
+  // libvterm 0.1.4 restores DECTCEM with the cursor (hidden, with nothing
+  // saved); a VT and ours leave it as it is.
+  return visible_ ? "\x1b[?25h" : "\x1b[?25l";
+}
+
+void Generator::mode(Input& in) {
+  auto set = [&](std::string_view m, bool on) { return "\x1b[?" + std::string(m) + (on ? "h" : "l"); };
+  in.stateful = true;
+  const bool on = ch_.next(2) != 0;
+  switch (ch_.next(7)) {
+    case 0:
+      // Ours ends a pending wrap when autowrap goes off; libvterm wraps still.
+      in.ours += set("7", on);
+      in.oracle += set("7", on) + (on ? "" : std::string(kEndPendingWrap));
+      autowrap_ = on;
+      break;
+    case 1:
+      // Homing there, libvterm keeps a pending wrap.
+      in.ours += set("6", on);
+      in.oracle += set("6", on) + std::string(kEndPendingWrap);
+      origin_ = on;
+      originChangedSinceSave_ = true;
+      // (ours homes the cursor here as libvterm does, inside the margins
+      // under origin mode)
+      break;
+    case 2: both(in, set("1", on)); break;
+    case 3:
+      both(in, set("25", on));
+      visible_ = on;
+      break;
+    default: {
+      // The alternate screen. libvterm 0.1.4 knows no mode 47 and clears the
+      // alternate screen on entering it (ours, as xterm, on leaving with
+      // 1047 or 1049), so it is given 1047 and never asked to enter twice.
+      // Ours (as xterm) keeps what a 47 leaves for the next visit, which
+      // libvterm cannot show: the grammar leaves with 1047 or 1049 only.
+      // Switching ends a pending wrap in ours; libvterm keeps it.
+      static constexpr std::array<std::string_view, 3> modes = {"47", "1047", "1049"};
+      const std::string_view m = modes[ch_.next(modes.size())];
+      if (on && m == "1049") {
+        // Saves the cursor (on the screen it is on, in ours) and clears the
+        // alternate screen, also when on it already, as xterm does.
+        both(in, "\x1b[" + std::to_string(1 + ch_.next(static_cast<unsigned>(cols_))) + "G");
+        both(in, set(m, true));
+        lastSave_ = alt_ ? 1 : 0;
+        originChangedSinceSave_ = false;
+        regionChangedSinceSave_ = false;
+        alt_ = true;
+      } else if (on) {
+        // Entering again changes nothing in ours, as in xterm.
+        in.ours += set(m, true);
+        in.oracle += alt_ ? std::string(kNothing) : set("1047", true) + std::string(kEndPendingWrap);
+        alt_ = true;
+      } else {
+        // 1049 off restores the cursor saved on the main screen, also when
+        // on it already, as xterm does: only where libvterm's one saved
+        // cursor is that one.
+        const bool restore =
+            m == "1049" && lastSave_ == 0 && !originChangedSinceSave_ && !(origin_ && regionChangedSinceSave_);
+        const std::string s = set(restore ? "1049" : "1047", false);
+        in.ours += s;
+        in.oracle += s + (alt_ || restore ? std::string(kEndPendingWrap) : "") + (restore ? keepVisibility() : "");
+        alt_ = false;
+      }
+      break;
+    }
+  }
+}
+
+void Generator::scrollRegion(Input& in) {
+  // Ours, as xterm, ignores a region of less than two rows; libvterm resets
+  // the region and homes the cursor. Such a one reaches libvterm as nothing.
+  // A bottom of 0 means the last row to ours, as to xterm, and to libvterm a
+  // region ending above its top: it is given the last row's number.
+  in.stateful = true;
+  const unsigned n = ch_.next(3);
+  const std::string top = n > 0 ? param(ch_, cols_, rows_) : "";
+  const std::string bottom = n > 1 ? param(ch_, cols_, rows_) : "";
+  const long long t = top.empty() || top == "0" ? 1 : number(top);
+  long long b = bottom.empty() || bottom == "0" ? rows_ : number(bottom);
+  if (b > rows_) b = rows_;
+  in.ours += "\x1b[" + top + (n > 1 ? ";" + bottom : "") + "r";
+  if (t >= b) {
+    in.oracle += kNothing;
+  } else {
+    // Homing there, libvterm keeps a pending wrap.
+    in.oracle += "\x1b[" + top + (n > 1 ? ";" + (bottom == "0" ? std::to_string(rows_) : bottom) : "") + "r" +
+                 std::string(kEndPendingWrap);
+    top_ = static_cast<int>(t) - 1;
+    bottom_ = static_cast<int>(b) - 1;
+    regionChangedSinceSave_ = true;
+  }
+}
+
+void Generator::verticalMove(Input& in) {
+  // CUU, CUD, CPL and CNL stop at the margins when the cursor starts inside
+  // them, as on a VT100 and in xterm; libvterm 0.1.4 heeds the margins only
+  // under origin mode. Without it, the reference is told where the margins
+  // are and moves there itself (oracle::Reference::feed).
+  static constexpr std::array<char, 4> finals = {'A', 'B', 'F', 'E'};
+  const unsigned which = ch_.next(finals.size());
+  const std::string p = param(ch_, cols_, rows_);
+  const std::string s = "\x1b[" + p + finals[which] + "";
+  in.ours += s;
+  if (origin_) {
+    in.oracle += s;
+    return;
+  }
+  const long long n = p.empty() || p == "0" ? 1 : number(p);
+  in.oracle += std::string(kDirective) + "move;" + (which % 2 ? "" : "-") + std::to_string(n) + ";" +
+               std::to_string(top_) + ";" + std::to_string(bottom_) + ";" + (which >= 2 ? "1" : "0") + "\x07";
+}
+
+std::vector<Input> makeCase(Choices& choices, int cols, int rows, int maxTokens) {
+  Generator g(choices, cols, rows);
+  std::vector<Input> tokens(1 + choices.next(static_cast<unsigned>(maxTokens)));
+  for (Input& t : tokens) t = g.token();
+  return tokens;
+}
+
+Input joined(const std::vector<Input>& tokens) {
+  Input all;
+  for (const Input& t : tokens) {
+    all.ours += t.ours;
+    all.oracle += t.oracle;
+  }
+  all.oracle = referenceText(all.oracle);
+  return all;
+}
+
+std::string referenceText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (b == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
+      // A control sequence: its parameters past 99999999 become that, which
+      // is past any screen's size to both terminals alike.
+      out += "\x1b[";
+      i += 2;
+      while (i < s.size() && (s[i] < 0x40 || s[i] > 0x7e)) {
+        std::size_t digits = 0;
+        while (i + digits < s.size() && s[i + digits] >= '0' && s[i + digits] <= '9') ++digits;
+        if (digits > 8) {
+          out += "99999999";
+          i += digits;
+        } else if (digits > 0) {
+          out.append(s.substr(i, digits));
+          i += digits;
+        } else {
+          out += s[i++];
+        }
+      }
+      continue;
+    }
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // How many continuation bytes follow the lead, and the range of the
+    // first: narrower where overlong forms, surrogates or code points past
+    // U+10FFFF would start.
+    int need = 0;
+    std::uint8_t lo = 0x80, hi = 0xbf;
+    char32_t cp = 0;
+    if (b >= 0xc2 && b <= 0xdf) {
+      need = 1;
+      cp = b & 0x1f;
+    } else if (b >= 0xe0 && b <= 0xef) {
+      need = 2;
+      cp = b & 0x0f;
+      if (b == 0xe0) lo = 0xa0;
+      if (b == 0xed) hi = 0x9f;
+    } else if (b >= 0xf0 && b <= 0xf4) {
+      need = 3;
+      cp = b & 0x07;
+      if (b == 0xf0) lo = 0x90;
+      if (b == 0xf4) hi = 0x8f;
+    }
+    std::size_t j = i + 1;
+    int got = 0;
+    while (got < need && j < s.size()) {
+      const auto c = static_cast<std::uint8_t>(s[j]);
+      if (c < lo || c > hi) break;
+      cp = cp << 6 | (c & 0x3f);
+      lo = 0x80;
+      hi = 0xbf;
+      ++j;
+      ++got;
+    }
+    if (need > 0 && got == need) {
+      if (cp < 0x80 || cp > 0x9f) appendUtf8(out, cp);
+    } else if (need == 0 || j < s.size()) {
+      appendUtf8(out, 0xfffd);
+    }  // else cut short by the end: still waiting for the rest
+    i = j;
+  }
+  return out;
+}
+
+std::string escaped(std::string_view bytes) {
+  std::string out;
+  bool hexBefore = false;
+  for (unsigned char c : bytes) {
+    const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (c == '\\') out += "\\\\";
+    else if (c == '"') out += "\\\"";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c >= 0x20 && c < 0x7f && !(hexBefore && hexDigit)) out += static_cast<char>(c);
+    else if (c >= 0x20 && c < 0x7f) out += std::string("\"\"") + static_cast<char>(c);  // ends the hex escape
+    else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+      hexBefore = true;
+      continue;
+    }
+    hexBefore = false;
+  }
+  return out;
+}
+
+}  // namespace skarvell::vtgrammar

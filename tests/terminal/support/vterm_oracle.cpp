@@ -1,0 +1,267 @@
+#include "vterm_oracle.hpp"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "terminal/char_width.hpp"
+#include "vt_grammar.hpp"
+
+namespace skarvell::oracle {
+
+namespace {
+
+int onSetTermProp(VTermProp prop, VTermValue* value, void* user) {
+  auto* modes = static_cast<ReferenceModes*>(user);
+  if (prop == VTERM_PROP_ALTSCREEN) modes->alternate = value->boolean != 0;
+  if (prop == VTERM_PROP_CURSORVISIBLE) modes->visible = value->boolean != 0;
+  return 1;
+}
+
+const VTermScreenCallbacks screenCallbacks = {
+    nullptr, nullptr, nullptr, onSetTermProp, nullptr, nullptr, nullptr, nullptr,
+};
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | ((c >> 18) & 0x07));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+}
+
+std::string hex(const std::u32string& cell) {
+  if (cell.empty()) return "blank";
+  if (cell[0] == Snapshot::rightHalf) return "right half";
+  std::string out;
+  for (char32_t c : cell) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%sU+%04X", out.empty() ? "" : " ", static_cast<unsigned>(c));
+    out += buf;
+  }
+  return out;
+}
+
+std::string escapedAnswer(std::string_view s) {
+  std::string out;
+  for (char c : s) out += c == '\x1b' ? std::string("\\e") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+Reference::Reference(int cols, int rows) : vt_(vterm_new(rows, cols)), cols_(cols), rows_(rows) {
+  vterm_set_utf8(vt_, 1);
+  // Straight into a string: libvterm's own output buffer holds 64 bytes and
+  // drops what does not fit.
+  vterm_output_set_callback(
+      vt_, [](const char* s, std::size_t len, void* user) { static_cast<std::string*>(user)->append(s, len); },
+      &answers_);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &screenCallbacks, &modes_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCROLL);
+  vterm_screen_reset(screen_, 1);
+}
+
+Reference::~Reference() { vterm_free(vt_); }
+
+
+void Reference::feed(std::string_view bytes) {
+  for (;;) {
+    const std::size_t mark = bytes.find(vtgrammar::kDirective);
+    const std::string_view part = bytes.substr(0, mark);
+    vterm_input_write(vt_, part.data(), part.size());
+    if (mark == std::string_view::npos) break;
+    bytes.remove_prefix(mark + vtgrammar::kDirective.size());
+    const std::size_t end = bytes.find('\x07');
+    direct(bytes.substr(0, end));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+  }
+}
+
+void Reference::direct(std::string_view directive) {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  std::string bytes;
+  if (directive == "end-pending-wrap") {
+    // libvterm ends a pending wrap on any cursor movement: a move to the
+    // column the cursor is in.
+    bytes = "\x1b[" + std::to_string(pos.col + 1) + "G";
+  } else if (directive.substr(0, 5) == "move;") {
+    int n = 0, top = 0, bottom = 0, first = 0;
+    std::sscanf(std::string(directive.substr(5)).c_str(), "%d;%d;%d;%d", &n, &top, &bottom, &first);
+    int row = pos.row;
+    if (n < 0) row = std::max(row + n, row >= top ? top : 0);
+    else row = std::min(row + n, row <= bottom ? bottom : rows_ - 1);
+    bytes = "\x1b[" + std::to_string(row + 1) + "d" + (first ? "\r" : "");
+  } else if (directive.substr(0, 6) == "cells;") {
+    // Outside the region libvterm does the edit only with the region
+    // lifted for it (setting a region homes the cursor: it goes back).
+    const std::size_t semi = directive.find(';', 6);
+    const std::string edit = "\x1b[" + std::string(directive.substr(6, semi - 6));
+    int top = 0, bottom = 0;
+    std::sscanf(std::string(directive.substr(semi + 1)).c_str(), "%d;%d", &top, &bottom);
+    const std::string back = "\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
+    if (pos.row >= top && pos.row <= bottom) bytes = edit;
+    else bytes = "\x1b[r" + back + edit + "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r" + back;
+  }
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+Snapshot Reference::snapshot() {
+  vterm_screen_flush_damage(screen_);
+  Snapshot s;
+  s.cols = cols_;
+  s.rows = rows_;
+  s.cells.reserve(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < cols_; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      std::u32string text;
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) text += static_cast<char32_t>(cell.chars[i]);
+      // The right half of a wide character may keep stale marks behind its
+      // -1.
+      if (!text.empty() && text[0] == Snapshot::rightHalf) text.resize(1);
+      if (text.size() == 1 && text[0] == U' ') text.clear();
+      s.cells.push_back(std::move(text));
+    }
+  }
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  s.cursorRow = pos.row;
+  s.cursorCol = pos.col;
+  s.alternateScreen = modes_.alternate;
+  s.cursorVisible = modes_.visible;
+  s.answers = answers_;
+  // libvterm keeps DECCKM to itself; the key it sends for Up tells.
+  const std::size_t before = answers_.size();
+  vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE);
+  s.applicationCursorKeys = answers_.size() >= before + 2 && answers_[before + 1] == 'O';
+  answers_.resize(before);
+  return s;
+}
+
+Snapshot snapshotOf(const Terminal& t, const RecordingEvents& events) {
+  Snapshot s;
+  s.cols = t.cols();
+  s.rows = t.rows();
+  s.cells.reserve(static_cast<std::size_t>(s.cols) * static_cast<std::size_t>(s.rows));
+  for (int r = 0; r < s.rows; ++r) {
+    for (int c = 0; c < s.cols; ++c) {
+      const TerminalCell cell = t.cell(r, c);
+      std::u32string text;
+      if (cell.width == 0) text = std::u32string(1, Snapshot::rightHalf);
+      else if (cell.ch != 0) text = std::u32string(1, cell.ch) + cell.marks;
+      if (text.size() == 1 && text[0] == U' ') text.clear();
+      s.cells.push_back(std::move(text));
+    }
+  }
+  const TerminalCursor cur = t.cursor();
+  s.cursorRow = cur.row;
+  s.cursorCol = cur.col;
+  s.alternateScreen = t.alternateScreen();
+  s.cursorVisible = t.cursorVisible();
+  s.applicationCursorKeys = t.applicationCursorKeys();
+  s.answers = events.answers;
+  return s;
+}
+
+std::string render(const Snapshot& s) {
+  std::string out;
+  for (int r = 0; r < s.rows; ++r) {
+    out += '|';
+    for (int c = 0; c < s.cols; ++c) {
+      const std::u32string& cell = s.cells[static_cast<std::size_t>(r * s.cols + c)];
+      if (cell.empty()) out += '.';
+      else if (cell[0] == Snapshot::rightHalf) continue;
+      else for (char32_t ch : cell) appendUtf8(out, ch);
+    }
+    out += "|\n";
+  }
+  return out;
+}
+
+CompareOptions optionsFor(std::string_view input) {
+  CompareOptions options;
+  options.answers = input.find("\x1b[?6h") == std::string_view::npos;
+  return options;
+}
+
+namespace {
+
+// libvterm 0.1.4 leaves the other half of a wide character standing when one
+// half is written over or erased; ours blanks it, as xterm does. Such a
+// half: a wide character whose right half is gone, or a right half whose
+// wide character is.
+bool orphanHalf(const Snapshot& s, std::size_t i) {
+  const std::u32string& cell = s.cells[i];
+  if (cell.empty()) return false;
+  const auto col = static_cast<int>(i) % s.cols;
+  if (cell[0] == Snapshot::rightHalf) {
+    return col == 0 || s.cells[i - 1].empty() || s.cells[i - 1][0] == Snapshot::rightHalf ||
+           term::charWidth(s.cells[i - 1][0]) != 2;
+  }
+  return term::charWidth(cell[0]) == 2 &&
+         (col + 1 == s.cols || s.cells[i + 1].empty() || s.cells[i + 1][0] != Snapshot::rightHalf);
+}
+
+}  // namespace
+
+std::string compare(const Snapshot& ours, const Snapshot& ref, const CompareOptions& options) {
+  std::string diff;
+  if (ours.cols != ref.cols || ours.rows != ref.rows) return "the sizes differ";
+  int shown = 0;
+  for (std::size_t i = 0; i < ours.cells.size(); ++i) {
+    const std::u32string& mine = ours.cells[i];
+    const std::u32string& theirs = ref.cells[i];
+    if (mine == theirs) continue;
+    // libvterm keeps at most five marks on a character and drops the rest.
+    if (theirs.size() == VTERM_MAX_CHARS_PER_CELL && mine.size() > theirs.size() &&
+        mine.compare(0, theirs.size(), theirs) == 0)
+      continue;
+    if (mine.empty() && orphanHalf(ref, i)) continue;
+    if (shown++ < 8) {
+      diff += "cell row " + std::to_string(static_cast<int>(i) / ours.cols) + " col " +
+              std::to_string(static_cast<int>(i) % ours.cols) + ": ours " + hex(ours.cells[i]) + ", libvterm " +
+              hex(ref.cells[i]) + "\n";
+    }
+  }
+  if (shown > 8) diff += "... " + std::to_string(shown) + " cells differ\n";
+  // After a wide character written into the last two columns libvterm
+  // 0.1.4 reports the cursor on its left half; ours reports the last column,
+  // as for any pending wrap (and as xterm does).
+  const bool wideAtEnd = ours.cursorRow == ref.cursorRow && ours.cursorCol == ours.cols - 1 &&
+                         ref.cursorCol == ref.cols - 2 &&
+                         ref.cells[static_cast<std::size_t>(ref.cursorRow * ref.cols + ref.cols - 1)] ==
+                             std::u32string(1, Snapshot::rightHalf);
+  if ((ours.cursorRow != ref.cursorRow || ours.cursorCol != ref.cursorCol) && !wideAtEnd) {
+    diff += "cursor: ours " + std::to_string(ours.cursorRow) + "," + std::to_string(ours.cursorCol) + ", libvterm " +
+            std::to_string(ref.cursorRow) + "," + std::to_string(ref.cursorCol) + "\n";
+  }
+  if (ours.alternateScreen != ref.alternateScreen)
+    diff += std::string("alternate screen: ours ") + (ours.alternateScreen ? "on" : "off") + "\n";
+  if (ours.cursorVisible != ref.cursorVisible)
+    diff += std::string("cursor visible: ours ") + (ours.cursorVisible ? "yes" : "no") + "\n";
+  if (ours.applicationCursorKeys != ref.applicationCursorKeys)
+    diff += std::string("application cursor keys: ours ") + (ours.applicationCursorKeys ? "on" : "off") + "\n";
+  if (options.answers && ours.answers != ref.answers)
+    diff += "answers: ours \"" + escapedAnswer(ours.answers) + "\", libvterm \"" + escapedAnswer(ref.answers) + "\"\n";
+  if (diff.empty()) return diff;
+  return diff + "ours (" + std::to_string(ours.cols) + "x" + std::to_string(ours.rows) + "):\n" + render(ours) +
+         "libvterm:\n" + render(ref);
+}
+
+}  // namespace skarvell::oracle

@@ -1,0 +1,228 @@
+// Our terminal against a reference: libvterm 0.1.4 is fed the same bytes at
+// the same size, and every cell's text, the cursor, the modes a pane's owner
+// reads and the answers to cursor reports must agree. Inputs come from the
+// grammar of the sequences our terminal honours (support/vt_grammar.hpp),
+// each fed to ours whole and again cut at random points.
+//
+// Where our terminal departs from libvterm on purpose (mostly where libvterm
+// 0.1.4 departs from a VT and xterm), the reference is given an input meaning
+// the same to it: kDepartures below shows each, and the grammar applies them
+// (support/vt_grammar.cpp says why at each). The comparison itself leaves out
+// only (support/vterm_oracle.cpp):
+// - the history: ED 2, ED 3 and RIS also empty the pane's, which the screen
+//   does not show, and libvterm's scrollback is not compared at all;
+// - marks past the fifth on a character, which libvterm drops;
+// - the other half of a wide character written half over, which libvterm
+//   leaves standing and ours blanks;
+// - the cursor after a wide character filling the last two columns: libvterm
+//   puts it on the left half, ours in the last column;
+// - the answer to DSR 6 under DECOM, which libvterm counts from the top of
+//   the screen: answers are compared in cases that never turn DECOM on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/vt_grammar.hpp"
+#include "support/vterm_oracle.hpp"
+#include "terminal/terminal.hpp"
+
+namespace {
+
+using skarvell::Terminal;
+using skarvell::oracle::RecordingEvents;
+using skarvell::oracle::Reference;
+using skarvell::vtgrammar::Input;
+
+// Feeds ours in pieces whose ends come from `cuts`: mostly single bytes and
+// short runs, so every sequence gets cut somewhere.
+void feedInPieces(Terminal& t, std::string_view bytes, skarvell::vtgrammar::Choices& cuts) {
+  while (!bytes.empty()) {
+    const std::size_t n = cuts.next(4) == 0 ? 1 + cuts.next(static_cast<unsigned>(bytes.size())) : 1 + cuts.next(3);
+    const std::size_t take = n < bytes.size() ? n : bytes.size();
+    t.feed(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+  }
+}
+
+// Empty when ours, fed whole and fed in pieces, agrees with libvterm.
+std::string mismatch(int cols, int rows, const Input& in, std::uint64_t cutSeed) {
+  Reference ref(cols, rows);
+  ref.feed(in.oracle);
+  const auto expected = ref.snapshot();
+  const auto options = skarvell::oracle::optionsFor(in.ours);
+
+  RecordingEvents events;
+  Terminal whole(cols, rows, events);
+  whole.feed(in.ours);
+  std::string diff = compare(skarvell::oracle::snapshotOf(whole, events), expected, options);
+  if (!diff.empty()) return "fed whole:\n" + diff;
+
+  RecordingEvents pieceEvents;
+  Terminal pieces(cols, rows, pieceEvents);
+  skarvell::vtgrammar::SeededChoices cuts(cutSeed);
+  feedInPieces(pieces, in.ours, cuts);
+  diff = compare(skarvell::oracle::snapshotOf(pieces, pieceEvents), expected, options);
+  if (!diff.empty()) return "fed in pieces (cut seed " + std::to_string(cutSeed) + "):\n" + diff;
+  return {};
+}
+
+std::string describe(int cols, int rows, const Input& in) {
+  std::string s = std::to_string(cols) + "x" + std::to_string(rows) + " \"" + skarvell::vtgrammar::escaped(in.ours) + "\"";
+  if (in.oracle != in.ours) s += " (libvterm given \"" + skarvell::vtgrammar::escaped(in.oracle) + "\")";
+  return s;
+}
+
+// Drops tokens, one at a time, while the case still fails: what is left is
+// the input to report. Tokens that change the modes stay, so the case stays
+// one the grammar can make.
+std::vector<Input> shrunk(int cols, int rows, std::vector<Input> tokens, std::uint64_t cutSeed) {
+  for (std::size_t i = tokens.size(); i-- > 0;) {
+    if (tokens.size() == 1) break;
+    if (tokens[i].stateful) continue;
+    auto fewer = tokens;
+    fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!mismatch(cols, rows, skarvell::vtgrammar::joined(fewer), cutSeed).empty()) tokens = std::move(fewer);
+  }
+  return tokens;
+}
+
+struct HandCase {
+  const char* name;
+  int cols;
+  int rows;
+  std::string_view bytes;
+};
+
+// What real programs send: a shell's line editing, a full-screen program's
+// redraws, the edges where terminals tend to differ.
+const HandCase kHandCases[] = {
+    {"shell line edit", 40, 6,
+     "user@host:~$ ecoh\b\b\x1b[Kho helo\b\b\x1b[1@l\x1b[C\x1b[C\r\nhello\r\nuser@host:~$ "
+     "\r\x1b[Kuser@host:~$ echo hello\x1b[5D\x1b[P\x1b[4Pworld\r\nworld\r\nuser@host:~$ "},
+    {"full-screen redraw", 30, 8,
+     "before\r\n\x1b[?1049h\x1b[H\x1b[2J\x1b[1;7r"
+     "\x1b[1;1Hline one\x1b[K\x1b[2;1Hline two\x1b[K\x1b[7;1Hlast in region\x1b[K"
+     "\x1b[8;1H\x1b[7m-- status --\x1b[0m\x1b[K\x1b[7;1H\nscrolled\x1b[K\x1b[3;1H\x1b[2Linserted\x1b[K"
+     "\x1b[1;1H\x1bM\x1b[r\x1b[8;1H"},
+    {"full-screen program exits", 30, 8,
+     "before\r\n\x1b[?1049h\x1b[H\x1b[2Jinside\x1b[?1049lafter"},
+    {"line exactly as wide as the screen, then CR LF", 10, 3, "0123456789\r\nnext"},
+    {"pending wrap then CUB", 10, 3, "0123456789\x1b[DX"},
+    {"pending wrap then BS", 10, 3, "0123456789\bX"},
+    {"pending wrap then CR", 10, 3, "0123456789\rX"},
+    {"pending wrap then a tab", 10, 3, "0123456789\tX"},
+    {"1049 on when the alternate screen is on already saves the cursor again and clears it, as in xterm", 10, 4,
+     "ab\x1b[?1049h\x1b[2;2Hxy\x1b[?1049h\x1b[3;3Hz"},
+    {"1049 off on the main screen restores the saved cursor, as in xterm", 10, 4,
+     "\x1b[2;3H\x1b[?1049h\x1b[3;4Hq\x1b[?1047l\x1b[?1049lZ"},
+    {"wide character at the last column wraps", 5, 3, "abcd\xe4\xb8\x80Z"},
+    {"wide characters and marks", 12, 3, "a\xcc\x81\xe7\x95\x8c\xe4\xb8\x80" "e\xcc\x88\xcc\xb2|"},
+    {"custom tab stops", 30, 3, "\x1b[3g\x1b[5G\x1bH\x1b[12G\x1bH\r\tA\tB\tC\x1b[1;30H\tD"},
+    {"origin mode", 20, 8, "\x1b[3;6r\x1b[?6h\x1b[HA\x1b[99;99HB\x1b[?6l\x1b[HC"},
+    {"insert and delete in a scroll region", 10, 6,
+     "1\r\n2\r\n3\r\n4\r\n5\r\n6\x1b[2;5r\x1b[3H\x1b[2L\x1b[5H\x1b[M\x1b[2S\x1b[T\x1b[r"},
+    {"scrolling off the top", 10, 3, "1\r\n2\r\n3\r\n4\r\n5\x1b[2;1H\x1b" "D\x1b" "D\x1b" "E\x1bM\x1bM\x1bM"},
+    {"save and restore across modes", 10, 4, "\x1b[2;3H\x1b" "7\x1b[?6h\x1b[4;1Hx\x1b" "8y"},
+    {"without autowrap a mark joins the character just written in the last column", 5, 2,
+     "\x1b[?7labcde\xcc\x81\r\n12345\xcc\x81"},
+    {"autowrap off", 6, 3, "\x1b[?7labcdefghij\x1b[?7h\r\nabcdefghij"},
+    {"OSC title and DCS", 20, 3, "a\x1b]0;title\x07" "b\x1b]2;t\x1b\\c\x1bPq#0;2;0;0;0\x1b\\d"},
+    {"cursor reports", 10, 4, "\x1b[2;3H\x1b[6n\x1b[5n\x1b[99;99H\x1b[6n"},
+};
+
+TEST(TerminalOracle, HandWrittenCasesMatchLibvterm) {
+  for (const HandCase& c : kHandCases) {
+    const Input in{std::string(c.bytes), std::string(c.bytes)};
+    const std::string diff = mismatch(c.cols, c.rows, in, 1);
+    EXPECT_TRUE(diff.empty()) << c.name << ": " << describe(c.cols, c.rows, in) << "\n" << diff;
+  }
+}
+
+// Where ours departs from libvterm 0.1.4 on purpose, what the same input
+// means to libvterm; the grammar gives the reference these same rewrites.
+struct Departure {
+  const char* why;
+  std::string_view ours;
+  std::string_view oracle;
+};
+
+const Departure kDepartures[] = {
+    {"ED 3 empties the whole pane, screen and history, as the pane always did; xterm and libvterm 0.1.4 "
+     "erase only the scrollback",
+     "ab\r\ncd\x1b[3Jx", "ab\r\ncd\x1b[2Jx"},
+    {"APC, PM and SOS strings are swallowed as a VT500 parser does; libvterm 0.1.4 prints their body",
+     "a\x1b_apc body\x1b\\b\x1b^pm\x1b\\c\x1bXsos\x1b\\d", "abcd"},
+    {"CSI s and CSI u save and restore the cursor; libvterm 0.1.4 takes CSI s for DECSLRM and lacks CSI u",
+     "ab\x1b[sxy\x1b[Hz\x1b[uQ", "ab\x1b" "7xy\x1b[Hz\x1b" "8Q"},
+    {"a broken UTF-8 sequence shows one U+FFFD per maximal subpart; libvterm 0.1.4 shows one in all",
+     "a\xed\xa0\x80" "b\xe0\x80\xaf" "c\xf4\x90\x80\x80" "d",
+     "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+     "c\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "d"},
+    {"C1 controls that come as UTF-8 are not honoured; libvterm 0.1.4 acts on them", "a\xc2\x9b" "2Cb", "a2Cb"},
+    {"erasing ends a pending wrap, as in xterm; libvterm 0.1.4 wraps the next character still",
+     "abcdefghijklmnopqrst\x1b[KX", "abcdefghijklmnopqrst\x1b[K\x1b[20GX"},
+    {"a line feed that scrolls ends a pending wrap, as in a VT; libvterm 0.1.4 wraps the next character still",
+     "\x1b[4;1Habcdefghijklmnopqrst\nX", "\x1b[4;1Habcdefghijklmnopqrst\n\x1b[20GX"},
+    {"CUU and CUD stop at the margins, as on a VT100; libvterm 0.1.4 only under origin mode",
+     "\x1b[2;3r\x1b[3;1H\x1b[9AX\x1b[9BY", "\x1b[2;3r\x1b[3;1H\x1b[2dX\x1b[3dY"},
+    {"ICH and DCH work outside the scroll region, as in xterm; libvterm 0.1.4 ignores them there",
+     "abc\x1b[2;3r\x1b[1;1H\x1b[@\x1b[4;1Hxyz\x1b[4;1H\x1b[P",
+     "abc\x1b[1;1H\x1b[@\x1b[4;1Hxyz\x1b[4;1H\x1b[P\x1b[2;3r\x1b[4;1H"},
+    {"a bottom margin of 0 means the last row, as in xterm; libvterm 0.1.4 takes it for a row above the top",
+     "top\x1b[2;0r\x1b[4;1H\nX", "top\x1b[2;4r\x1b[4;1H\nX"},
+    {"ICH ends a pending wrap, as in xterm", "abcdefghijklmnopqrst\x1b[@X", "abcdefghijklmnopqrst\x1b[@\x1b[20GX"},
+    {"IL and DL put the cursor in the first column, as a VT102 does; libvterm 0.1.4 leaves the column",
+     "ab\x1b[2;5H\x1b[LX\x1b[MY", "ab\x1b[2;5H\x1b[L\rX\x1b[M\rY"},
+    {"a scroll region of less than two rows is ignored, as in xterm; libvterm 0.1.4 resets the region and "
+     "homes the cursor",
+     "\x1b[2;3r\x1b[3;5H\x1b[3;2rX\x1b[4;4rY", "\x1b[2;3r\x1b[3;5HXY"},
+    {"DECSC saves a pending wrap and origin mode with the cursor, as in xterm; libvterm 0.1.4 neither",
+     "abcdefghijklmnopqrst\x1b" "7\x1b[H\x1b" "8X\x1b[2;3r\x1b" "7\x1b[?6h\x1b" "8\x1b[HY",
+     "abcdefghijklmnopqrst\x1b" "7\x1b[H\x1b" "8tX\x1b[2;3r\x1b" "7\x1b[?6h\x1b" "8\x1b[?6l\x1b[HY"},
+    {"each screen has its own saved cursor, as in xterm; libvterm 0.1.4 keeps one for both",
+     "\x1b[2;2H\x1b" "7\x1b[?1047h\x1b[3;3H\x1b" "7\x1b[?1047l\x1b" "8X",
+     "\x1b[2;2H\x1b" "7\x1b[?1047h\x1b[3;3H\x1b" "7\x1b[?1047l\x1b[2;2HX"},
+    {"RIS forgets the saved cursor; libvterm 0.1.4 keeps it", "\x1b[2;2H\x1b" "7\x1b" "c\x1b" "8X",
+     "\x1b[2;2H\x1b" "7\x1b" "cX"},
+    {"mode 47 switches screens and keeps the alternate screen's text for the next visit, as in xterm; "
+     "libvterm 0.1.4 knows no mode 47",
+     "ab\x1b[?47hxy\x1b[?47l\x1b[?47h", "ab\x1b[?1047hxy"},
+    {"entering the alternate screen again keeps its text, as in xterm; libvterm 0.1.4 clears it",
+     "\x1b[?1047hxy\x1b[?1047h", "\x1b[?1047hxy"},
+    {"without autowrap a wide character that does not fit takes the last two columns; libvterm 0.1.4 wraps it",
+     "\x1b[19G\x1b[?7l\xe4\xb8\x80\xe7\x95\x8c",
+     "\x1b[19G\xe4\xb8\x80\r\n\x1b[?7l\x1b[A\x1b[19G\xe7\x95\x8c\x1b[20G"},
+    {"character sets are not kept: ESC ( 0 draws no line graphics", "\x1b(0qx\x1b)0\x0eqx\x0f", "qxqx"},
+};
+
+TEST(TerminalOracle, DeliberateDeparturesMeanWhatLibvtermDoesWithTheirEquivalent) {
+  for (const Departure& d : kDepartures) {
+    const Input in{std::string(d.ours), std::string(d.oracle)};
+    const std::string diff = mismatch(20, 4, in, 1);
+    EXPECT_TRUE(diff.empty()) << d.why << ": " << describe(20, 4, in) << "\n" << diff;
+  }
+}
+
+TEST(TerminalOracle, RandomCasesMatchLibvterm) {
+  struct Size {
+    int cols, rows;
+  };
+  const Size sizes[] = {{80, 24}, {10, 5}, {5, 3}, {2, 2}, {1, 3}, {132, 50}, {40, 12}, {3, 10}, {20, 1}};
+  constexpr int kCases = 2000;
+  int failures = 0;
+  for (int n = 0; n < kCases && failures < 3; ++n) {
+    skarvell::vtgrammar::SeededChoices choices(0x5eed0000u + static_cast<std::uint64_t>(n));
+    Size size = sizes[n % std::size(sizes)];
+    if (n % 7 == 6) size = {1 + static_cast<int>(choices.next(120)), 1 + static_cast<int>(choices.next(40))};
+    auto tokens = skarvell::vtgrammar::makeCase(choices, size.cols, size.rows, 60);
+    const std::uint64_t cutSeed = static_cast<std::uint64_t>(n) * 31 + 7;
+    if (mismatch(size.cols, size.rows, skarvell::vtgrammar::joined(tokens), cutSeed).empty()) continue;
+    ++failures;
+    const Input small = skarvell::vtgrammar::joined(shrunk(size.cols, size.rows, std::move(tokens), cutSeed));
+    ADD_FAILURE() << "case " << n << ", shrunk: " << describe(size.cols, size.rows, small) << "\n"
+                  << mismatch(size.cols, size.rows, small, cutSeed);
+  }
+}
+
+}  // namespace
