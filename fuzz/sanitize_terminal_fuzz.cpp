@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "panes/terminal_filter.hpp"
-#include "panes/terminal_tab.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -16,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t a = cuts[0] < cuts[1] ? cuts[0] : cuts[1];
   const std::size_t b = cuts[0] < cuts[1] ? cuts[1] : cuts[0];
   const std::string_view parts[3] = {all.substr(0, a), all.substr(a, b - a), all.substr(b)};
-  skarvell::terminalTab tab;
+  int ansi = 0;
   for (auto part : parts) {
-    const auto out = skarvell::sanitizeTerminal(tab, part);
+    const auto out = skarvell::sanitizeTerminal(ansi, part);
     const std::string_view s = out.text;
     for (std::size_t i = 0; i < s.size(); ++i) {
       const auto c = static_cast<unsigned char>(s[i]);
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (c == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n')) std::abort();
       if (c == '\n' && (i == 0 || s[i - 1] != '\r')) std::abort();
     }
-    if (tab.ansi < 0 || tab.ansi > 4) std::abort();
+    if (ansi < 0 || ansi > 4) std::abort();
   }
   return 0;
 }

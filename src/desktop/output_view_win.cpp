@@ -37,6 +37,10 @@ public:
     replace(static_cast<HWND>(view), -1, -1, text);
   }
 
+  void replaceText(PaneWindow view, std::size_t from, std::size_t to, std::string_view text) override {
+    replace(static_cast<HWND>(view), static_cast<LPARAM>(from), static_cast<LPARAM>(to), text);
+  }
+
   void deleteFront(PaneWindow view, std::size_t chars) override {
     replace(static_cast<HWND>(view), 0, static_cast<LPARAM>(chars), "");
   }

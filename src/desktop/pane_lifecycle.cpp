@@ -91,7 +91,7 @@ PaneOpening openPane(MainWindowState& state, ConnConfig settings, std::string_vi
 
   tabs.push_back(tab);
   const int count = static_cast<int>(tabs.size());
-  const WideText title = utf(tab->title);
+  const WideText title = utf(literalLabel(tab->title));  // the tab strip reads "&" as a mnemonic
   TCITEMW item{};
   item.mask = TCIF_TEXT;
   item.pszText = const_cast<wchar_t*>(title.get());
@@ -104,7 +104,7 @@ PaneOpening openPane(MainWindowState& state, ConnConfig settings, std::string_vi
 
   queueOutput(tab, paneBanner(settings.Protocol, settings.Host, settings.Port));
 
-  const CellSize size = paneCharacters(count, state.clientWidth, state.clientHeight);
+  const CellSize size = paneCharacters(count, state.clientWidth, state.clientHeight, gridMetrics(state));
   settings.Cols = size.cols;
   settings.Rows = size.rows;
   try {
@@ -149,8 +149,8 @@ void closeCurrentTab(const MainWindowState& state) {
 void tileSessions(const MainWindowState& state) {
   const int width = state.clientWidth;
   const int height = state.clientHeight;
-  if (tabs.empty() || width < smallestTiledWidth || height < smallestTiledHeight) return;
-  const PaneGrid grid = paneGridFor(static_cast<int>(tabs.size()), width, height);
+  if (tabs.empty() || width < state.px(smallestTiledWidth) || height < state.px(smallestTiledHeight)) return;
+  const PaneGrid grid = paneGridFor(static_cast<int>(tabs.size()), width, height, gridMetrics(state));
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const auto& tab = tabs[i];
     const PanePlacement at = panePlacement(grid, static_cast<int>(i));
@@ -158,7 +158,12 @@ void tileSessions(const MainWindowState& state) {
     move(windowOf(tab->view), at.x, at.viewY, at.width, at.viewHeight);
     ShowWindow(windowOf(tab->header), SW_SHOW);
     ShowWindow(windowOf(tab->view), SW_SHOW);
-    if (!tab->closed.load()) tab->resize->pushNewest({grid.charColumns, grid.charRows});
+    if (!tab->closed.load()) {
+      // The pane's own screen takes the size at once; the peer is told by
+      // the pane's resize worker.
+      resizePaneTerminal(tab, grid.charColumns, grid.charRows);
+      tab->resize->pushNewest({grid.charColumns, grid.charRows});
+    }
   }
 }
 

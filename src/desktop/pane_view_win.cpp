@@ -10,7 +10,7 @@ namespace {
 constexpr COLORREF viewBackground = 0x001E140D;
 constexpr COLORREF viewText = 0x00EEE0CD;
 
-static_assert(paneViewTextLimit > static_cast<LPARAM>(10 * (paneBufLimit + outputPieceBytes)));
+static_assert(paneViewTextLimit > static_cast<LPARAM>(10 * paneBufLimit));
 
 }  // namespace
 

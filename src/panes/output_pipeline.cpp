@@ -7,100 +7,22 @@
 
 #include "common/text.hpp"
 #include "panes/output_text.hpp"
-#include "panes/terminal_filter.hpp"
 
 namespace skarvell {
 
-std::size_t utf8PieceLength(std::string_view text, std::size_t most) {
-  if (text.size() <= most) return text.size();
-  // A UTF-8 sequence has at most three continuation bytes after its lead.
-  for (std::size_t back = 0; back <= 3 && back < most; ++back) {
-    if ((static_cast<unsigned char>(text[most - back]) & 0xC0) != 0x80) return most - back;
-  }
-  return most;
-}
-
-std::size_t& outputQueue::countOf(const terminalTab* tab) {
-  for (auto& [pane, count] : perPane)
-    if (pane == tab) return count;
-  return perPane.emplace_back(tab, 0).second;
-}
-
-void outputQueue::dropOldestOf(const std::shared_ptr<terminalTab>& tab,
-                               std::deque<outputEvent>& into) {
-  std::size_t dropped = 0;
-  auto kept = events.begin();
-  for (auto it = events.begin(); it != events.end(); ++it) {
-    if (dropped < outputOverflowDrop && it->tab == tab) {
-      discardedTotal += it->text.size();
-      into.push_back(std::move(*it));
-      ++dropped;
-    } else {
-      if (kept != it) *kept = std::move(*it);
-      ++kept;
-    }
-  }
-  events.erase(kept, events.end());
-  countOf(tab.get()) -= dropped;
-}
-
-bool outputQueue::append(const std::shared_ptr<terminalTab>& tab, std::string_view text,
-                         OutputOrigin origin) {
-  if (!tab || text.empty() || tab->closed.load()) return false;
-  // The pieces are copied before the lock is taken and the discarded ones
-  // freed after it is released, so the user-interface thread, which takes
-  // from the same queue, never waits on a copy of a piece.
-  std::vector<std::string> pieces;
-  while (!text.empty()) {
-    const std::size_t piece = utf8PieceLength(text, outputPieceBytes);
-    pieces.emplace_back(text.substr(0, piece));
-    text.remove_prefix(piece);
-  }
-  std::deque<outputEvent> discarded;
-  bool wasPending = false;
-  {
-    std::lock_guard lock(outputLock);
-    for (std::string& piece : pieces) {
-      if (countOf(tab.get()) >= outputOverflowAt) {
-        dropOldestOf(tab, discarded);
-        events.push_back({tab, framed(throttleNotice), OutputOrigin::program});  // rare: only on an overflow
-        ++countOf(tab.get());
-      }
-      events.push_back({tab, std::move(piece), origin});
-      ++countOf(tab.get());
-    }
-    wasPending = outputPending;
-    outputPending = true;
-  }
+bool outputQueue::append(const std::shared_ptr<terminalTab>& tab) {
+  if (!tab || tab->closed.load()) return false;
+  std::lock_guard lock(outputLock);
+  if (std::find(changedPanes.begin(), changedPanes.end(), tab) == changedPanes.end()) changedPanes.push_back(tab);
+  const bool wasPending = outputPending;
+  outputPending = true;
   return !wasPending;
 }
 
-outputQueue::Batch outputQueue::take(std::size_t mostBytes) {
-  Batch out;
+std::vector<std::shared_ptr<terminalTab>> outputQueue::take() {
   std::lock_guard lock(outputLock);
-  if (events.empty()) {
-    outputPending = false;
-    return out;
-  }
-  std::size_t taken = 0, bytes = 0;
-  while (taken < events.size() && (taken == 0 || bytes + events[taken].text.size() <= mostBytes)) {
-    bytes += events[taken].text.size();
-    ++taken;
-  }
-  out.events.reserve(taken);
-  for (std::size_t i = 0; i < taken; ++i) {
-    std::size_t& count = countOf(events[i].tab.get());
-    if (--count == 0) std::erase_if(perPane, [](const auto& p) { return p.second == 0; });
-    out.events.push_back(std::move(events[i]));
-  }
-  events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(taken));
-  out.remaining = !events.empty();
-  return out;
-}
-
-std::size_t outputQueue::size() const {
-  std::lock_guard lock(outputLock);
-  return events.size();
+  if (changedPanes.empty()) outputPending = false;
+  return std::exchange(changedPanes, {});
 }
 
 bool outputQueue::pending() const {
@@ -108,29 +30,8 @@ bool outputQueue::pending() const {
   return outputPending;
 }
 
-std::vector<const terminalTab*> outputQueue::queuedPanes() const {
-  std::lock_guard lock(outputLock);
-  std::vector<const terminalTab*> out;
-  out.reserve(perPane.size());
-  for (const auto& [pane, count] : perPane) out.push_back(pane);
-  return out;
-}
-
-std::uint64_t outputQueue::discardedBytes() const {
-  std::lock_guard lock(outputLock);
-  return discardedTotal;
-}
-
-std::vector<std::string> outputQueue::texts() const {
-  std::lock_guard lock(outputLock);
-  std::vector<std::string> out;
-  out.reserve(events.size());
-  for (const auto& e : events) out.push_back(e.text);
-  return out;
-}
-
 outputQueue& processOutput() {
-  // Never destroyed: reader tasks may still queue while the program ends.
+  // Never destroyed: reader tasks may still write while the program ends.
   static outputQueue* queue = new outputQueue;
   return *queue;
 }
@@ -145,70 +46,29 @@ void wakeOutput() {
   if (auto w = waker.load()) w();
 }
 
-void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
-                 OutputOrigin origin) {
-  // The log takes the text before the overflow rule may drop it for the view.
-  if (tab && !tab->closed.load())
-    if (const auto log = tab->log.get()) log->feed(text, origin == OutputOrigin::program);
-  if (processOutput().append(tab, text, origin)) wakeOutput();
+void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text, OutputOrigin origin) {
+  if (!tab || text.empty() || tab->closed.load() || !tab->term) return;
+  const auto log = tab->log.get();
+  std::string lines;
+  tab->applicationCursorKeys.store(tab->term->feed(text, origin == OutputOrigin::program, log ? &lines : nullptr));
+  // The log gets each line once, as it joins the history: a corrected typo
+  // is logged corrected, a progress meter as it ended.
+  if (log && !lines.empty()) log->feed(lines, true);
+  if (processOutput().append(tab)) wakeOutput();
+}
+
+void resizePaneTerminal(const std::shared_ptr<terminalTab>& tab, int cols, int rows) {
+  if (!tab || tab->closed.load() || !tab->term) return;
+  const auto log = tab->log.get();
+  std::string lines;
+  tab->term->resize(cols, rows, log ? &lines : nullptr);
+  if (log && !lines.empty()) log->feed(lines, true);
+  if (processOutput().append(tab)) wakeOutput();
 }
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The most a pane's gathered text holds: it is cut back once past 4 *
-// paneBufLimit, and one event adds at most a piece (cleaning never lengthens
-// text by more than its replacement characters, three bytes each).
-constexpr std::size_t gatheredRoom = 4 * paneBufLimit + 3 * outputPieceBytes;
-constexpr std::size_t gatheredSmall = 64 * 1024;
-
-// Cleans one event into its pane's gathered text. Gathered text that grew far
-// past what a pane keeps is cut to its end: the trim would drop the rest
-// anyway.
-void gather(terminalTab& tab, const outputEvent& e) {
-  PaneOutputState& st = tab.output;
-  // The program's own lines start from plain text, whatever sequence a peer
-  // left unfinished.
-  if (e.origin == OutputOrigin::program) tab.ansi = ansiPlain;
-  SanitizedText clean = sanitizeTerminal(tab, e.text);
-  if (clean.clear) {
-    st.gatheredClear = true;
-    st.gathered.clear();
-    st.carry.clear();
-  }
-  // A large burst gets all its room at once: under Wine, growing a string of
-  // half a megabyte by doubling costs over a millisecond per pane.
-  if (st.gathered.size() + clean.text.size() > gatheredSmall && st.gathered.capacity() < gatheredRoom)
-    st.gathered.reserve(gatheredRoom);
-  appendValidUtf8(st.gathered, st.carry, clean.text);
-  st.gatheredBytes += clean.text.size();
-  if (st.gathered.size() > 4 * paneBufLimit) st.gathered.erase(0, lastCodePointsStart(st.gathered, paneBufKeep));
-}
-
-// Takes queued events slice by slice while the cleaning's share of the
-// message lasts (at least one slice) and cleans them into their panes'
-// gathered texts; `gathering` lists those panes in the order of their first
-// event. Returns whether anything was taken; `rest` says whether events were
-// left in the queue.
-bool gatherQueued(outputQueue& queue, std::vector<std::shared_ptr<terminalTab>>& gathering,
-                  Clock::time_point start, Clock::duration cleaning, bool& rest) {
-  bool took = false;
-  rest = false;
-  // Bounded in count too: each slice is at least one event.
-  for (int slice = 0; slice < 4096; ++slice) {
-    outputQueue::Batch b = queue.take(outputSliceBytes);
-    took = took || !b.events.empty();
-    rest = b.remaining;
-    for (const outputEvent& e : b.events) {
-      if (e.tab->closed.load() || e.tab->view == nullptr) continue;
-      if (std::find(gathering.begin(), gathering.end(), e.tab) == gathering.end()) gathering.push_back(e.tab);
-      gather(*e.tab, e);
-    }
-    if (!rest || Clock::now() - start >= cleaning) break;
-  }
-  return took;
-}
 
 // The code points in valid UTF-8 `text`, counted up to `most`.
 std::size_t codePointsIn(std::string_view text, std::size_t most) {
@@ -218,39 +78,55 @@ std::size_t codePointsIn(std::string_view text, std::size_t most) {
   return n;
 }
 
-// Applies the gathered text to the pane's text: the screen clear, the new
-// text, the trim to the last paneBufKeep code points once it passes
-// paneBufLimit bytes. A burst gathered over several messages is applied at
-// once, so where the trim cuts does not depend on how the messages fell.
-void applyToText(terminalTab& tab) {
+// Takes what changed in the pane's terminal into the pane's text and rows:
+// the history added joins the text (trimmed to the last paneBufKeep code
+// points once past paneBufLimit bytes), an emptied pane starts a new epoch.
+void copyOut(terminalTab& tab) {
   PaneOutputState& st = tab.output;
-  if (st.gatheredClear) {
+  PaneSnapshot snap;
+  if (!tab.term->takeChanges(st.epoch, st.bufStart + tab.buf.size(), snap)) return;
+  if (snap.epoch != st.epoch || snap.tailStart != st.bufStart + tab.buf.size()) {
+    // Emptied, or more was added than the terminal keeps: the text starts
+    // again from what it has.
     tab.buf.clear();
-    ++st.epoch;
-    st.bufStart = 0;
+    st.epoch = snap.epoch;
+    st.bufStart = snap.tailStart;
   }
-  if (tab.buf.size() + st.gathered.size() <= paneBufLimit) {
-    tab.buf += st.gathered;
+  const std::string& add = snap.tail;
+  if (tab.buf.size() + add.size() <= paneBufLimit) {
+    tab.buf += add;
   } else {
-    // Where the last paneBufKeep code points of the text and the gathered
-    // text together start, found without joining them first: a gathered
-    // burst is often far larger than what is kept.
-    const std::size_t inGathered = codePointsIn(st.gathered, paneBufKeep);
-    if (inGathered == paneBufKeep) {
-      const std::size_t cut = lastCodePointsStart(st.gathered, paneBufKeep);
+    const std::size_t inAdd = codePointsIn(add, paneBufKeep);
+    if (inAdd == paneBufKeep) {
+      const std::size_t cut = lastCodePointsStart(add, paneBufKeep);
       st.bufStart += tab.buf.size() + cut;
-      tab.buf.assign(st.gathered, cut);
+      tab.buf.assign(add, cut);
     } else {
-      const std::size_t cut = lastCodePointsStart(tab.buf, paneBufKeep - inGathered);
+      const std::size_t cut = lastCodePointsStart(tab.buf, paneBufKeep - inAdd);
       tab.buf.erase(0, cut);
       st.bufStart += cut;
-      tab.buf += st.gathered;
+      tab.buf += add;
     }
   }
-  // Its room is kept for the next burst (bounded by gatheredRoom).
-  st.gathered.clear();
-  st.gatheredClear = false;
-  st.gatheredBytes = 0;
+  st.rows = std::move(snap.rows);
+}
+
+std::string joinRows(const std::vector<std::string>& rows) {
+  std::size_t size = 0;
+  for (const auto& r : rows) size += r.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += "\r\n";
+    out += rows[i];
+  }
+  return out;
+}
+
+std::size_t rowsChars(const std::vector<std::string>& rows, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < to; ++i) n += viewCharsOf(rows[i]) + (i ? 1 : 0);
+  return n;
 }
 
 // How many characters one view step changes. A rich edit pays a large fixed
@@ -291,54 +167,150 @@ DrawCosts& drawCost() {
   return c;
 }
 
-bool inStep(const terminalTab& tab) {
+std::uint64_t bufEnd(const terminalTab& tab) { return tab.output.bufStart + tab.buf.size(); }
+
+// The view's history part reaches the end of the pane's text.
+bool historyNewest(const terminalTab& tab) {
   const PaneOutputState& st = tab.output;
-  return st.staleBytes == 0 && st.liveEpoch == st.epoch && st.liveStart == st.bufStart &&
-         st.liveEnd == st.bufStart + tab.buf.size();
+  return st.liveEpoch == st.epoch && st.liveEnd == bufEnd(tab) && !st.staleFirst;
 }
 
-// The view's end already shows the pane's newest text (for a pane whose text
-// was cleared, the text from before the clear is gone too).
-bool showsNewest(const terminalTab& tab) {
+bool screenCurrent(const terminalTab& tab) {
   const PaneOutputState& st = tab.output;
-  return st.liveEpoch == st.epoch && st.liveEnd == st.bufStart + tab.buf.size() && !st.staleBeforeClear &&
-         (st.liveChars > 0 || st.staleBytes == 0);
+  return st.screenShown && st.viewRows == st.rows;
+}
+
+// The view's end shows the pane's newest text: its history's end and its
+// present screen rows.
+bool showsNewest(const terminalTab& tab) { return historyNewest(tab) && screenCurrent(tab); }
+
+bool caughtUp(const terminalTab& tab) {
+  const PaneOutputState& st = tab.output;
+  return showsNewest(tab) && st.staleBytes == 0 && st.liveStart == st.bufStart;
 }
 
 // A view still needs this message's loop: it differs from its text, or it
 // changed with drawing off and has not been drawn since.
-bool needsWork(const terminalTab& tab) { return !inStep(tab) || tab.output.drawingHeld; }
+bool needsWork(const terminalTab& tab) { return !caughtUp(tab) || tab.output.drawingHeld; }
 
-// Removes about `chars` characters of outdated text from the view's start.
+std::size_t historyChars(const PaneOutputState& st) { return st.staleChars + st.liveChars; }
+
+// Removes about `chars` characters of outdated text. Outdated text that does
+// not join the live part leaves from its end, so what stays is still one
+// run; text trimmed off the pane's text leaves from the view's start.
 void deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   PaneOutputState& st = tab.output;
-  const ViewPiece piece = viewPieceOf(std::string_view(st.shown).substr(0, st.staleBytes), chars);
-  ops.deleteFront(tab.view, piece.chars);
-  st.shown.erase(0, piece.bytes);
-  st.staleBytes -= piece.bytes;
-  st.staleChars -= piece.chars;
-  if (st.staleBytes == 0) st.staleBeforeClear = false;
+  const std::string_view stale = std::string_view(st.shown).substr(0, st.staleBytes);
+  if (st.staleFirst && st.liveChars == 0 && !st.screenShown) {
+    const ViewPiece piece = viewPieceFromEnd(stale, chars);
+    ops.replaceText(tab.view, st.staleChars - piece.chars, st.staleChars, "");
+    st.shown.erase(st.staleBytes - piece.bytes, piece.bytes);
+    st.staleBytes -= piece.bytes;
+    st.staleChars -= piece.chars;
+  } else {
+    const ViewPiece piece = viewPieceOf(stale, chars);
+    ops.deleteFront(tab.view, piece.chars);
+    st.shown.erase(0, piece.bytes);
+    st.staleBytes -= piece.bytes;
+    st.staleChars -= piece.chars;
+  }
+  if (st.staleBytes == 0) {
+    st.staleFirst = false;
+    st.staleChars = 0;
+  }
+}
+
+// Takes the screen rows out of the view, or, when the history's new text is
+// short, puts it in their place together with the present rows in one change.
+void leaveScreen(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
+  PaneOutputState& st = tab.output;
+  const std::size_t from = historyChars(st);
+  const std::uint64_t end = bufEnd(tab);
+  if (!st.staleFirst && st.liveEpoch == st.epoch && st.liveEnd >= st.bufStart && st.liveEnd < end &&
+      end - st.liveEnd <= chars) {
+    const std::string_view add = std::string_view(tab.buf).substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
+    std::string text(add);
+    text += joinRows(st.rows);
+    ops.replaceText(tab.view, from, from + st.screenChars, text);
+    st.shown += add;
+    st.liveChars += viewCharsOf(add);
+    st.liveEnd = end;
+    st.viewRows = st.rows;
+    st.screenChars = rowsChars(st.rows, 0, st.rows.size());
+    return;
+  }
+  ops.replaceText(tab.view, from, from + st.screenChars, "");
+  st.screenShown = false;
+  st.viewRows.clear();
+  st.screenChars = 0;
+}
+
+// Brings the view's screen rows to the present ones: the rows from the
+// first that differs to the last that does, in one change in place.
+void syncScreen(terminalTab& tab, PaneViewOps& ops) {
+  PaneOutputState& st = tab.output;
+  const std::size_t base = historyChars(st);
+  if (!st.screenShown) {
+    ops.appendText(tab.view, joinRows(st.rows));
+    st.screenShown = true;
+    st.viewRows = st.rows;
+    st.screenChars = rowsChars(st.rows, 0, st.rows.size());
+    return;
+  }
+  const std::vector<std::string>& was = st.viewRows;
+  const std::vector<std::string>& now = st.rows;
+  std::size_t first = 0;
+  while (first < was.size() && first < now.size() && was[first] == now[first]) ++first;
+  std::size_t lastWas = was.size(), lastNow = now.size();
+  while (lastWas > first && lastNow > first && was[lastWas - 1] == now[lastNow - 1]) {
+    --lastWas;
+    --lastNow;
+  }
+  // Where each row starts in the view's screen text (its line end before it
+  // counted with the row before).
+  auto startOf = [&](std::size_t row) { return base + rowsChars(was, 0, row) + (row ? 1 : 0); };
+  std::string text;
+  std::size_t from = 0, to = 0;
+  if (lastWas < was.size()) {
+    // Rows stay after the change: each changed row goes in with its line end.
+    from = startOf(first);
+    to = startOf(lastWas);
+    for (std::size_t i = first; i < lastNow; ++i) (text += now[i]) += "\r\n";
+  } else if (first == 0) {
+    from = base;
+    to = base + st.screenChars;
+    text = joinRows(now);
+  } else {
+    // The change reaches the end: each changed row goes in after a line end.
+    from = startOf(first) - 1;
+    to = base + st.screenChars;
+    for (std::size_t i = first; i < lastNow; ++i) (text += "\r\n") += now[i];
+  }
+  ops.replaceText(tab.view, from, to, text);
+  st.viewRows = now;
+  st.screenChars = rowsChars(now, 0, now.size());
 }
 
 // One step toward the pane's text, of about `chars` characters. The order
 // puts the newest text at the end of the view first, then fills in the older
-// text before it, and removes outdated text from the start last.
+// text before it, and removes text trimmed off the pane's text last.
 void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   PaneOutputState& st = tab.output;
-  const std::uint64_t bufEnd = st.bufStart + tab.buf.size();
+  const std::uint64_t end = bufEnd(tab);
   // The live part left the pane's text: all of it is outdated now. So it is
   // when far more new text waits after it than it holds: the view then
   // starts again from the newest text instead of working through the middle.
-  const bool farBehind = bufEnd - st.liveEnd > 4 * static_cast<std::uint64_t>(chars) &&
-                         st.liveEnd - st.liveStart < bufEnd - st.liveEnd;
-  if (st.liveEpoch != st.epoch || st.liveEnd <= st.bufStart || st.liveStart > bufEnd || farBehind) {
-    // After a screen clear the outdated text must not show beside the new.
-    st.staleBeforeClear = st.staleBeforeClear || (st.liveEpoch != st.epoch && !st.shown.empty());
+  const bool farBehind = end - st.liveEnd > 4 * static_cast<std::uint64_t>(chars) &&
+                         st.liveEnd - st.liveStart < end - st.liveEnd;
+  if (st.liveEpoch != st.epoch || st.liveEnd <= st.bufStart || st.liveStart > end || farBehind) {
+    // What the view holds does not join what comes next: it leaves before
+    // anything new comes in.
+    st.staleFirst = st.staleFirst || !st.shown.empty();
     st.staleBytes = st.shown.size();
     st.staleChars += st.liveChars;
     st.liveChars = 0;
     st.liveEpoch = st.epoch;
-    st.liveStart = st.liveEnd = bufEnd;
+    st.liveStart = st.liveEnd = end;
     st.liveStartsWithLoneLf = false;
   } else if (st.liveStart < st.bufStart) {
     // Its start was trimmed away: that part joins the outdated text. A trim
@@ -356,13 +328,13 @@ void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
     st.liveStartsWithLoneLf = false;
   }
   const std::string_view text = tab.buf;
-  // Outdated text is removed last, except when a long flood piled up more of
-  // it than a pane keeps: each restart above adds the live part to it, and a
-  // view that only grew would make every later step dearer.
-  const bool tooStale = st.staleChars > paneBufKeep || st.staleBeforeClear;
-  if (tooStale) {
+  if (st.screenShown && (st.liveEnd != end || st.staleFirst)) {
+    leaveScreen(tab, ops, chars);
+  } else if (st.staleFirst || st.staleChars > paneBufKeep) {
+    // Outdated text that piled up past what a pane keeps goes first too: a
+    // view that only grew would make every later step dearer.
     deleteStale(tab, ops, chars);
-  } else if (st.liveEnd < bufEnd) {
+  } else if (st.liveEnd < end) {
     const std::string_view next = text.substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
     const ViewPiece piece = viewPieceOf(next, chars);
     const std::string_view add = next.substr(0, piece.bytes);
@@ -370,6 +342,8 @@ void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
     st.shown += add;
     st.liveChars += piece.chars;
     st.liveEnd += piece.bytes;
+  } else if (!screenCurrent(tab)) {
+    syncScreen(tab, ops);
   } else if (st.liveStart > st.bufStart) {
     const std::string_view before = text.substr(0, static_cast<std::size_t>(st.liveStart - st.bufStart));
     ViewPiece piece = viewPieceFromEnd(before, chars);
@@ -411,7 +385,7 @@ void stepOnce(terminalTab& tab, PaneViewOps& ops) {
 // after every step.
 bool drawDue(const terminalTab& tab, Clock::time_point now) {
   const PaneOutputState& st = tab.output;
-  return st.drawingHeld && (inStep(tab) || (st.endUndrawn && showsNewest(tab)) ||
+  return st.drawingHeld && (caughtUp(tab) || (st.endUndrawn && showsNewest(tab)) ||
                             now - st.lastDrawn >= outputDrawEvery);
 }
 
@@ -458,24 +432,13 @@ void drawDueViews(const std::vector<std::shared_ptr<terminalTab>>& views, PaneVi
 bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn) {
   const Clock::time_point start = Clock::now();
   const Clock::time_point deadline = start + turn.total;
-  bool rest = false;
-  auto& gathering = queue.gathering;
-  const bool took = gatherQueued(queue, gathering, start, turn.cleaning, rest);
-
-  // A pane whose burst is still partly queued keeps gathering (within
-  // outputHoldBytes) and leaves its text and view alone until the rest is
-  // cleaned, so the view never gets text that the rest would trim away
-  // before it could be seen.
   auto& behind = queue.behind;
-  const std::vector<const terminalTab*> queued = rest ? queue.queuedPanes() : std::vector<const terminalTab*>{};
-  std::erase_if(gathering, [&](const std::shared_ptr<terminalTab>& t) {
-    if (t->closed.load() || t->view == nullptr) return true;
-    if (t->output.gatheredBytes < outputHoldBytes && std::find(queued.begin(), queued.end(), t.get()) != queued.end())
-      return false;
-    applyToText(*t);
+  const std::vector<std::shared_ptr<terminalTab>> changed = queue.take();
+  for (const auto& t : changed) {
+    if (t->closed.load() || t->view == nullptr || !t->term) continue;
+    copyOut(*t);
     if (std::find(behind.begin(), behind.end(), t) == behind.end()) behind.push_back(t);
-    return true;
-  });
+  }
   std::erase_if(behind, [](const auto& t) { return t->closed.load() || t->view == nullptr; });
 
   // Views: first those due to be drawn; then one step each in turn while
@@ -489,18 +452,16 @@ bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn)
   std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return isCurrentPane(behind[i].get()); });
   std::size_t done = 0;
   drawDueViews(behind, ops, deadline, done);
-  // A view still gathering, or just drawn, is left alone in this message.
+  // A view just drawn is left alone in this message, so its paint comes first.
   std::vector<bool> waits(behind.size(), false), stepped(behind.size(), false);
-  for (std::size_t i = 0; i < behind.size(); ++i)
-    waits[i] = behind[i]->output.lastDrawn >= start ||
-               std::find(gathering.begin(), gathering.end(), behind[i]) != gathering.end();
+  for (std::size_t i = 0; i < behind.size(); ++i) waits[i] = behind[i]->output.lastDrawn >= start;
   bool fitting = true;  // once a step does not fit, no later one is tried
   for (const bool newestOnly : {true, false}) {
     for (bool again = true; again && fitting;) {
       again = false;
       for (const std::size_t i : order) {
         terminalTab& tab = *behind[i];
-        if (waits[i] || inStep(tab) || (newestOnly && showsNewest(tab))) continue;
+        if (waits[i] || caughtUp(tab) || (newestOnly && showsNewest(tab))) continue;
         const Clock::duration expected =
             expectedStep(tab.output) + (tab.output.drawingHeld ? Clock::duration{} : drawCost().hold);
         if (!fits(done, expected, deadline)) {
@@ -523,10 +484,16 @@ bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn)
   }
   behind = std::move(waited);
   behind.insert(behind.end(), served.begin(), served.end());
-  return took || rest || !gathering.empty() || !behind.empty();
+  return !changed.empty() || !behind.empty() || queue.pending();
 }
 
-bool outputQueue::viewsBehind() const { return !behind.empty() || !gathering.empty(); }
+bool outputQueue::viewsBehind() const {
+  if (!behind.empty()) return true;
+  std::lock_guard lock(outputLock);
+  return !changedPanes.empty();
+}
+
+std::string paneViewText(const terminalTab& tab) { return tab.buf + joinRows(tab.output.rows); }
 
 std::string keepLastCodePoints(std::string_view text, std::size_t count) {
   std::u32string cps = decodeUtf8(text);

@@ -1,115 +1,70 @@
 #pragma once
-// The one road of pane output from any thread to a pane's view. Writers append
-// to one process-wide queue and wake the user-interface thread at most once
-// per burst. Each output message on the user-interface thread takes what is
-// queued, slice by slice for a bounded time, cleans it into the panes' texts
-// (cheap), then spends a bounded time bringing the views toward those texts
-// (dear: a rich edit control is slow). A view waits until its pane's burst is
-// all cleaned, so text that a trim drops before the view got to it never
-// reaches the view.
+// The one road of pane output from any thread to a pane's view. Writers feed
+// the pane's terminal where the bytes arrive (panes/pane_terminal.hpp), mark
+// the pane changed and wake the user-interface thread at most once per
+// burst. Each output message on the user-interface thread copies out what
+// changed in those panes (cheap), then spends a bounded time bringing the
+// views toward it (dear: a rich edit control is slow). A view shows the
+// pane's history followed by its screen rows, and at every moment its text
+// is one contiguous run of that text, never older text spliced to newer.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "panes/pane_terminal.hpp"
 #include "panes/terminal_tab.hpp"
 
 namespace skarvell {
 
-inline constexpr std::size_t outputOverflowAt = 1200;   // one pane's queued events that trigger a discard
-inline constexpr std::size_t outputOverflowDrop = 400;  // that pane's oldest events discarded then
-inline constexpr std::size_t outputPieceBytes = 48000;   // largest queued text
-inline constexpr std::size_t outputSliceBytes = 128u << 10;  // taken from the queue at a time
-inline constexpr std::size_t paneBufLimit = 160000;      // largest buf still appended to
-inline constexpr std::size_t paneBufKeep = 100000;       // code points kept by a trim
-// Work per output message, cleaning and views together; the rest waits for
-// the next one. Cleaning takes slices while its own share lasts (at least one
-// slice), so a burst of megabytes is spread over several messages.
+// The pane's text (its history) is bounded as the pane's terminal keeps it.
+inline constexpr std::size_t paneBufLimit = historyLimit;  // largest text still appended to
+inline constexpr std::size_t paneBufKeep = historyKeep;    // code points kept by a trim
+// Work per output message; the rest waits for the next one.
 inline constexpr std::chrono::microseconds outputTurnBudget{5000};
-inline constexpr std::chrono::microseconds outputCleanBudget{2000};
-// A view waits for the rest of its pane's burst while less than this was
-// cleaned for the pane meanwhile; past it, a flood that outruns the cleaning
-// still shows its newest text now and then.
-inline constexpr std::size_t outputHoldBytes = 2u << 20;
 // A view that is still catching up is drawn at least this often.
 inline constexpr std::chrono::milliseconds outputDrawEvery{250};
 
-inline constexpr std::string_view throttleNotice = "[Output throttled to keep the app responsive]";
-
-// Where a text comes from. A peer's bytes may leave the pane's filter inside
-// an unfinished sequence; the program's own lines must show regardless.
+// Where a text comes from. The program's own lines must show whatever the
+// peer left behind (a full-screen program, half a sequence).
 enum class OutputOrigin { program, peer };
-
-// One queued chunk for a pane, not yet cleaned; never empty and never larger
-// than outputPieceBytes.
-struct outputEvent {
-  std::shared_ptr<terminalTab> tab;
-  std::string text;
-  OutputOrigin origin = OutputOrigin::program;
-};
 
 class PaneViewOps;
 
-// What one output message may spend: in all, and on cleaning.
+// What one output message may spend.
 struct OutputTurn {
   std::chrono::microseconds total = outputTurnBudget;
-  std::chrono::microseconds cleaning = outputCleanBudget;
 };
 
 class outputQueue {
 public:
-  // Appends a text, split into pieces of at most outputPieceBytes on UTF-8
-  // boundaries, applying the overflow rule to the pane. True when this call
-  // starts a burst, so the caller must post the wake-up (after this returns,
-  // outside the lock). Empty texts and missing or closed panes are ignored
-  // (false).
-  bool append(const std::shared_ptr<terminalTab>& tab, std::string_view text,
-              OutputOrigin origin = OutputOrigin::program);
+  // Marks a pane changed. True when this call starts a burst, so the caller
+  // must post the wake-up (after this returns, outside the lock). Missing or
+  // closed panes are ignored (false).
+  bool append(const std::shared_ptr<terminalTab>& tab);
 
-  struct Batch {
-    std::vector<outputEvent> events;
-    bool remaining = false;  // events were left for another message
-  };
-  // Takes events off the front while their sum stays below `mostBytes` (at
-  // least one). Finding the queue empty clears the pending flag; after taking
-  // something it stays set, because the taker comes back (writers need not
+  // Takes the changed panes. Finding none clears the pending flag; after
+  // taking some it stays set, because the taker comes back (writers need not
   // wake it meanwhile, which keeps a flood from filling the message queue).
-  Batch take(std::size_t mostBytes = outputSliceBytes);
+  std::vector<std::shared_ptr<terminalTab>> take();
 
-  std::size_t size() const;
   bool pending() const;
-  // Panes with queued events.
-  std::vector<const terminalTab*> queuedPanes() const;
-  // Whether some view still differs from its pane's text, or some pane has
-  // cleaned text not yet applied (user-interface thread only).
+  // Whether some pane changed since its view last looked, or some view still
+  // differs from its pane's text (user-interface thread only).
   bool viewsBehind() const;
-  // Texts of the queued events, oldest first (for inspection).
-  std::vector<std::string> texts() const;
-  // Bytes of queued text the overflow rule has discarded so far, all panes
-  // together: a diagnostic for tests and benchmarks of floods.
-  std::uint64_t discardedBytes() const;
 
 private:
-  // Queued events per pane, so a flood in one pane is cut in that pane only.
-  std::size_t& countOf(const terminalTab* tab);
-  void dropOldestOf(const std::shared_ptr<terminalTab>& tab, std::deque<outputEvent>& into);
-
   mutable std::mutex outputLock;
-  std::deque<outputEvent> events;
-  std::vector<std::pair<const terminalTab*, std::size_t>> perPane;  // only panes with events
+  std::vector<std::shared_ptr<terminalTab>> changedPanes;
   bool outputPending = false;
-  std::uint64_t discardedTotal = 0;
 
   // Panes whose views differ from their texts (user-interface thread only).
   friend bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn);
   std::vector<std::shared_ptr<terminalTab>> behind;  // those that waited longest first
-  // Panes with cleaned text not yet applied to their texts.
-  std::vector<std::shared_ptr<terminalTab>> gathering;
 };
 
 // The process-wide queue.
@@ -121,15 +76,15 @@ using OutputWaker = void (*)();
 void setOutputWaker(OutputWaker waker);
 void wakeOutput();
 
-// Queues a text for a pane. Safe on any thread; never waits for the
-// user-interface thread.
+// Feeds a text to a pane's terminal and marks the pane changed. Safe on any
+// thread; never waits for the user-interface thread. A pane with a session
+// log hands it the lines that joined its history.
 void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
                  OutputOrigin origin = OutputOrigin::program);
 
-// The length of the longest prefix of `text` of at most `most` bytes that
-// does not end inside a UTF-8 sequence (a cut through invalid bytes is taken
-// at `most`).
-std::size_t utf8PieceLength(std::string_view text, std::size_t most);
+// The pane's new size in characters, for its terminal (the peer is told by
+// the pane's resize worker).
+void resizePaneTerminal(const std::shared_ptr<terminalTab>& tab, int cols, int rows);
 
 // The window operations the views need, so the pipeline can be driven without
 // a window system. Character positions count as the view does: a code point
@@ -139,6 +94,8 @@ public:
   virtual ~PaneViewOps() = default;
   virtual void insertText(PaneWindow view, std::size_t at, std::string_view text) = 0;
   virtual void appendText(PaneWindow view, std::string_view text) = 0;
+  // Replaces the characters [from, to) with `text`.
+  virtual void replaceText(PaneWindow view, std::size_t from, std::size_t to, std::string_view text) = 0;
   virtual void deleteFront(PaneWindow view, std::size_t chars) = 0;
   virtual void scrollToEnd(PaneWindow view) = 0;
   // Drawing off while a view changes, on again (and the view redrawn) after.
@@ -146,11 +103,15 @@ public:
   virtual void releaseDrawing(PaneWindow view) = 0;
 };
 
-// One output message: takes queued text, cleans it into the panes' texts and
-// brings the views toward them, for about `turn.total` in all. User-interface
-// thread only. True when work remains, so the caller must come back (a
-// re-posted message or a frame timer).
+// One output message: copies out what changed in the panes and brings the
+// views toward it, for about `turn.total` in all. User-interface thread only.
+// True when work remains, so the caller must come back (a re-posted message
+// or a frame timer).
 bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn = {});
+
+// The text a view shows once caught up: the pane's text, then its screen
+// rows joined by CR LF (user-interface thread only).
+std::string paneViewText(const terminalTab& tab);
 
 // The last `count` code points of UTF-8 text (an invalid byte counts as one
 // U+FFFD), as UTF-8.

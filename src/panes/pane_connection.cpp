@@ -17,7 +17,9 @@ std::shared_ptr<terminalTab> makePane(const ConnConfig& settings, std::string ti
       [slot](std::string_view text) {
         if (auto tab = slot->lock()) queueOutput(tab, text, OutputOrigin::peer);
       });
-  auto tab = makeTerminalTab(engine, std::move(title), settings.Protocol);
+  auto tab = settings.Cols > 0 && settings.Rows > 0
+                 ? makeTerminalTab(engine, std::move(title), settings.Protocol, settings.Cols, settings.Rows)
+                 : makeTerminalTab(engine, std::move(title), settings.Protocol);
   *slot = tab;  // set before any task of the engine starts
   return tab;
 }

@@ -9,6 +9,16 @@
 
 namespace skarvell {
 
+namespace {
+
+// Lines reach a log as they join the history; those still on the screen
+// when the log ends are its last lines.
+void logScreenRows(const terminalTab& tab, SessionLog& log) {
+  if (tab.term) log.feed(tab.term->screenText(), true);
+}
+
+}  // namespace
+
 bool paneLogging(const terminalTab& tab) {
   const auto log = tab.log.get();
   return log && log->active();
@@ -33,6 +43,7 @@ void startPaneLog(const std::shared_ptr<terminalTab>& tab, const std::string& fo
   }
   // Said before the log is attached, so the file holds only the session.
   queueOutput(tab, framed("[Logging to " + log->path() + "]"));
+  if (tab->term) tab->term->startLog();
   tab->log.exchange(log);
 }
 
@@ -40,6 +51,7 @@ void stopPaneLog(const std::shared_ptr<terminalTab>& tab) {
   if (!tab) return;
   const auto log = tab->log.exchange(nullptr);
   if (!log) return;
+  logScreenRows(*tab, *log);
   const bool wasActive = log->active();
   log->stop();
   if (wasActive && log->failure().empty()) queueOutput(tab, framed("[Log stopped: " + log->path() + "]"));
@@ -49,7 +61,10 @@ void stopPaneLogs(const std::vector<std::shared_ptr<terminalTab>>& panes) {
   std::vector<std::shared_ptr<SessionLog>> logs;
   for (const auto& tab : panes)
     if (tab)
-      if (auto log = tab->log.exchange(nullptr)) logs.push_back(std::move(log));
+      if (auto log = tab->log.exchange(nullptr)) {
+        logScreenRows(*tab, *log);
+        logs.push_back(std::move(log));
+      }
   for (const auto& log : logs) log->requestStop();
   const auto deadline = std::chrono::steady_clock::now() + logStopWait;
   for (const auto& log : logs) {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "panes/terminal_tab.hpp"
 
 namespace skarvell {
 
@@ -74,8 +73,5 @@ SanitizedText sanitizeTerminal(int& ansi, std::string_view text) {
   return out;
 }
 
-SanitizedText sanitizeTerminal(terminalTab& tab, std::string_view text) {
-  return sanitizeTerminal(tab.ansi, text);
-}
 
 }  // namespace skarvell

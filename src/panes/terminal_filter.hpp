@@ -1,13 +1,11 @@
 #pragma once
-// The pane's display filter: removes terminal control sequences, turns every
+// The session log's filter: removes terminal control sequences, turns every
 // line end into CR LF, drops control bytes and reports a screen clear. The
 // parser state is carried between chunks, so split sequences are still removed.
 #include <string>
 #include <string_view>
 
 namespace skarvell {
-
-struct terminalTab;
 
 // Values of the carried state.
 enum AnsiState : int {
@@ -25,8 +23,5 @@ struct SanitizedText {
 
 // Cleans one chunk with the state in `ansi` (updated in place).
 SanitizedText sanitizeTerminal(int& ansi, std::string_view text);
-
-// Cleans one chunk for a pane, carrying the pane's `ansi`.
-SanitizedText sanitizeTerminal(terminalTab& tab, std::string_view text);
 
 }  // namespace skarvell

@@ -23,7 +23,7 @@ void onTerminalKeys(const std::shared_ptr<terminalTab>& tab, std::string_view te
     // stands in for the pane's input queue, and the row says in the pane what
     // went wrong.
     editFtpLine(tab->ftpInput, text,
-                {[&](std::string_view echo) { queueOutput(tab, echo); },
+                {[&](std::string_view echo) { queueOutput(tab, echo, OutputOrigin::peer); },
                  [&](std::string line) {
                    if (tab->engine) row->send(*tab->engine, line);
                  }});

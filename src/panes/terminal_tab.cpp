@@ -1,12 +1,15 @@
 #include "panes/terminal_tab.hpp"
 
+#include <string_view>
+#include <utility>
+
 namespace skarvell {
 
 std::vector<std::shared_ptr<terminalTab>> tabs;
 int currentTab = -1;
 
 std::shared_ptr<terminalTab> makeTerminalTab(std::shared_ptr<Engine> engine, std::string title,
-                                             std::string proto) {
+                                             std::string proto, int cols, int rows) {
   auto tab = std::make_shared<terminalTab>();
   tab->engine = std::move(engine);
   tab->title = std::move(title);
@@ -14,6 +17,18 @@ std::shared_ptr<terminalTab> makeTerminalTab(std::shared_ptr<Engine> engine, std
   tab->done = DoneSignal::create();
   tab->input = std::make_shared<InputQueue>(inputQueueRoom, tab->done);
   tab->resize = std::make_shared<ResizeQueue>(resizeQueueRoom, tab->done);
+  // Small devices on a serial line end lines with LF alone, and nothing on
+  // their side adds the CR; an FTP pane's text is the program's own.
+  const bool lineDevice = tab->proto == "Console" || tab->proto == "FTP";
+  PaneTerminal::Answer answer;
+  if (tab->proto != "FTP") {
+    // Answers to the peer's queries go in order with typed keys.
+    answer = [queue = std::weak_ptr<InputQueue>(tab->input)](std::string_view bytes) {
+      if (auto q = queue.lock()) q->tryPush(std::string(bytes));
+    };
+  }
+  tab->term = std::make_shared<PaneTerminal>(cols, rows, lineDevice ? LineFeed::firstColumn : LineFeed::sameColumn,
+                                             std::move(answer));
   return tab;
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/cell_size.hpp"
 #include "panes/pane_output_state.hpp"
+#include "panes/pane_terminal.hpp"
 #include "panes/pane_queues.hpp"
 #include "panes/session_log.hpp"
 
@@ -32,11 +33,15 @@ struct terminalTab {
   PaneWindow view = nullptr;     // rich edit view; null: never shown, output dropped
   PaneWindow header = nullptr;   // header button
   std::string title;
-  std::string buf;               // the text the view shows once caught up, UTF-8 (output pipeline)
-  int ansi = 0;                  // output filter state, 0..4 (output pipeline)
+  // The pane's terminal and history, fed by whoever writes to the pane.
+  std::shared_ptr<PaneTerminal> term;
+  std::string buf;               // the history as last copied out, UTF-8 (output pipeline)
   PaneOutputState output;        // the rest of the output pipeline's state
   std::string ftpInput;          // FTP command line being typed
   std::atomic<bool> closed{false};
+  // The peer asked for application cursor keys (DECCKM): arrows send ESC O x.
+  // Set where the pane's terminal runs, read by the key handling.
+  std::atomic<bool> applicationCursorKeys{false};
   std::shared_ptr<InputQueue> input;
   std::shared_ptr<ResizeQueue> resize;
   std::shared_ptr<DoneSignal> done;
@@ -45,9 +50,11 @@ struct terminalTab {
 };
 
 // A new record with its queues made (input: 512 texts, resize: 1 pair, done
-// unsignalled), its title and protocol set and the engine given.
+// unsignalled), its title and protocol set, the engine given and its
+// terminal made at the size given (a serial pane's line feed also returns to
+// the first column; the terminal's answers take the input queue).
 std::shared_ptr<terminalTab> makeTerminalTab(std::shared_ptr<Engine> engine, std::string title,
-                                             std::string proto);
+                                             std::string proto, int cols = 80, int rows = 24);
 
 // Closes a pane for its workers: sets `closed`, then fires `done` (once).
 void markClosed(terminalTab& tab);

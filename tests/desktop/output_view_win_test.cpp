@@ -85,7 +85,7 @@ protected:
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
-      if (!processOutput().pending() && processOutput().size() == 0 && !processOutput().viewsBehind()) return;
+      if (!processOutput().pending() && !processOutput().viewsBehind()) return;
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     ADD_FAILURE() << "output was not worked off";
@@ -119,35 +119,35 @@ TEST_F(OutputView, BurstFromAWorkerIsOneWakeUpAndLandsInOrder) {
   auto tab = pane(0);
   currentTab = 0;
   std::thread writer([tab] {
-    queueOutput(tab, "hello\n");
-    queueOutput(tab, "\x1b[31mworld\x1b[0m\r\n");
-    queueOutput(tab, std::string("caf\xc3\xa9\0\x07!", 8));
+    queueOutput(tab, "hello\r\n", OutputOrigin::peer);
+    queueOutput(tab, "\x1b[31mworld\x1b[0m\r\n", OutputOrigin::peer);
+    queueOutput(tab, std::string("caf\xc3\xa9\0\x07!", 8), OutputOrigin::peer);
   });
   writer.join();
   drain();
   EXPECT_EQ(wakeUps.load(), 1);
   EXPECT_EQ(shown(tab), "hello\nworld\ncaf\u00e9!");
-  EXPECT_EQ(tab->buf, "hello\r\nworld\r\ncaf\xc3\xa9!");
+  EXPECT_EQ(paneViewText(*tab), "hello\r\nworld\r\ncaf\xc3\xa9!");
   EXPECT_NE(GetWindowLongW(static_cast<HWND>(tab->view), GWL_STYLE) & ES_READONLY, 0);
 }
 
 TEST_F(OutputView, AppendsAtTheEndWhereverTheCaretWas) {
   auto tab = pane(0);
-  queueOutput(tab, "0123456789");
+  queueOutput(tab, "0123456789", OutputOrigin::peer);
   drain();
   SendMessageW(static_cast<HWND>(tab->view), EM_SETSEL, 2, 5);  // as a user's selection
-  queueOutput(tab, "X");
+  queueOutput(tab, "X", OutputOrigin::peer);
   drain();
   EXPECT_EQ(shown(tab), "0123456789X");
 }
 
 TEST_F(OutputView, ClearEmptiesTheView) {
   auto tab = pane(0);
-  queueOutput(tab, "old text\n");
+  queueOutput(tab, "old text\r\n", OutputOrigin::peer);
   drain();
-  queueOutput(tab, "abc\x1b[2Jdef");
+  queueOutput(tab, "abc\x1b[2J\x1b[Hdef", OutputOrigin::peer);
   drain();
-  EXPECT_EQ(shown(tab), "abcdef");
+  EXPECT_EQ(shown(tab), "def");
 }
 
 // Only the selected pane is sent EM_SCROLLCARET (the rich edit itself may
@@ -156,9 +156,9 @@ TEST_F(OutputView, TheSelectedPaneFollowsItsOutput) {
   auto selected = pane(0), other = pane(220);
   currentTab = 0;
   std::string lines;
-  for (int i = 0; i < 200; ++i) lines += "line " + std::to_string(i) + "\n";
-  queueOutput(selected, lines);
-  queueOutput(other, lines);
+  for (int i = 0; i < 200; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  queueOutput(selected, lines, OutputOrigin::peer);
+  queueOutput(other, lines, OutputOrigin::peer);
   drain();
   EXPECT_GT(firstVisibleLine(selected), 100);
   EXPECT_EQ(shown(other), shown(selected));
@@ -171,8 +171,8 @@ TEST_F(OutputView, TheSelectedPaneFollowsItsOutput) {
 TEST_F(OutputView, APaneThatIsNotSelectedShowsItsNewestTextAfterAFlood) {
   auto selected = pane(0), other = pane(220);
   currentTab = 0;
-  queueOutput(selected, "quiet\n");
-  for (int i = 0; i < 3000; ++i) queueOutput(other, "line " + std::to_string(i) + " of the flood\n");
+  queueOutput(selected, "quiet\r\n", OutputOrigin::peer);
+  for (int i = 0; i < 3000; ++i) queueOutput(other, "line " + std::to_string(i) + " of the flood\r\n", OutputOrigin::peer);
   drain();
   const HWND view = static_cast<HWND>(other->view);
   const int lines = static_cast<int>(SendMessageW(view, EM_GETLINECOUNT, 0, 0));
@@ -184,18 +184,18 @@ TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
   auto tab = pane(0);
   currentTab = 0;
   std::string lines;
-  for (int i = 0; i < 10; ++i) lines += std::string(99, 'a') + "\n";  // 1010 bytes once cleaned
-  for (int i = 0; i < 170; ++i) queueOutput(tab, lines);
-  queueOutput(tab, "THE END");
+  for (int i = 0; i < 10; ++i) lines += std::string(99, 'a') + "\r\n";
+  for (int i = 0; i < 170; ++i) queueOutput(tab, lines, OutputOrigin::peer);
+  queueOutput(tab, "THE END", OutputOrigin::peer);
   drain();
   EXPECT_LE(tab->buf.size(), 160000u);
   EXPECT_GE(tab->buf.size(), 100000u);
-  EXPECT_EQ(tab->buf.substr(tab->buf.size() - 7), "THE END");
   const std::string view = shown(tab);
   EXPECT_EQ(view.substr(view.size() - 7), "THE END");
+  const std::string text = paneViewText(*tab);
   std::string expected;
-  for (std::size_t i = 0; i < tab->buf.size(); ++i)
-    if (!(tab->buf[i] == '\r' && i + 1 < tab->buf.size() && tab->buf[i + 1] == '\n')) expected += tab->buf[i];
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) expected += text[i];
   EXPECT_EQ(view, expected);
   // Windows' default limit (32,767 characters) would cut the view short;
   // Wine ignores it, so the limit itself is read.
@@ -206,8 +206,8 @@ TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
 
 TEST_F(OutputView, ClosedPaneGetsNothingWhileOthersDo) {
   auto closing = pane(0), open = pane(220);
-  queueOutput(closing, "never shown");
-  queueOutput(open, "shown");
+  queueOutput(closing, "never shown", OutputOrigin::peer);
+  queueOutput(open, "shown", OutputOrigin::peer);
   markClosed(*closing);
   drain();
   EXPECT_EQ(shown(closing), "");

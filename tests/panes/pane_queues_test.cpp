@@ -22,7 +22,7 @@ TEST(PaneQueues, NewRecordHasItsQueues) {
   EXPECT_EQ(tab->resize->capacity(), 1u);
   EXPECT_FALSE(tab->done->signalled());
   EXPECT_FALSE(tab->closed.load());
-  EXPECT_EQ(tab->ansi, 0);
+  EXPECT_NE(tab->term, nullptr);
   EXPECT_EQ(tab->view, nullptr);
 }
 

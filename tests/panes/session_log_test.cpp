@@ -146,7 +146,7 @@ TEST_F(LogFiles, ReadersFeedWhileTheLogIsStartedAndStopped) {
   for (int r = 0; r < 2; ++r)
     readers.emplace_back([&, r] {
       for (int i = 0; go.load() && i < 100000; ++i)
-        queueOutput(tab, "r" + std::to_string(r) + " line " + std::to_string(i) + "\n", OutputOrigin::peer);
+        queueOutput(tab, "r" + std::to_string(r) + " line " + std::to_string(i) + "\r\n", OutputOrigin::peer);
     });
   const std::string logs = joinPath(folder, "logs");
   for (int i = 0; i < 10; ++i) {
@@ -170,7 +170,7 @@ TEST_F(LogFiles, ReadersFeedWhileTheLogIsStartedAndStopped) {
   }
   EXPECT_EQ(files, 10);
   markClosed(*tab);
-  processOutput().take(~std::size_t{0});
+  processOutput().take();
 }
 
 // ---- The writer -----------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "panes/terminal_tab.hpp"
 
 namespace skarvell {
 namespace {
@@ -25,18 +24,18 @@ void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(FilterTable, CleansChunks) {
   const FilterCase& c = GetParam();
-  terminalTab tab;
+  int ansi = 0;
   std::string shown;
   bool clear = false;
   for (const auto& chunk : c.chunks) {
-    SanitizedText out = sanitizeTerminal(tab, chunk);
+    SanitizedText out = sanitizeTerminal(ansi, chunk);
     shown += out.text;
     clear = clear || out.clear;
   }
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(clear, c.clear);
-  EXPECT_GE(tab.ansi, 0);
-  EXPECT_LE(tab.ansi, 4);
+  EXPECT_GE(ansi, 0);
+  EXPECT_LE(ansi, 4);
 }
 
 const std::string esc = "\x1b";
@@ -76,26 +75,27 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"JOutsideSequenceIsText", {"J" + esc + "]J\x07"}, "J", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(Sanitize, StateCarriedPerPane) {
-  terminalTab a, b;
+// Each filter (each log) carries its own state.
+TEST(Sanitize, StateCarriedPerFilter) {
+  int a = 0, b = 0;
   sanitizeTerminal(a, esc + "[3");
-  EXPECT_EQ(a.ansi, ansiCsi);
-  EXPECT_EQ(b.ansi, ansiPlain);
+  EXPECT_EQ(a, ansiCsi);
+  EXPECT_EQ(b, ansiPlain);
   EXPECT_EQ(sanitizeTerminal(b, "1mX").text, "1mX");
   EXPECT_EQ(sanitizeTerminal(a, "1mX").text, "X");
   sanitizeTerminal(a, esc + "]");
-  EXPECT_EQ(a.ansi, ansiOsc);
+  EXPECT_EQ(a, ansiOsc);
   sanitizeTerminal(a, esc);
-  EXPECT_EQ(a.ansi, ansiOscEscape);
+  EXPECT_EQ(a, ansiOscEscape);
 }
 
 TEST(Sanitize, EndlessSequenceSwallowsEverything) {
-  terminalTab tab;
+  int ansi = 0;
   const std::string open = esc + "]";
-  EXPECT_EQ(sanitizeTerminal(tab, open).text, "");
+  EXPECT_EQ(sanitizeTerminal(ansi, open).text, "");
   const std::string junk(1 << 20, 'x');
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(sanitizeTerminal(tab, junk).text, "");
-  EXPECT_EQ(sanitizeTerminal(tab, "\x07ok").text, "ok");
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(sanitizeTerminal(ansi, junk).text, "");
+  EXPECT_EQ(sanitizeTerminal(ansi, "\x07ok").text, "ok");
 }
 
 }  // namespace

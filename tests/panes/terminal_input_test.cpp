@@ -45,29 +45,21 @@ public:
   std::vector<std::string> writes;
 };
 
-std::vector<std::string> queuedFor(const std::shared_ptr<terminalTab>& tab) {
-  std::vector<std::string> texts;
-  for (;;) {
-    auto batch = processOutput().take();
-    for (auto& e : batch.events)
-      if (e.tab == tab) texts.push_back(e.text);
-    if (batch.events.empty()) break;
-  }
-  return texts;
-}
+// What the pane shows: its history and its screen's rows.
+std::string shownIn(const std::shared_ptr<terminalTab>& tab) { return tab->term->text(); }
 
 struct PaneRig {
   explicit PaneRig(const char* proto)
       : out(std::make_shared<test::TextCollector>()),
         engine(Engine::create([c = out](std::string_view t) { (*c)(t); })),
         tab(makeTerminalTab(engine, "title", proto)) {
-    queuedFor(nullptr);  // start from an empty output queue
+    processOutput().take();  // start with no pane marked changed
   }
   ~PaneRig() {
     markClosed(*tab);
     engine->disconnect();
     EXPECT_TRUE(waitForTasks(10s));
-    queuedFor(nullptr);
+    processOutput().take();
   }
   std::shared_ptr<test::TextCollector> out;
   std::shared_ptr<Engine> engine;
@@ -88,17 +80,17 @@ TEST(TerminalInput, FailedSendIsReportedUntilThePaneCloses) {
   PaneRig rig("SSH");
   startPaneWorkers(rig.tab);
   onTerminalKeys(rig.tab, "x");
-  std::vector<std::string> texts;
-  for (int i = 0; i < 200 && texts.empty(); ++i) {
+  std::string text;
+  for (int i = 0; i < 200 && text.empty(); ++i) {
     std::this_thread::sleep_for(10ms);
-    texts = queuedFor(rig.tab);
+    text = shownIn(rig.tab);
   }
-  EXPECT_EQ(texts, std::vector<std::string>{framed("[Input] not connected")});
+  EXPECT_EQ(text, "[Input] not connected\r\n");  // and the cursor on the empty row below
   markClosed(*rig.tab);
   ASSERT_TRUE(waitForTasks(10s));  // both workers ended on done
   onTerminalKeys(rig.tab, "y");   // queued, but no worker takes it any more
   std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(queuedFor(rig.tab).empty());
+  EXPECT_EQ(shownIn(rig.tab), text);
 }
 
 TEST(TerminalInput, StalledConnectionFillsTheQueueThenRefuses) {
@@ -110,9 +102,9 @@ TEST(TerminalInput, StalledConnectionFillsTheQueueThenRefuses) {
   onTerminalKeys(rig.tab, "first");  // taken by the worker, which then blocks in send
   for (int i = 0; i < 200 && rig.tab->input->size() != 0; ++i) std::this_thread::sleep_for(5ms);
   for (int i = 0; i < 512; ++i) onTerminalKeys(rig.tab, "k");
-  EXPECT_TRUE(queuedFor(rig.tab).empty());
+  EXPECT_EQ(shownIn(rig.tab), "");
   onTerminalKeys(rig.tab, "refused");
-  EXPECT_EQ(queuedFor(rig.tab), std::vector<std::string>{framed(inputQueueFullNotice)});
+  EXPECT_EQ(shownIn(rig.tab), std::string(inputQueueFullNotice) + "\r\n");
   EXPECT_EQ(rig.tab->input->size(), 512u);
 }
 
@@ -122,7 +114,7 @@ TEST(TerminalInput, FtpPaneEchoesAndRunsLines) {
   onTerminalKeys(rig.tab, "w");
   onTerminalKeys(rig.tab, "d");
   onTerminalKeys(rig.tab, "\r");
-  EXPECT_EQ(queuedFor(rig.tab), (std::vector<std::string>{"p", "w", "d", "\r\n"}));
+  EXPECT_EQ(shownIn(rig.tab), "pwd\r\n");
   // Without an FTP connection the shell answers that it is not connected.
   EXPECT_TRUE(rig.out->waitFor("[FTP] Not connected.", 5s)) << rig.out->text();
   EXPECT_EQ(rig.tab->input->size(), 0u);  // nothing went to the input queue

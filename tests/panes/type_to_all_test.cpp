@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ using Panes = TypeToAll::Panes;
 // What one pane got: its input queue's texts, and the texts it showed.
 struct Got {
   std::vector<std::string> keys;
-  std::vector<std::string> shown;
+  std::string shown;  // what the pane shows
   bool operator==(const Got&) const = default;
   friend void PrintTo(const Got& got, std::ostream* out) {
     *out << "{keys " << testing::PrintToString(got.keys) << ", shown " << testing::PrintToString(got.shown) << "}";
@@ -28,13 +30,15 @@ std::vector<Got> drain(const Panes& panes) {
   std::vector<Got> got(panes.size());
   for (std::size_t i = 0; i < panes.size(); ++i)
     while (auto text = panes[i]->input->tryPop()) got[i].keys.push_back(*text);
-  for (;;) {
-    auto batch = processOutput().take();
-    if (batch.events.empty()) break;
-    for (auto& e : batch.events)
-      for (std::size_t i = 0; i < panes.size(); ++i)
-        if (e.tab == panes[i]) got[i].shown.push_back(e.text);
+  // What each pane shows that it did not at the last look.
+  static std::map<const terminalTab*, std::string> seen;
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    const std::string now = panes[i]->term->text();
+    std::string& before = seen[panes[i].get()];
+    got[i].shown = now.rfind(before, 0) == 0 ? now.substr(before.size()) : now;
+    before = now;
   }
+  processOutput().take();
   return got;
 }
 
@@ -91,7 +95,7 @@ TEST(TypeToAll, FullQueueOfOnePaneHoldsNoOtherBack) {
   EXPECT_EQ(got[0], (Got{{"k"}, {}}));
   EXPECT_EQ(got[1].keys.size(), inputQueueRoom);
   EXPECT_EQ(got[1].keys.back(), "x");
-  EXPECT_EQ(got[1].shown, std::vector<std::string>{framed(inputQueueFullNotice)});
+  EXPECT_EQ(got[1].shown, std::string(inputQueueFullNotice) + "\r\n");
   EXPECT_EQ(got[2], (Got{{"k"}, {}}));
 }
 

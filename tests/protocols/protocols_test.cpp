@@ -66,10 +66,12 @@ TEST(ProtocolTable, OnlyExactStoredNamesAreKnown) {
 
 // Only the pseudo console follows the pane's size; the others keep the
 // default that does nothing.
-TEST(ProtocolTable, OnlySSHResizesAndOnlyFTPHasItsOwnSend) {
+// SSH tells the pseudo console, Telnet the peer (NAWS); a serial line and FTP
+// have no size to tell.
+TEST(ProtocolTable, OnlySSHAndTelnetResizeAndOnlyFTPHasItsOwnSend) {
   for (const ProtocolRow* row : protocolRows()) {
     SCOPED_TRACE(std::string(row->name));
-    EXPECT_EQ(row->resize == resizeStream, row->id == Protocol::ssh);
+    EXPECT_EQ(row->resize == resizeStream, row->id == Protocol::ssh || row->id == Protocol::telnet);
     EXPECT_EQ(row->send == sendToStream, row->id != Protocol::ftp);
   }
 }

@@ -1,0 +1,140 @@
+#include "panes/pane_terminal.hpp"
+
+#include <utility>
+
+#include "panes/output_text.hpp"
+
+namespace skarvell {
+
+PaneTerminal::PaneTerminal(int cols, int rows, LineFeed lineFeed, Answer answer)
+    : term(cols, rows, *this, lineFeed), answerTo(std::move(answer)) {}
+
+bool PaneTerminal::feed(std::string_view bytes, bool program, std::string* logLines) {
+  std::lock_guard lock(mu);
+  logSink = logLines;
+  if (program) {
+    // The program's own lines show whatever the peer left: a full-screen
+    // program's alternate screen, a scroll region, half a sequence. They
+    // start on a fresh line, so their own leading line end would only add a
+    // blank one.
+    term.resetForLocalText();
+    if (bytes.substr(0, 2) == "\r\n") bytes.remove_prefix(2);
+  }
+  term.feed(bytes);
+  logSink = nullptr;
+  changed = true;
+  return term.applicationCursorKeys();
+}
+
+void PaneTerminal::resize(int cols, int rows, std::string* logLines) {
+  std::lock_guard lock(mu);
+  if (cols == term.cols() && rows == term.rows()) return;
+  logSink = logLines;
+  term.resize(cols, rows);
+  logSink = nullptr;
+  changed = true;
+}
+
+void PaneTerminal::historyLine(std::string_view line) {
+  const std::size_t before = kept.size();
+  kept.reserve(before + line.size() + 2);
+  kept += line;
+  kept += "\r\n";
+  if (beforeLog > 0) --beforeLog;
+  else if (logSink) logSink->append(kept, before, std::string::npos);
+  // Lines are never changed once kept; only the oldest leave. Text of wide
+  // characters holds more than historyLimit bytes even when trimmed, so it is
+  // trimmed again only once it grew by trimAgainAfter.
+  if (kept.size() > historyLimit && kept.size() > trimmedSize + trimAgainAfter) {
+    const std::size_t cut = lastCodePointsStart(kept, historyKeep);
+    kept.erase(0, cut);
+    keptStart += cut;
+    trimmedSize = kept.size();
+  }
+}
+
+void PaneTerminal::cleared() {
+  kept.clear();
+  keptStart = 0;
+  trimmedSize = 0;
+  ++epochCount;
+}
+
+void PaneTerminal::answer(std::string_view bytes) {
+  if (answerTo) answerTo(bytes);
+}
+
+bool PaneTerminal::takeChanges(std::uint64_t haveEpoch, std::uint64_t haveEnd, PaneSnapshot& out) {
+  std::lock_guard lock(mu);
+  if (!changed) return false;
+  changed = false;
+  out.epoch = epochCount;
+  const std::uint64_t end = keptStart + kept.size();
+  std::uint64_t from = keptStart;
+  if (haveEpoch == epochCount && haveEnd >= keptStart && haveEnd <= end) from = haveEnd;
+  out.tailStart = from;
+  out.tail.assign(kept, static_cast<std::size_t>(from - keptStart), std::string::npos);
+  out.rows = shownRowsLocked();
+  return true;
+}
+
+std::vector<std::string> PaneTerminal::shownRowsLocked() const {
+  const int shown = term.shownRows();
+  std::vector<std::string> rows(static_cast<std::size_t>(shown));
+  for (int r = 0; r < shown; ++r) rows[static_cast<std::size_t>(r)] = term.rowText(r);
+  // The cursor's row keeps its blanks up to the cursor: a prompt's trailing
+  // blank shows, as on any terminal.
+  const TerminalCursor at = term.cursor();
+  if (at.row < shown) {
+    auto blank = [&](int col) {
+      const TerminalCell c = term.cell(at.row, col);
+      return c.width == 1 && (c.ch == 0 || c.ch == U' ') && c.marks.empty();
+    };
+    int used = term.cols();
+    while (used > 0 && blank(used - 1)) --used;
+    if (at.col > used) rows[static_cast<std::size_t>(at.row)].append(static_cast<std::size_t>(at.col - used), ' ');
+  }
+  return rows;
+}
+
+std::string PaneTerminal::text() const {
+  std::lock_guard lock(mu);
+  std::string out = kept;
+  const std::vector<std::string> rows = shownRowsLocked();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += "\r\n";
+    out += rows[i];
+  }
+  return out;
+}
+
+void PaneTerminal::startLog() {
+  std::lock_guard lock(mu);
+  beforeLog = term.cursor().row;
+}
+
+std::string PaneTerminal::screenText() const {
+  std::lock_guard lock(mu);
+  std::string out;
+  const int shown = term.shownRows();
+  for (int r = beforeLog; r < shown; ++r) {
+    out += term.rowText(r);
+    out += "\r\n";
+  }
+  // A fresh prompt's empty last row is not a line of the session.
+  if (out.size() >= 4 && out.compare(out.size() - 4, 4, "\r\n\r\n") == 0) out.resize(out.size() - 2);
+  if (out == "\r\n") out.clear();
+  return out;
+}
+
+bool PaneTerminal::applicationCursorKeys() const {
+  std::lock_guard lock(mu);
+  return term.applicationCursorKeys();
+}
+
+std::string PaneTerminal::history() const {
+  std::lock_guard lock(mu);
+  return kept;
+}
+
+}  // namespace skarvell

@@ -1,0 +1,92 @@
+#pragma once
+// A pane's terminal and its history, shared by the threads that write to the
+// pane (its peer's reader above all) and the user-interface thread that
+// shows it. Writers feed the terminal where the bytes arrive, under the
+// pane's own lock, so a reader is never slower than its terminal and nothing
+// waits in a queue to be thrown away. The user-interface thread copies out
+// only what changed since it last looked: the history added and the screen
+// rows a view shows.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/terminal.hpp"
+
+namespace skarvell {
+
+// A pane's history is bounded as its text always was: past historyLimit
+// bytes it keeps the last historyKeep code points.
+inline constexpr std::size_t historyLimit = 160000;
+inline constexpr std::size_t historyKeep = 100000;
+// Kept text that is still past historyLimit once trimmed (wide characters)
+// is trimmed again after growing by this much.
+inline constexpr std::size_t trimAgainAfter = 64u << 10;
+
+// What the user-interface thread copies out of a pane.
+struct PaneSnapshot {
+  std::uint64_t epoch = 0;       // counts the times the pane was emptied
+  std::uint64_t tailStart = 0;   // stream offset of tail's first byte
+  std::string tail;              // history bytes from tailStart to its end
+  std::vector<std::string> rows;  // the screen rows a view shows, without line ends
+};
+
+class PaneTerminal final : private TerminalEvents {
+public:
+  // `answer` takes the terminal's answers to the peer's queries (any thread
+  // that feeds, under the pane's lock: it must not wait).
+  using Answer = std::function<void(std::string_view)>;
+  PaneTerminal(int cols, int rows, LineFeed lineFeed, Answer answer);
+
+  // Feeds bytes. `program`: the program's own text, which first brings the
+  // terminal to a known state on a fresh line. When `logLines` is given, the
+  // lines that joined the history are appended to it, each with CR LF.
+  // Returns whether the peer now wants application cursor keys.
+  bool feed(std::string_view bytes, bool program, std::string* logLines = nullptr);
+
+  // The pane's new size in characters.
+  void resize(int cols, int rows, std::string* logLines = nullptr);
+
+  // Copies what changed since the caller's copy of the history, which ends
+  // at `haveEnd` of epoch `haveEpoch`: the history added (all of it when the
+  // caller's copy is from another epoch or ended before what is kept) and
+  // the shown rows. False, copying nothing, when nothing changed since the
+  // last call.
+  bool takeChanges(std::uint64_t haveEpoch, std::uint64_t haveEnd, PaneSnapshot& out);
+
+  // A log starts now: the rows above the cursor were shown before it and
+  // stay out of it, when they join the history or in screenText().
+  void startLog();
+
+  // The screen rows a view shows, each with CR LF, but those from before the
+  // log started: what a log gets when it stops before they joined the history.
+  std::string screenText() const;
+
+  bool applicationCursorKeys() const;
+
+  // For inspection: the history as kept, and the whole text a caught-up
+  // view shows (the history, then the shown rows joined by CR LF).
+  std::string history() const;
+  std::string text() const;
+
+private:
+  std::vector<std::string> shownRowsLocked() const;
+  void historyLine(std::string_view line) override;
+  void cleared() override;
+  void answer(std::string_view bytes) override;
+
+  mutable std::mutex mu;
+  Terminal term;
+  const Answer answerTo;
+  std::string kept;              // the history: lines each ending with CR LF
+  std::uint64_t keptStart = 0;   // stream offset of kept's first byte
+  std::size_t trimmedSize = 0;   // kept's size after its last trim
+  int beforeLog = 0;             // rows at the screen's top from before the log started
+  std::uint64_t epochCount = 0;
+  bool changed = true;
+  std::string* logSink = nullptr;  // set while a feed collects lines for a log
+};
+
+}  // namespace skarvell
