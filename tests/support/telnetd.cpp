@@ -4,11 +4,11 @@
 
 namespace skarvell::test {
 
-Telnetd::Telnetd() {
+Telnetd::Telnetd(const std::string& loginProgram) {
   for (int attempt = 0; attempt < 3 && !succeeded; ++attempt) {
     portNumber = freeLoopbackPort();
     const std::string cmd = "exec busybox telnetd -F -p " + std::to_string(portNumber) +
-                            " -b 127.0.0.1 -l /bin/sh";
+                            " -b 127.0.0.1 -l " + loginProgram;
     if (!daemon.start(cmd)) {
       reason = "could not start busybox telnetd";
       continue;

@@ -8,8 +8,10 @@ namespace skarvell::test {
 
 class Telnetd {
 public:
-  // Starts "busybox telnetd -F -p PORT -b 127.0.0.1 -l /bin/sh".
-  Telnetd();
+  // Starts "busybox telnetd -F -p PORT -b 127.0.0.1 -l LOGIN": each
+  // connection runs the host program `loginProgram` (a path, no arguments)
+  // on a terminal of its own.
+  explicit Telnetd(const std::string& loginProgram = "/bin/sh");
   bool ok() const { return succeeded; }
   int port() const { return portNumber; }
   std::string why() const { return reason; }

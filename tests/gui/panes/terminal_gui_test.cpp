@@ -1,0 +1,483 @@
+// Each Telnet pane of the real program is a terminal: a real busybox ash
+// edits its command line in place, full-screen programs (vi, top) draw and
+// leave the history as it was, and scripted peers send the bytes that a
+// simple line filter gets wrong (split line ends, cursor addressing, floods).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <richedit.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "pane_gui_rig.hpp"
+#include "panes/pane_grid.hpp"
+#include "support/host_process.hpp"
+#include "support/script_server.hpp"
+#include "support/telnetd.hpp"
+
+namespace skarvell::gui {
+namespace {
+
+using test::ScriptPeer;
+using test::ScriptServer;
+
+const std::string prompt = "ash$ ";
+
+std::size_t countOf(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+    lines.push_back(text.substr(from, at - from));
+    from = at + 2;
+  }
+  lines.push_back(text.substr(from));
+  return lines;
+}
+
+// Where a view puts its character `index` (EM_POSFROMCHAR), in client pixels.
+POINT charPosition(HWND view, std::size_t index) {
+  const LRESULT packed = sendMessage(view, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+  return POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+}
+
+// The characters a view counts in a text it shows: UTF-16 units, a CR LF as one.
+std::size_t viewChars(const std::string& text) {
+  return widenText(text).size() - countOf(text, "\r\n");
+}
+
+// A key as the keyboard posts it to the view: down, then up. The program's
+// message loop makes its character (WM_CHAR), if it has one, as it does for
+// a real key. A key the view takes on its way down owns the characters
+// until its release, so the release matters.
+void press(App& program, HWND view, UINT key) {
+  PostMessageW(view, WM_KEYDOWN, key, 1);
+  PostMessageW(view, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  program.sync();
+}
+
+// A pane on a real busybox ash with its line editing, over a real telnetd,
+// in a folder of the test's own: the prompt is "ash$ ", and nothing of the
+// machine's shell set-up is read.
+class AshPane : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder = test::makeHostTempDir("terminal-gui");
+    const std::string login = folder + "/login.sh";
+    ASSERT_TRUE(test::writeHostFile(folder + "/.ashrc", ""));
+    ASSERT_TRUE(test::writeHostFile(login, "#!/bin/sh\ncd " + folder + " || exit 1\n" +
+                                               "exec env -i HOME=" + folder + " ENV=" + folder +
+                                               "/.ashrc TERM=xterm PS1='" + prompt +
+                                               "' PATH=/usr/bin:/bin busybox ash -i\n"));
+    ASSERT_TRUE(test::runHostShell("chmod 755 " + login));
+    server = std::make_unique<test::Telnetd>(login);
+    ASSERT_TRUE(server->ok()) << server->why();
+    rig = std::make_unique<PaneRig>();
+    ASSERT_TRUE(rig->ready());
+    ASSERT_TRUE(rig->program().resizeClient(1280, 800));
+    ASSERT_TRUE(rig->connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server->port())))
+        << rig->lastMessage();
+    ASSERT_TRUE(waitUntil([&] { return endsWith(text(), prompt); }, 20s)) << text();
+  }
+
+  void TearDown() override {
+    if (rig) rig->program().close();
+    if (!folder.empty()) test::runHostShell("rm -rf " + folder);
+  }
+
+  std::string text() const { return rig->paneText(0); }
+  HWND view() const { return rig->view(0); }
+  App& program() { return rig->program(); }
+
+  // Types a command line and Enter; true once `output` shows and the prompt
+  // is back after it.
+  bool run(const std::string& command, const std::string& output, std::chrono::milliseconds limit = 20s) {
+    rig->type(0, command + "\r");
+    return waitUntil(
+        [&] {
+          const std::string now = text();
+          const std::size_t at = now.rfind(output);
+          return at != std::string::npos && endsWith(now, prompt) && now.size() > at + output.size();
+        },
+        limit);
+  }
+
+  // `stty size` as the shell sees its terminal: {columns, rows}, {0, 0} when
+  // no answer came.
+  ToldSize sttySize() {
+    const std::string tag = "size-" + std::to_string(++sizeQueries);
+    if (!run("echo " + tag + " $(stty size)", "\r\n" + tag + " ")) return {};
+    const std::string now = text();
+    const std::size_t at = now.rfind("\r\n" + tag + " ");
+    char* end = nullptr;
+    const long rows = std::strtol(now.c_str() + at + tag.size() + 3, &end, 10);
+    return {static_cast<int>(std::strtol(end, nullptr, 10)), static_cast<int>(rows)};
+  }
+
+  std::string folder;
+  std::unique_ptr<test::Telnetd> server;
+  std::unique_ptr<PaneRig> rig;
+  int sizeQueries = 0;
+};
+
+TEST_F(AshPane, CommandLineEditsLeaveTheLineAsTheShellHasIt) {
+  ASSERT_TRUE(test::writeHostFile(folder + "/zqfile-unique.txt", "completed-file-content\n"));
+  // An earlier line that has scrolled into the history: the shell's erasing
+  // of the rest of the screen must leave it.
+  ASSERT_TRUE(run("echo banner-$((40+2)); busybox seq 1 100", "\r\n100\r\n"));
+
+  // Backspace: ash rubs the X out (BS, then ESC [ J) and the d takes its place.
+  rig->type(0, "echo abcX");
+  press(program(), view(), VK_BACK);
+  rig->type(0, "d");
+  press(program(), view(), VK_RETURN);
+  ASSERT_TRUE(waitUntil([&] { return endsWith(text(), "\r\nabcd\r\n" + prompt); })) << text();
+
+  // Two steps left, then an insertion: ash redraws the rest of the line.
+  rig->type(0, "echo 12");
+  press(program(), view(), VK_LEFT);
+  press(program(), view(), VK_LEFT);
+  rig->type(0, "0");
+  press(program(), view(), VK_RETURN);
+  ASSERT_TRUE(waitUntil([&] { return endsWith(text(), "\r\n012\r\n" + prompt); })) << text();
+
+  // Tab completes the only name that starts so.
+  rig->type(0, "cat zq");
+  press(program(), view(), VK_TAB);
+  press(program(), view(), VK_RETURN);
+  ASSERT_TRUE(waitUntil([&] { return endsWith(text(), "\r\ncompleted-file-content\r\n" + prompt); })) << text();
+
+  const std::string all = text();
+  EXPECT_EQ(countOf(all, prompt + "echo abcd\r\nabcd\r\n"), 1u) << all;
+  EXPECT_EQ(countOf(all, "abcX"), 0u) << all;
+  EXPECT_EQ(countOf(all, prompt + "echo 012\r\n012\r\n"), 1u) << all;
+  EXPECT_EQ(countOf(all, "echo 12"), 0u) << all;
+  EXPECT_EQ(countOf(all, "zqfile-unique.txt"), 1u) << all;
+  EXPECT_EQ(countOf(all, prompt + "cat zqfile-unique.txt"), 1u) << all;
+  // Every earlier line where it was: the program's banner and the first output.
+  EXPECT_EQ(all.rfind("Skarvell - Network Terminal\r\n", 0), 0u) << all;
+  EXPECT_EQ(countOf(all, "\r\nbanner-42\r\n1\r\n2\r\n"), 1u) << all;
+  EXPECT_EQ(countOf(all, "\r\n100\r\n" + prompt + "echo abcd\r\n"), 1u) << all;
+}
+
+TEST_F(AshPane, ProgressMeterRewritesItsOneLine) {
+  ASSERT_TRUE(run("echo before-$((2+3))", "\r\nbefore-5\r\n"));
+  ASSERT_TRUE(run("printf 'a 10%%\\r a 20%%\\r a 30%%\\r\\n'", "\r\n a 30%\r\n")) << text();
+  const std::string all = text();
+  EXPECT_EQ(countOf(all, "\r\n a 30%\r\n" + prompt), 1u) << all;
+  for (const std::string& line : linesOf(all)) {
+    EXPECT_NE(line.rfind("a 10%", 0), 0u) << all;
+    EXPECT_NE(line.rfind(" a 20%", 0), 0u) << all;
+  }
+  EXPECT_NE(all.find("\r\nbefore-5\r\n"), std::string::npos) << all;
+}
+
+TEST_F(AshPane, ViEditsAFileAndLeavesTheHistory) {
+  ASSERT_TRUE(test::writeHostFile(folder + "/notes.txt", "first line\nsecond line\n"));
+  const ToldSize size = sttySize();
+  ASSERT_GT(size.rows, 5) << text();
+  ASSERT_TRUE(run("echo before-vi-$((3*3))", "\r\nbefore-vi-9\r\n"));
+
+  rig->type(0, "busybox vi notes.txt\r");
+  // vi's screen is the pane's last rows: the file's lines, a ~ on each row
+  // past the file, the status line on the bottom row.
+  std::vector<std::string> lines;
+  const bool drawn = waitUntil(
+      [&] {
+        lines = linesOf(text());
+        return lines.size() >= static_cast<std::size_t>(size.rows) &&
+               lines.back().find("notes.txt") != std::string::npos &&
+               lines[lines.size() - 2] == "~";
+      },
+      20s);
+  ASSERT_TRUE(drawn) << text();
+  const std::size_t top = lines.size() - static_cast<std::size_t>(size.rows);
+  EXPECT_EQ(lines[top], "first line") << text();
+  EXPECT_EQ(lines[top + 1], "second line") << text();
+  for (std::size_t i = top + 2; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], "~") << i << "\n" << text();
+
+  // Insert a line before the first one, leave insert mode, write and quit.
+  rig->type(0, "i");
+  rig->type(0, "added by the test\r");
+  press(program(), view(), VK_ESCAPE);
+  // vi reads an ESC followed at once by more as one key's sequence.
+  std::this_thread::sleep_for(300ms);
+  rig->type(0, ":wq\r");
+  const std::string file = folder + "/notes.txt";
+  EXPECT_TRUE(waitUntil([&] { return test::readHostFile(file) == "added by the test\nfirst line\nsecond line\n"; },
+                        15s))
+      << test::readHostFile(file);
+  ASSERT_TRUE(run("echo after-vi-$((4*4))", "\r\nafter-vi-16\r\n")) << text();
+  const std::string all = text();
+  EXPECT_NE(all.find("\r\nbefore-vi-9\r\n"), std::string::npos) << all;
+  EXPECT_EQ(all.rfind("Skarvell - Network Terminal\r\n", 0), 0u) << all;
+}
+
+TEST_F(AshPane, TopRefreshesInPlace) {
+  // A marker that scrolls off the screen into the history: top's clearing
+  // of the screen from its top left corner must leave it there.
+  ASSERT_TRUE(run("echo before-top-$((5*5)); busybox seq 1 100", "\r\n100\r\n"));
+  rig->type(0, "busybox top -d 1\r");
+  ASSERT_TRUE(waitUntil([&] { return text().find("Mem:") != std::string::npos; }, 20s)) << text();
+  std::this_thread::sleep_for(300ms);
+  const std::size_t first = linesOf(text()).size();
+  // Over about three refreshes the view keeps one screenful: no frame is
+  // pushed into the history (that would add a screenful each second). A
+  // process that comes or goes may move the last row holding text by one.
+  std::size_t most = first;
+  for (int i = 0; i < 14; ++i) {
+    std::this_thread::sleep_for(250ms);
+    const std::string now = text();
+    most = std::max(most, linesOf(now).size());
+    EXPECT_EQ(countOf(now, "Mem:"), 1u) << now;
+  }
+  EXPECT_LE(most, first + 1) << "lines at the first frame " << first << ", at most " << most << "\n" << text();
+  rig->type(0, "q");
+  ASSERT_TRUE(run("echo after-top-$((6*6))", "\r\nafter-top-36\r\n")) << text();
+  EXPECT_NE(text().find("\r\nbefore-top-25\r\n"), std::string::npos) << text();
+}
+
+TEST_F(AshPane, SttySizeIsThePaneSizeBeforeAndAfterAResize) {
+  // Lines of every printable character, as many as the program's own and
+  // the shell's lines together: measuredViewCell's median is their width,
+  // the width the program counts in (the view's font may be proportional).
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable += c;
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += printable + "\n";
+  ASSERT_TRUE(test::writeHostFile(folder + "/printable.txt", lines));
+  ASSERT_TRUE(run("cat printable.txt", "\r\n" + printable + "\r\n"));
+  const ViewCell cell = measuredViewCell(view());
+  ASSERT_GT(cell.width, 0);
+  ASSERT_GT(cell.height, 0);
+
+  const CellSize want = paneCharacters(1, 1280, 800, {96, cell.width, cell.height});
+  const ToldSize told = sttySize();
+  // The columns within 4 %: the program shares out a run of every printable
+  // character, this test measures lines of the pane's text.
+  EXPECT_NEAR(told.columns, want.cols, want.cols / 25 + 1) << text();
+  EXPECT_EQ(told.rows, want.rows) << text();
+  // A line as wide as the pane was told stays one line of the view: its
+  // first and last characters on one display line, the last inside.
+  std::string full;
+  for (int i = 0; i < told.columns; ++i) full += printable[static_cast<std::size_t>(i) % printable.size()];
+  ASSERT_TRUE(test::writeHostFile(folder + "/full.txt", full + "\n"));
+  ASSERT_TRUE(run("cat full.txt", "\r\n" + full + "\r\n"));
+  const std::string shown = text();
+  const std::size_t first = viewChars(shown.substr(0, shown.rfind("\r\n" + full + "\r\n") + 2));
+  // The line starts a display line of the view, and that display line holds
+  // all of it.
+  const LRESULT line = sendMessage(view(), EM_LINEFROMCHAR, static_cast<WPARAM>(first));
+  ASSERT_EQ(sendMessage(view(), EM_LINEINDEX, static_cast<WPARAM>(line)), static_cast<LRESULT>(first));
+  EXPECT_EQ(sendMessage(view(), EM_LINELENGTH, static_cast<WPARAM>(first)), static_cast<LRESULT>(full.size()));
+  const POINT left = charPosition(view(), first);
+  const POINT right = charPosition(view(), first + full.size() - 1);
+  RECT area{};
+  GetClientRect(view(), &area);
+  EXPECT_EQ(left.y, right.y) << "a line of " << told.columns << " characters wraps in a view "
+                             << area.right << " pixels wide";
+  EXPECT_LE(right.x + cell.width, area.right + 0.5) << "the last column ends past the view";
+  EXPECT_LE(told.rows * cell.height, area.bottom) << text();
+
+  ASSERT_TRUE(program().resizeClient(1000, 700));
+  const CellSize now = paneCharacters(1, 1000, 700, {96, cell.width, cell.height});
+  ASSERT_NE(now.rows, want.rows);
+  // The peer is told by the pane's resize worker: ask until it has been.
+  ToldSize after;
+  waitUntil(
+      [&] {
+        after = sttySize();
+        return after.rows == now.rows;
+      },
+      20s);
+  EXPECT_EQ(after.rows, now.rows) << text();
+  EXPECT_NEAR(after.columns, now.cols, now.cols / 25 + 1) << text();
+}
+
+// Scripted peers: bytes sent in pieces with a pause between, and the pane's
+// text they must leave.
+struct PeerCase {
+  const char* name;
+  std::vector<std::string> pieces;
+  std::string shows;                  // the pane's text holds this
+  std::vector<std::string> never;     // and none of these
+};
+
+// More lines than a pane has rows, so that what came before is in the history.
+std::string fillerLines(int count) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i) lines += "filler " + std::to_string(i) + "\r\n";
+  return lines;
+}
+
+void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.name; }
+
+class ScriptedPeer : public ::testing::TestWithParam<PeerCase> {};
+
+TEST_P(ScriptedPeer, ShowsTheIntendedText) {
+  const PeerCase& c = GetParam();
+  ScriptServer server([&](ScriptPeer& peer) {
+    for (const std::string& piece : c.pieces) {
+      if (!peer.send(piece)) return;
+      std::this_thread::sleep_for(300ms);
+    }
+    peer.send("\r\nscript-end");
+    peer.waitClosed(60s);
+  });
+  PaneRig rig;
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "script-end")) << rig.paneText(0);
+  const std::string all = rig.paneText(0);
+  EXPECT_NE(all.find(c.shows), std::string::npos) << all;
+  for (const std::string& bad : c.never) EXPECT_EQ(all.find(bad), std::string::npos) << bad << "\n" << all;
+  EXPECT_EQ(all.find('\x1b'), std::string::npos) << all;
+  rig.program().close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptedPeer,
+    ::testing::Values(
+        // CR and LF in two reads: still one line end.
+        PeerCase{"SplitLineEnd", {"first half\r", "\nsecond half\r\nthird\r", "\nfourth"},
+                 "first half\r\nsecond half\r\nthird\r\nfourth\r\nscript-end", {"\r\n\r\nsecond"}},
+        // A shell's rub-out (BS, ESC [ J) keeps every earlier line, on the
+        // screen and in the history (more lines than a pane's rows).
+        PeerCase{"EraseBelowAfterBackspace",
+                 {"line-one\r\n" + fillerLines(60) + "line-two\r\n$ abcX", "\b\x1b[J",
+                  "d\r\nabcd\r\n$ "},
+                 "line-one\r\n" + fillerLines(60) + "line-two\r\n$ abcd\r\nabcd\r\n$",
+                 {"abcX"}},
+        // A pseudo console's rendering: the screen cleared, rows written by
+        // absolute addresses with the rest of each line erased, the cursor
+        // hidden meanwhile; then a row rewritten shorter in place.
+        PeerCase{"PseudoConsoleRendering",
+                 {"\x1b[?25l\x1b[2J\x1b[m\x1b[H"
+                  "Console title row\x1b[K\r\n"
+                  "second row long text\x1b[K\r\n"
+                  "\x1b[K\r\n"
+                  "C:\\work> \x1b[K\x1b[4;10H\x1b[?25h",
+                  "\x1b[?25l\x1b[2;1Hrow 2\x1b[K\x1b[3;1Hthird row\x1b[K\x1b[4;10H\x1b[?25h",
+                  "\x1b[4;10Hdir\x1b[5;1Hlisting\x1b[K\x1b[6;1H"},
+                 "Console title row\r\nrow 2\r\nthird row\r\nC:\\work> dir\r\nlisting\r\n",
+                 {"long text", "[2;1H", "25l", "25h", "[K"}}),
+    [](const ::testing::TestParamInfo<PeerCase>& param) { return std::string(param.param.name); });
+
+// The flood's lines: a number and a fixed text, so that a piece of one shows
+// where it came from.
+std::string floodLine(unsigned n) {
+  char line[40];
+  std::snprintf(line, sizeof line, "%08u flood-line-text", n);
+  return line;
+}
+
+// Whether a reading of the view is one run of the pane's text: any lines of
+// the program's own before line 0, then whole consecutive flood lines, the
+// first of which may have lost its start (the text was trimmed there) and
+// the last its end (not all of it has come). Empty when so, else what is wrong.
+std::string spliceIn(const std::string& reading, unsigned& newest) {
+  const std::vector<std::string> lines = linesOf(reading);
+  auto numberOf = [](const std::string& line) -> long {
+    if (line.size() != floodLine(0).size()) return -1;
+    const long n = std::strtol(line.c_str(), nullptr, 10);
+    return line == floodLine(static_cast<unsigned>(n)) ? n : -1;
+  };
+  std::size_t i = 0;
+  long expected = -1;
+  // The program's own lines stand before the flood only while its start is kept.
+  while (i < lines.size() && numberOf(lines[i]) < 0) ++i;
+  if (i == lines.size()) return {};
+  const long firstWhole = numberOf(lines[i]);
+  if (i > 0 && firstWhole != 0) {
+    // The line before the first whole one is the end of the one before it.
+    const std::string& cut = lines[i - 1];
+    const std::string whole = floodLine(static_cast<unsigned>(firstWhole - 1));
+    if (i > 1 || cut.size() > whole.size() || whole.compare(whole.size() - cut.size(), cut.size(), cut) != 0)
+      return "before line " + std::to_string(firstWhole) + ": \"" + cut + "\"";
+  }
+  expected = firstWhole;
+  for (; i < lines.size(); ++i, ++expected) {
+    if (numberOf(lines[i]) == expected) continue;
+    // Only the last line may be cut, and only at its end.
+    const std::string whole = floodLine(static_cast<unsigned>(expected));
+    if (i + 1 == lines.size() && whole.compare(0, lines[i].size(), lines[i]) == 0) break;
+    return "after line " + std::to_string(expected - 1) + ": \"" + lines[i] + "\"";
+  }
+  newest = static_cast<unsigned>(expected - 1);
+  return {};
+}
+
+TEST(TerminalPane, AViewNeverSplicesOlderTextToNewerDuringAFlood) {
+  constexpr unsigned floodLines = 640000;  // about 16 MB
+  // Bursts of changing size with pauses of changing length between them:
+  // the view meets small steps, large ones and ones far behind its pane.
+  const std::size_t burstBytes[] = {4 << 10, 64 << 10, 512 << 10, 2 << 20};
+  const std::chrono::milliseconds pauses[] = {0ms, 5ms, 20ms, 50ms};
+  std::atomic<bool> sent{false};
+  ScriptServer server([&](ScriptPeer& peer) {
+    std::string chunk;
+    int burst = 0;
+    for (unsigned n = 0; n < floodLines; ++n) {
+      chunk += floodLine(n);
+      chunk += "\r\n";
+      if (chunk.size() >= burstBytes[burst % 4] || n + 1 == floodLines) {
+        if (!peer.send(chunk)) return;
+        chunk.clear();
+        std::this_thread::sleep_for(pauses[(burst / 4) % 4]);
+        ++burst;
+      }
+    }
+    sent = true;
+    peer.waitClosed(180s);
+  });
+  PaneRig rig;
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.program().resizeClient(1280, 800));
+  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+  HWND view = rig.view(0);
+
+  const std::string last = floodLine(floodLines - 1);
+  int readings = 0, duringFlood = 0, faults = 0;
+  std::string firstFault;
+  bool caughtUp = false;
+  const auto start = std::chrono::steady_clock::now();
+  const auto giveUp = start + 200s;
+  while (std::chrono::steady_clock::now() < giveUp && !caughtUp) {
+    const bool floodOver = sent.load();
+    const std::string reading = windowText(view);
+    ++readings;
+    if (!floodOver) ++duringFlood;
+    unsigned newest = 0;
+    const std::string fault = spliceIn(reading, newest);
+    if (!fault.empty() && faults++ == 0) firstFault = fault;
+    std::string end = reading;
+    while (!end.empty() && (end.back() == '\n' || end.back() == '\r')) end.pop_back();
+    caughtUp = floodOver && endsWith(end, "\r\n" + last);
+    std::this_thread::sleep_for(5ms);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("flood of %u lines: %d readings (%d while it was sent), %.1f s\n", floodLines, readings,
+              duringFlood, seconds);
+  EXPECT_EQ(faults, 0) << "first: " << firstFault;
+  EXPECT_TRUE(caughtUp) << windowText(view).substr(0, 400);
+  EXPECT_GT(duringFlood, 10);
+  rig.program().close(30s);
+}
+
+}  // namespace
+}  // namespace skarvell::gui
