@@ -1,10 +1,9 @@
 // A Telnet flood through the real program: a peer on loopback sends 20 MB of
 // numbered 80-column lines into one pane as fast as TCP takes them, while a
 // thread times a WM_NULL round trip to the main window every 50 ms. Prints
-// when the peer finished, when the last line showed in the pane's view, the
-// bytes the program's output queue discarded on the way (asked through its
-// diagnostic message), the round trips' median, p99 and maximum, and whether
-// the view ends with exactly the tail of what was sent.
+// when the peer finished, when the last line showed in the pane's view (and
+// how long after the peer finished), the round trips' median, p99 and maximum, and whether the view ends with
+// exactly the tail of what was sent (nothing lost on the way).
 //
 // Figures only: a slow or lossy run still ends with 0; a run that cannot
 // take place at all (no program, no connection) ends with 1.
@@ -20,26 +19,22 @@
 #include <vector>
 
 #include "desktop/main_window.hpp"
+#include "gui_bench_probes.hpp"
 #include "pane_gui_rig.hpp"
 #include "panes/output_pipeline.hpp"
 #include "support/script_server.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using namespace skarvell;
+using namespace skarvell::bench;
 
 constexpr std::size_t lineCount = 262144;  // 80 bytes each: 20 MiB
 constexpr auto visibleLimit = 100s;        // from the first byte sent
 constexpr auto pingEvery = 50ms;
 constexpr auto pollEvery = 5ms;
 constexpr auto settleLimit = 20s;  // for the view to hold still after the last line showed
-constexpr UINT pingLimitMs = 30000;
-
-double secondsBetween(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 // Line n: "line 0000042 " and a letter up to 78 characters, then CR LF.
 std::string numberedLine(std::size_t n) {
@@ -55,85 +50,6 @@ std::string floodText() {
   all.reserve(lineCount * 80);
   for (std::size_t n = 0; n < lineCount; ++n) all += numberedLine(n);
   return all;
-}
-
-// Every line end (CR LF, lone CR, lone LF) as one LF: a rich edit keeps a
-// line end as one character and gives it back as it likes.
-std::string oneLineEnd(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out.push_back('\n');
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-// The last few display lines of a view, joined, through messages that reach
-// another process whole (EM_GETLINECOUNT, EM_GETLINE): cheap next to
-// WM_GETTEXT of a view that holds 100,000 characters. Under Wine the rows of
-// wrapped lines do not always come back whole, so callers look for a line's
-// number, not its whole text; the final text is compared whole.
-std::string viewTail(HWND view, int lines = 4) {
-  bool ok = false;
-  const auto count = static_cast<int>(gui::sendMessage(view, EM_GETLINECOUNT, 0, 0, &ok));
-  if (!ok) return {};
-  std::wstring tail;
-  for (int line = std::max(0, count - lines); line < count; ++line) {
-    wchar_t buffer[512] = {};
-    buffer[0] = static_cast<wchar_t>(std::size(buffer) - 1);  // EM_GETLINE reads its size here
-    const auto got = static_cast<std::size_t>(
-        gui::sendMessage(view, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer)));
-    tail.append(buffer, std::min(got, std::size(buffer) - 1));
-  }
-  return narrowText(tail);
-}
-
-// WM_NULL round trips to the main window every pingEvery on a thread of its
-// own, as a user's input would wait for the window.
-class Pinger {
-public:
-  explicit Pinger(HWND window) : worker([this, window] { run(window); }) {}
-  ~Pinger() { stop(); }
-  void stop() {
-    stopping = true;
-    if (worker.joinable()) worker.join();
-  }
-  const std::vector<double>& millis() const { return roundTripMillis; }
-  int unanswered() const { return unansweredCount; }
-
-private:
-  void run(HWND window) {
-    // Bounded by count as well as by the stop flag. A round trip longer than
-    // the period is followed by the next one at once, not by a burst.
-    const auto most = (visibleLimit + 60s) / pingEvery;
-    for (auto k = most; k > 0 && !stopping; --k) {
-      DWORD_PTR result = 0;
-      const Clock::time_point sent = Clock::now();
-      if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, pingLimitMs, &result) == 0) {
-        if (!IsWindow(window)) return;  // gone: no round trip to time
-        ++unansweredCount;
-      }
-      roundTripMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-      std::this_thread::sleep_until(sent + pingEvery);
-    }
-  }
-
-  std::atomic<bool> stopping{false};
-  std::vector<double> roundTripMillis;
-  int unansweredCount = 0;
-  std::thread worker;
-};
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto rank = static_cast<std::size_t>(p * static_cast<double>(v.size()) + 0.999999);
-  return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
 }
 
 // The flooding peer: waits for the go, sends everything in 64 KiB writes,
@@ -168,6 +84,7 @@ struct FloodPeer {
 };
 
 int run() {
+  const Clock::time_point benchStart = Clock::now();
   const std::string text = floodText();
   const std::string lastNumber = numberedLine(lineCount - 1).substr(0, 13);  // "line 0262143 "
   FloodPeer flood;
@@ -201,7 +118,7 @@ int run() {
   HWND view = rig.view(0);
   HWND main = rig.program().mainWindow();
 
-  Pinger pings(main);
+  Pinger pings(main, pingEvery, std::chrono::duration_cast<std::chrono::seconds>(visibleLimit + 60s));
   flood.state = FloodPeer::go;
   if (!gui::waitUntil([&] { return flood.firstByte.load() != 0; }, 10s)) {
     std::printf("flood_gui_bench: the peer did not start sending\n");
@@ -209,7 +126,7 @@ int run() {
   }
   const Clock::time_point start = FloodPeer::at(flood.firstByte);
   Clock::time_point visibleAt{};
-  bool visible = false, noticeSeen = false;
+  bool visible = false;
   int polls = 0;
   while (Clock::now() - start < visibleLimit) {
     std::this_thread::sleep_for(pollEvery);
@@ -219,7 +136,6 @@ int run() {
     if (!IsWindowVisible(view) && IsWindow(main)) continue;
     const std::string tail = viewTail(view);
     ++polls;
-    if (tail.find(throttleNotice) != std::string::npos) noticeSeen = true;
     if (!IsWindow(main)) break;  // the program ended
     if (tail.find(lastNumber) != std::string::npos) {
       visibleAt = Clock::now();
@@ -245,20 +161,12 @@ int run() {
   }
   const gui::Rect viewRect = rig.program().childRect(view);
   const std::string shown = rig.paneText(0);
-  bool answered = false;
-  const auto discarded = static_cast<unsigned long long>(
-      gui::sendMessage(main, outputDiscardedMessage, 0, 0, &answered));
   flood.finished = true;
 
-  const std::string sentClean = oneLineEnd(std::string_view(text).substr(0, flood.sent.load()));
   const std::string shownClean = oneLineEnd(shown);
   // How much of the view's end is the stream's end; all of it when exact.
-  std::size_t matching = 0;
-  while (matching < shownClean.size() && matching < sentClean.size() &&
-         shownClean[shownClean.size() - 1 - matching] == sentClean[sentClean.size() - 1 - matching])
-    ++matching;
+  const std::size_t matching = matchingTail(std::string_view(text).substr(0, flood.sent.load()), shown, oneLineEnd);
   const bool exactTail = !shownClean.empty() && matching == shownClean.size();
-  if (shown.find(throttleNotice) != std::string::npos) noticeSeen = true;
 
   std::printf("flood_gui_bench: %zu lines of 80 bytes over Telnet into one pane (view %d x %d) of the real program\n",
               lineCount, viewRect.width, viewRect.height);
@@ -271,25 +179,25 @@ int run() {
   std::printf("  bytes sent: %zu%s; the peer finished after %.2f s\n", flood.sent.load(),
               flood.sentAll ? "" : " (the connection failed before the end)",
               secondsBetween(start, FloodPeer::at(flood.lastByte)));
-  if (visible)
+  if (visible) {
     std::printf("  last line visible after %.2f s from the first byte: %.2f MB/s\n", secondsBetween(start, visibleAt),
                 static_cast<double>(flood.sent.load()) / secondsBetween(start, visibleAt) / 1e6);
+    std::printf("  last line visible %.2f s after the peer finished (target at most 1 s)\n",
+                secondsBetween(FloodPeer::at(flood.lastByte), visibleAt));
+  }
   else if (!programEnded)
     std::printf("  last line not visible after %.0f s: did not finish\n",
                 std::chrono::duration<double>(visibleLimit).count());
-  if (answered)
-    std::printf("  bytes discarded by the output queue: %llu\n", discarded);
-  else
-    std::printf("  bytes discarded by the output queue: unknown (the window did not answer)\n");
-  std::printf("  throttle notice in the view: %s (%d tail samples, then the final text)\n",
-              noticeSeen ? "seen" : "not seen", polls);
+  std::printf("  view read %d times during the flood, then the final text\n", polls);
   const auto& ms = pings.millis();
-  std::printf("  WM_NULL round trips every %lld ms: %zu, median %.1f ms, p99 %.1f ms, max %.1f ms",
+  std::printf("  WM_NULL round trips every %lld ms: %zu, median %.1f ms, p99 %.1f ms (target at most 10 ms), "
+              "max %.1f ms",
               static_cast<long long>(pingEvery.count()), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99),
-              ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
-  if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), pingLimitMs);
+              largest(ms));
+  if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), Pinger::limitMs);
   if (exactTail)
-    std::printf("\n  final view: %zu characters (line ends as one), the exact tail of the stream; ", shownClean.size());
+    std::printf("\n  final view: %zu characters (line ends as one), the exact tail of the stream (0 bytes lost); ",
+                shownClean.size());
   else
     std::printf("\n  final view: %zu characters (line ends as one), NOT the exact tail of the stream: "
                 "only its last %zu are; ", shownClean.size(), matching);
@@ -301,6 +209,7 @@ int run() {
   else
     std::printf("it was still changing %.0f s after the end of the wait for the last line\n",
                 std::chrono::duration<double>(settleLimit).count());
+  std::printf("  bench ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
   return 0;
 }
 

@@ -1,9 +1,14 @@
 // The pane output pipeline under a flood, with a real message loop and real
 // rich edit views: megabytes per second from queueOutput on a worker thread
-// until the last line is in its view, and how long single output messages
-// (the wake-up and the frame timer) keep the loop, for 1 MB and 20 MB of
-// 80-column lines into one pane and into ten panes at once, and for the
-// largest size a hostile peer's bytes into ten panes.
+// (as a peer's reader feeds its pane's terminal) until the last screen is
+// painted in every view, and how long single output messages (the wake-up and
+// the frame timer) and, apart from them, the views' WM_PAINT keep the loop,
+// for 1 MB and 20 MB of 80-column lines into one pane and into ten panes at
+// once (the size split between them), and for the largest size a hostile
+// peer's bytes into ten panes. Each pane's terminal takes the size in
+// characters its view fits, as the program sizes it, so narrow views wrap.
+// How long the views then take to fill in their older text is shown too, but
+// waited for only a while (narrow views take minutes).
 #include <cstdio>
 
 #ifdef _WIN32
@@ -23,6 +28,7 @@
 #include "desktop/pane_view_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
+#include "panes/pane_terminal.hpp"
 #include "panes/terminal_tab.hpp"
 
 namespace {
@@ -98,9 +104,58 @@ std::string wholeText(HWND view) {
   return narrow(buffer);
 }
 
+// The characters a view fits: its formatting rectangle over the font's cell,
+// measured as the program measures it (the mean width of the printable ASCII
+// characters, the font's height).
+struct CellCount {
+  int cols = 80, rows = 24;
+};
+
+CellCount charactersFitting(HWND view, HFONT font) {
+  RECT r{};
+  SendMessageW(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  std::wstring sample;
+  for (wchar_t ch = L' '; ch <= L'~'; ++ch) sample.push_back(ch);
+  HDC dc = GetDC(view);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SIZE run{};
+  GetTextExtentPoint32W(dc, sample.c_str(), static_cast<int>(sample.size()), &run);
+  SelectObject(dc, old);
+  ReleaseDC(view, dc);
+  CellCount c;
+  const auto width = static_cast<double>(r.right - r.left), height = static_cast<double>(r.bottom - r.top);
+  if (run.cx > 0) c.cols = std::max(10, static_cast<int>(width * static_cast<double>(sample.size()) / run.cx));
+  if (tm.tmHeight > 0) c.rows = std::max(2, static_cast<int>(height / tm.tmHeight));
+  return c;
+}
+
+// What the end of a view shows once the pane took every chunk: the screen
+// rows of a terminal of the same size fed the same bytes, each line end as
+// the view gives it back (CR).
+std::string finalScreen(const std::vector<std::string>& chunks, CellCount size) {
+  PaneTerminal term(size.cols, size.rows, LineFeed::sameColumn, nullptr);
+  for (const std::string& chunk : chunks) term.feed(chunk, false);
+  PaneSnapshot snap;
+  term.takeChanges(1, 0, snap);
+  std::string out;
+  for (std::size_t i = 0; i < snap.rows.size(); ++i) (out += i ? "\r" : "") += snap.rows[i];
+  return out;
+}
+
+// The last screens are painted within this or never (from the first chunk).
+constexpr auto paintLimit = std::chrono::seconds(60);
+// Narrow views fill in their older text slowly; the run waits this long for
+// that after the last screens are painted, so that the bench stays short.
+constexpr auto catchUpLimit = std::chrono::seconds(10);
+
 struct RunFigures {
-  double mbPerSecond = 0;    // until the last line shows at the end of every view
+  double mbPerSecond = 0;    // until the last screen is painted at the end of every view
+  double writerMbPerSecond = 0;   // the worker feeding the terminals alone
+  double paintedAfterWriter = 0;  // seconds from the worker's last chunk to the last screen painted
   double settledMbPerSecond = 0;  // until every view holds its pane's whole text
+  bool caughtUp = false;          // within catchUpLimit of the last screen painted
   double longestMs = 0;
   double p99Ms = 0;
   double longestPaintMs = 0;  // a view's WM_PAINT, apart from the output messages
@@ -108,8 +163,8 @@ struct RunFigures {
   bool complete = false;
 };
 
-RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes, std::size_t total,
-                    bool hostile) {
+RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes, CellCount size,
+                    std::size_t total, bool hostile) {
   // The views' first painting is not part of the run.
   MSG msg;
   for (auto idleSince = Clock::now(), until = idleSince + std::chrono::seconds(2);
@@ -122,27 +177,26 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
     }
   }
   const std::vector<std::string> chunks = floodChunks(total / panes.size(), hostile);
-  // The last line each pane receives, as the view shows it (CR LF is one CR).
-  std::string lastLine = chunks.back().substr(chunks.back().size() - 80, 78) + "\r";
+  // The screen each view ends with, and its length in the view's characters.
+  const std::string lastScreen = finalScreen(chunks, size);
+  const long lastScreenChars = static_cast<long>(utf(lastScreen).size());
   std::atomic<bool> written{false};
+  std::atomic<Clock::rep> writtenAt{0};
   const auto start = Clock::now();
   std::thread writer([&] {
     for (const std::string& chunk : chunks) {
       for (const auto& tab : panes) {
-        // Keep below the overflow point so every byte is offered to the view
-        // (looking every millisecond, as a connection's reads would come).
-        for (int i = 0; i < 10000 && processOutput().size() > 1000; ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        queueOutput(tab, chunk);
+        queueOutput(tab, chunk, OutputOrigin::peer);
       }
     }
+    writtenAt = Clock::now().time_since_epoch().count();
     written = true;
     PostMessageW(host, WM_NULL, 0, 0);
   });
   std::vector<double> outputMs;
   std::vector<bool> seen(panes.size(), false);
   RunFigures f;
-  const auto deadline = Clock::now() + std::chrono::seconds(600);
+  Clock::time_point deadline = Clock::now() + paintLimit;
   while (Clock::now() < deadline) {
     // One message at a time, so the views are looked at during the flood too.
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -156,7 +210,7 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
     } else {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
-    if (written.load() && processOutput().size() == 0) {
+    if (written.load()) {
       // After each message, each view whose drawing is on and that has no
       // paint pending (what it holds is on the screen) is read until it
       // shows its last line.
@@ -165,15 +219,24 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
         for (std::size_t i = 0; i < panes.size(); ++i) {
           const HWND view = static_cast<HWND>(panes[i]->view);
           if (!seen[i])
-            seen[i] = IsWindowVisible(view) && !GetUpdateRect(view, nullptr, FALSE) && viewTail(view, 79) == lastLine;
+            seen[i] = IsWindowVisible(view) && !GetUpdateRect(view, nullptr, FALSE) &&
+                      viewTail(view, lastScreenChars) == lastScreen;
           all = all && seen[i];
         }
         if (all) {
+          const auto now = Clock::now();
+          const Clock::time_point wrote{Clock::duration(writtenAt.load())};
           f.complete = true;
-          f.mbPerSecond = static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - start).count() / 1e6;
+          f.mbPerSecond = static_cast<double>(total) / std::chrono::duration<double>(now - start).count() / 1e6;
+          f.writerMbPerSecond = static_cast<double>(total) / std::chrono::duration<double>(wrote - start).count() / 1e6;
+          f.paintedAfterWriter = std::chrono::duration<double>(now - wrote).count();
+          deadline = now + catchUpLimit;
         }
       }
-      if (f.complete && !processOutput().pending() && !processOutput().viewsBehind()) break;
+      if (f.complete && !processOutput().pending() && !processOutput().viewsBehind()) {
+        f.caughtUp = true;
+        break;
+      }
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -241,16 +304,28 @@ int main() {
       tab->view = view;
       tabs.push_back(tab);
     }
+    // Every view of a run has one size: its terminal takes what it fits.
+    const CellCount size = charactersFitting(static_cast<HWND>(tabs.front()->view), font.get());
+    for (const auto& tab : tabs) resizePaneTerminal(tab, size.cols, size.rows);
     currentTab = 0;
-    const RunFigures f = floodRun(host, tabs, static_cast<std::size_t>(run.mb) << 20, run.hostile);
-    bool same = true;
-    for (const auto& tab : tabs) same = same && wholeText(static_cast<HWND>(tab->view)) == tab->buf;
-    std::printf("pipeline: %2d MB%s into %2d pane(s): %7.3f MB/s to the last line in view%s, %7.3f MB/s until "
-                "caught up; output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint %6.2f ms; "
-                "views %s their text\n",
-                run.mb, run.hostile ? " of hostile bytes" : "", run.panes, f.mbPerSecond,
-                f.complete ? "" : " (NOT REACHED)", f.settledMbPerSecond, f.longestMs, f.p99Ms, f.messages,
-                f.longestPaintMs, same ? "hold" : "DIFFER from");
+    const auto began = Clock::now();
+    const RunFigures f = floodRun(host, tabs, size, static_cast<std::size_t>(run.mb) << 20, run.hostile);
+    int same = 0;
+    for (const auto& tab : tabs) same += wholeText(static_cast<HWND>(tab->view)) == paneViewText(*tab) ? 1 : 0;
+    char caughtUp[96];
+    if (f.caughtUp)
+      std::snprintf(caughtUp, sizeof caughtUp, "%7.3f MB/s until caught up", f.settledMbPerSecond);
+    else
+      std::snprintf(caughtUp, sizeof caughtUp, "NOT caught up %lld s after the last screen painted",
+                    static_cast<long long>(catchUpLimit.count()));
+    std::printf("pipeline: %2d MB%s into %2d pane(s) of %dx%d: %7.3f MB/s to the last screen painted%s "
+                "(%.2f s after the worker's last chunk; the worker alone %.1f MB/s), %s; "
+                "output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint apart %6.2f ms; "
+                "%d of %d views hold their pane's text; %.1f s\n",
+                run.mb, run.hostile ? " of hostile bytes" : "", run.panes, size.cols, size.rows, f.mbPerSecond,
+                f.complete ? "" : " (NOT REACHED)", f.paintedAfterWriter, f.writerMbPerSecond, caughtUp,
+                f.longestMs, f.p99Ms, f.messages, f.longestPaintMs, same, run.panes,
+                std::chrono::duration<double>(Clock::now() - began).count());
     std::fflush(stdout);
     for (const auto& tab : tabs) {
       markClosed(*tab);

@@ -94,6 +94,9 @@ std::vector<std::string> PaneTerminal::shownRowsLocked() const {
     while (used > 0 && blank(used - 1)) --used;
     if (at.col > used) rows[static_cast<std::size_t>(at.row)].append(static_cast<std::size_t>(at.col - used), ' ');
   }
+  // The first rows of a wrapped line that left the screen, while its end is
+  // still on it: shown above the screen until the whole line joins the history.
+  if (!term.pendingHistory().empty()) rows.insert(rows.begin(), term.pendingHistory());
   return rows;
 }
 
@@ -116,10 +119,13 @@ void PaneTerminal::startLog() {
 std::string PaneTerminal::screenText() const {
   std::lock_guard lock(mu);
   std::string out;
+  // Lines as they will join the history: wrapped rows joined, the start of
+  // a line that left the screen before its first row on it.
+  if (beforeLog == 0) out += term.pendingHistory();
   const int shown = term.shownRows();
   for (int r = beforeLog; r < shown; ++r) {
     out += term.rowText(r);
-    out += "\r\n";
+    if (!term.rowContinues(r) || r + 1 == shown) out += "\r\n";
   }
   // A fresh prompt's empty last row is not a line of the session.
   if (out.size() >= 4 && out.compare(out.size() - 4, 4, "\r\n\r\n") == 0) out.resize(out.size() - 2);

@@ -20,6 +20,8 @@ public:
   void take(const ScreenRow& row);
   // Forgets a line still waiting for its end (the pane is being emptied).
   void drop() { pending_.clear(); }
+  // The rows of the line still waiting for its end, joined.
+  const std::string& pending() const { return pending_; }
 
   // A line that never ends (a peer sending megabytes without a line break)
   // goes out in pieces of about this size rather than growing forever.

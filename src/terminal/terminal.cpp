@@ -277,4 +277,6 @@ bool Terminal::applicationCursorKeys() const { return s->appCursorKeys; }
 bool Terminal::cursorVisible() const { return s->cursorShown; }
 bool Terminal::alternateScreen() const { return s->onAlt; }
 
+const std::string& Terminal::pendingHistory() const { return s->history.pending(); }
+
 }  // namespace skarvell

@@ -82,6 +82,10 @@ public:
   std::string rowText(int row) const;
   // Whether the row wrapped into the next one (autowrap at the last column).
   bool rowContinues(int row) const;
+  // The start of a wrapped line whose first rows left the top of the screen
+  // while the rest is still on it: it joins the history only with the row
+  // that ends the line, and until then shows nowhere else.
+  const std::string& pendingHistory() const;
   TerminalCell cell(int row, int col) const;
 
   bool applicationCursorKeys() const;  // DECCKM

@@ -456,6 +456,27 @@ TEST_F(Pipeline, AResizePutsTheRowsThatNoLongerFitIntoTheHistory) {
   EXPECT_TRUE(views.shows(tab->view, "a\r\nb\r\nc\r\nd\r\ne"));
 }
 
+// A line longer than the pane is wide, whose first rows scrolled off the top
+// while its end is still on the screen, shows whole: its start above the
+// screen's rows until the whole line joins the history.
+TEST_F(Pipeline, AWrappedLineHalfwayOffTheScreenStillShowsWhole) {
+  auto tab = paneWithView(1, 10, 3);
+  const std::string sent = "first\r\n" + std::string(25, 'x') + "y";
+  feed(queue, tab, sent);
+  flushAll(queue, views);
+  EXPECT_EQ(tab->buf, "first\r\n");
+  EXPECT_TRUE(views.shows(tab->view, "first\r\nxxxxxxxxxx\r\nxxxxxxxxxx\r\nxxxxxy"));
+  EXPECT_EQ(tab->term->screenText(), std::string(25, 'x') + "y\r\n");
+  feed(queue, tab, "\r\nnext");  // one row of the line leaves
+  flushAll(queue, views);
+  EXPECT_EQ(tab->buf, "first\r\n");
+  EXPECT_TRUE(views.shows(tab->view, "first\r\nxxxxxxxxxx\r\nxxxxxxxxxx\r\nxxxxxy\r\nnext"));
+  feed(queue, tab, "\r\nmore\r\n");  // all of it
+  flushAll(queue, views);
+  EXPECT_EQ(tab->buf, "first\r\n" + std::string(25, 'x') + "y\r\n");
+  EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab)));
+}
+
 TEST(KeepLastCodePoints, InvalidBytesCountOnce) {
   EXPECT_EQ(keepLastCodePoints("ab\xff" "c", 2), "\xef\xbf\xbd" "c");
   EXPECT_EQ(keepLastCodePoints("abc", 10), "abc");

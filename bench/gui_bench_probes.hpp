@@ -1,0 +1,135 @@
+#pragma once
+// What the GUI benches observe of the real program from outside: WM_NULL
+// round trips to its main window (how long a user's input would wait), the
+// last display lines of a pane view, percentiles, and text compared with
+// line ends as one.
+#include <windows.h>
+#include <richedit.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "gui_driver.hpp"
+
+namespace skarvell::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double secondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// The value at or below which a share `p` of the values lie (0 when none).
+inline double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto rank = static_cast<std::size_t>(p * static_cast<double>(v.size()) + 0.999999);
+  return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+inline double largest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
+// Every line end (CR LF, lone CR, lone LF) as one LF: a rich edit keeps a
+// line end as one character and gives it back as it likes.
+inline std::string oneLineEnd(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out.push_back('\n');
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The text without any line end: a pane narrower than its lines shows its
+// screen rows (not its history) with a line end where each line wrapped.
+inline std::string withoutLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\r' && c != '\n') out.push_back(c);
+  return out;
+}
+
+// How many characters at the end of `shown` are the end of `sent`, both
+// taken through `clean`; all of `shown` when the view is exactly the
+// stream's tail.
+template <class Clean>
+std::size_t matchingTail(std::string_view sent, std::string_view shown, Clean clean) {
+  const std::string a = clean(sent), b = clean(shown);
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
+  return n;
+}
+
+// The last few display lines of a view, joined, through messages that reach
+// another process whole (EM_GETLINECOUNT, EM_GETLINE): cheap next to
+// WM_GETTEXT of a view that holds 100,000 characters. Under Wine the rows of
+// wrapped lines do not always come back whole, so callers look for a line's
+// number, not its whole text.
+inline std::string viewTail(HWND view, int lines = 4) {
+  bool ok = false;
+  const auto count = static_cast<int>(gui::sendMessage(view, EM_GETLINECOUNT, 0, 0, &ok));
+  if (!ok) return {};
+  std::wstring tail;
+  for (int line = std::max(0, count - lines); line < count; ++line) {
+    wchar_t buffer[512] = {};
+    buffer[0] = static_cast<wchar_t>(std::size(buffer) - 1);  // EM_GETLINE reads its size here
+    const auto got = static_cast<std::size_t>(
+        gui::sendMessage(view, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer)));
+    tail.append(buffer, std::min(got, std::size(buffer) - 1));
+  }
+  return narrowText(tail);
+}
+
+// WM_NULL round trips to a window every `every` on a thread of its own, as a
+// user's input would wait for the window; at most `most` of them. A round
+// trip longer than the period is followed by the next one at once, not by a
+// burst.
+class Pinger {
+public:
+  static constexpr UINT limitMs = 30000;
+  Pinger(HWND window, std::chrono::milliseconds every, std::chrono::seconds most)
+      : period(every), worker([this, window, most] { run(window, most / period); }) {}
+  ~Pinger() { stop(); }
+  void stop() {
+    stopping = true;
+    if (worker.joinable()) worker.join();
+  }
+  // Only after stop().
+  const std::vector<double>& millis() const { return roundTripMillis; }
+  int unanswered() const { return unansweredCount; }
+  long long periodMs() const { return static_cast<long long>(period.count()); }
+
+private:
+  void run(HWND window, long long count) {
+    for (auto k = count; k > 0 && !stopping; --k) {
+      DWORD_PTR result = 0;
+      const Clock::time_point sent = Clock::now();
+      if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &result) == 0) {
+        if (!IsWindow(window)) return;  // gone: no round trip to time
+        ++unansweredCount;
+      }
+      roundTripMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      std::this_thread::sleep_until(sent + period);
+    }
+  }
+
+  std::chrono::milliseconds period;
+  std::atomic<bool> stopping{false};
+  std::vector<double> roundTripMillis;
+  int unansweredCount = 0;
+  std::thread worker;  // last: it starts once the rest is set
+};
+
+}  // namespace skarvell::bench

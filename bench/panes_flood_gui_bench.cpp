@@ -1,0 +1,268 @@
+// Ten Telnet floods at once through the real program: ten scripted peers on
+// loopback each send 2 MiB of numbered 80-byte lines into a pane of their
+// own, all starting together, as fast as TCP takes them, while a thread times
+// a WM_NULL round trip to the main window every 20 ms. Prints, for each pane,
+// how long after its peer finished its last line showed in its view and
+// whether its final view is exactly the tail of its stream; the worst pane,
+// the whole run, and the round trips' median, p99 and maximum.
+//
+// Figures only: a slow or lossy run still ends with 0; a run that cannot
+// take place at all (no program, no connection) ends with 1.
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_bench_probes.hpp"
+#include "pane_gui_rig.hpp"
+#include "support/script_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace skarvell;
+using namespace skarvell::bench;
+
+constexpr int paneCount = 10;
+constexpr std::size_t linesPerPane = 26215;  // 80 bytes each: just over 2 MiB
+constexpr auto visibleLimit = 60s;           // from the first byte sent
+constexpr auto pingEvery = 20ms;
+constexpr auto pollEvery = 10ms;
+constexpr auto settleLimit = 10s;  // for the views to hold still after the last lines showed
+constexpr auto target = 2s;        // from a peer finishing to its last line visible
+
+// Line n of pane p: "p3 line 0000042 " and a letter up to 78 characters, then
+// CR LF. The pane's number in every line shows that no pane got another's text.
+std::string numberedLine(int pane, std::size_t n) {
+  char head[24];
+  std::snprintf(head, sizeof head, "p%d line %07zu ", pane, n);
+  std::string line(head);
+  line.resize(78, static_cast<char>('a' + n % 26));
+  return line + "\r\n";
+}
+
+std::string floodText(int pane) {
+  std::string all;
+  all.reserve(linesPerPane * 80);
+  for (std::size_t n = 0; n < linesPerPane; ++n) all += numberedLine(pane, n);
+  return all;
+}
+
+// One flooding peer: waits for the go, sends everything in 64 KiB writes,
+// then keeps the connection open until told to end (so that no line of its
+// closing lands in the view).
+struct FloodPeer {
+  enum Phase : int { waiting, go, abandon };
+  std::atomic<int> state{waiting};
+  std::atomic<bool> finished{false};
+  std::atomic<bool> sentAll{false};
+  std::atomic<std::size_t> sent{0};
+  std::atomic<Clock::rep> firstByte{0}, lastByte{0};
+
+  void operator()(test::ScriptPeer& peer, const std::string& text) {
+    const Clock::time_point giveUp = Clock::now() + 120s;
+    while (state.load() == waiting && Clock::now() < giveUp) std::this_thread::sleep_for(5ms);
+    if (state.load() != go) return;
+    firstByte = Clock::now().time_since_epoch().count();
+    for (std::size_t off = 0; off < text.size(); off += 65536) {
+      const std::string piece = text.substr(off, 65536);
+      if (!peer.send(piece)) break;
+      sent += piece.size();
+    }
+    lastByte = Clock::now().time_since_epoch().count();
+    sentAll = sent.load() == text.size();
+    const Clock::time_point end = Clock::now() + visibleLimit + 60s;
+    while (!finished.load() && Clock::now() < end) std::this_thread::sleep_for(20ms);
+  }
+  static Clock::time_point at(const std::atomic<Clock::rep>& t) {
+    return Clock::time_point(Clock::duration(t.load()));
+  }
+};
+
+int run() {
+  const Clock::time_point benchStart = Clock::now();
+  std::vector<std::string> texts;
+  for (int p = 0; p < paneCount; ++p) texts.push_back(floodText(p));
+  std::array<FloodPeer, paneCount> floods;
+  // The k-th connection accepted is the k-th pane: panes connect one by one.
+  std::atomic<int> accepted{0};
+  test::ScriptServer server(
+      [&](test::ScriptPeer& peer) {
+        const int k = accepted++;
+        if (k < paneCount) floods[static_cast<std::size_t>(k)](peer, texts[static_cast<std::size_t>(k)]);
+      },
+      paneCount);
+  struct Release {  // lets the peers go on every way out
+    std::array<FloodPeer, paneCount>& all;
+    ~Release() {
+      for (FloodPeer& f : all) {
+        int expected = FloodPeer::waiting;
+        f.state.compare_exchange_strong(expected, FloodPeer::abandon);
+        f.finished = true;
+      }
+    }
+  } releaseOnExit{floods};
+
+  gui::PaneRig rig;
+  if (!rig.ready()) {
+    std::printf("panes_flood_gui_bench: the program did not start (error %lu)\n", rig.program().startError());
+    return 1;
+  }
+  // The views' sizes decide how many rows a line wraps into: the same every run.
+  if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
+    std::printf("panes_flood_gui_bench: the window could not be sized to 1280 x 800\n");
+  for (int p = 0; p < paneCount; ++p) {
+    if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) {
+      std::printf("panes_flood_gui_bench: no Telnet pane %d: %s\n", p, rig.lastMessage().c_str());
+      return 1;
+    }
+    if (!rig.waitForText(static_cast<std::size_t>(p), "[Telnet] Connected (unencrypted).") ||
+        !gui::waitUntil([&] { return accepted.load() == p + 1; }, 10s)) {
+      std::printf("panes_flood_gui_bench: pane %d did not connect: %s\n", p,
+                  rig.paneText(static_cast<std::size_t>(p)).c_str());
+      return 1;
+    }
+  }
+  const std::vector<HWND> views = rig.views();
+  HWND main = rig.program().mainWindow();
+  const gui::Rect viewRect = rig.program().childRect(views.front());
+
+  Pinger pings(main, pingEvery, std::chrono::duration_cast<std::chrono::seconds>(visibleLimit + 30s));
+  for (FloodPeer& f : floods) f.state = FloodPeer::go;
+  if (!gui::waitUntil(
+          [&] {
+            for (const FloodPeer& f : floods)
+              if (f.firstByte.load() == 0) return false;
+            return true;
+          },
+          10s)) {
+    std::printf("panes_flood_gui_bench: the peers did not all start sending\n");
+    return 1;
+  }
+  Clock::time_point start = FloodPeer::at(floods[0].firstByte);
+  for (const FloodPeer& f : floods) start = std::min(start, FloodPeer::at(f.firstByte));
+
+  std::array<Clock::time_point, paneCount> visibleAt{};
+  std::array<bool, paneCount> visible{};
+  int shownCount = 0;
+  bool programEnded = false;
+  while (shownCount < paneCount && Clock::now() - start < visibleLimit) {
+    std::this_thread::sleep_for(pollEvery);
+    if (!IsWindow(main)) {
+      programEnded = true;
+      break;
+    }
+    for (int p = 0; p < paneCount; ++p) {
+      const auto i = static_cast<std::size_t>(p);
+      // A pane cannot show its last line before its peer sent it; a view the
+      // program holds undrawn shows nothing of what it holds yet.
+      if (visible[i] || floods[i].lastByte.load() == 0 || !IsWindowVisible(views[i])) continue;
+      const std::string lastNumber = numberedLine(p, linesPerPane - 1).substr(0, 16);
+      if (viewTail(views[i], 6).find(lastNumber) != std::string::npos) {
+        visibleAt[i] = Clock::now();
+        visible[i] = true;
+        ++shownCount;
+      }
+    }
+  }
+  pings.stop();
+
+  // The views may still fill in older text before the newest; their final
+  // texts are read once their lengths hold still.
+  std::vector<LRESULT> lengths(views.size(), -1);
+  int still = 0;
+  for (int rounds = 0; !programEnded && still < 3 && rounds < settleLimit / 200ms; ++rounds) {
+    std::this_thread::sleep_for(200ms);
+    bool same = true;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const LRESULT length = gui::sendMessage(views[i], WM_GETTEXTLENGTH, 0, 0);
+      same = same && length == lengths[i];
+      lengths[i] = length;
+    }
+    still = same ? still + 1 : 0;
+  }
+
+  std::printf("panes_flood_gui_bench: %d panes (views %d x %d) of the real program, each flooded over Telnet by its "
+              "own peer with %zu lines of 80 bytes, all at once\n",
+              paneCount, viewRect.width, viewRect.height, linesPerPane);
+  if (programEnded) {
+    if (const auto code = rig.program().waitForExit(5s))
+      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD: it ended with exit code 0x%lX\n", *code);
+    else
+      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD (its process had not ended 5 s later)\n");
+  }
+  double worst = 0;
+  int late = 0, exact = 0;
+  Clock::time_point lastFinished = start, lastVisible = start;
+  std::size_t sentTotal = 0;
+  for (int p = 0; p < paneCount; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    const FloodPeer& f = floods[i];
+    const Clock::time_point finished = FloodPeer::at(f.lastByte);
+    sentTotal += f.sent.load();
+    lastFinished = std::max(lastFinished, finished);
+    std::printf("  pane %d: peer sent %zu bytes%s, finished after %.2f s; ", p, f.sent.load(),
+                f.sentAll ? "" : " (the connection failed before the end)", secondsBetween(start, finished));
+    if (visible[i]) {
+      const double after = secondsBetween(finished, visibleAt[i]);
+      worst = std::max(worst, after);
+      lastVisible = std::max(lastVisible, visibleAt[i]);
+      if (after > std::chrono::duration<double>(target).count()) ++late;
+      std::printf("last line visible %.2f s after that", after);
+    } else {
+      ++late;
+      std::printf("last line NOT VISIBLE within %.0f s of the first byte",
+                  std::chrono::duration<double>(visibleLimit).count());
+    }
+    if (!programEnded) {
+      const std::string shown = rig.paneText(i);
+      const std::size_t matching =
+          matchingTail(std::string_view(texts[i]).substr(0, f.sent.load()), shown, withoutLineEnds);
+      const std::size_t shownChars = withoutLineEnds(shown).size();
+      if (!shown.empty() && matching == shownChars) {
+        ++exact;
+        std::printf("; final view the exact tail of its stream (%zu characters without line ends)\n", shownChars);
+      } else {
+        // Its end as it reads, line ends shown as |, for whoever looks into it.
+        std::string end = shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 100));
+        for (char& c : end) c = c == '\r' || c == '\n' ? '|' : c;
+        std::printf("; final view NOT the exact tail of its stream: only its last %zu of %zu characters; it ends "
+                    "\"%s\"\n",
+                    matching, shownChars, end.c_str());
+      }
+    } else {
+      std::printf("\n");
+    }
+  }
+  std::printf("  worst pane: last line visible %.2f s after its peer finished (target at most %.0f s); %d of %d "
+              "panes later or never\n",
+              worst, std::chrono::duration<double>(target).count(), late, paneCount);
+  if (shownCount == paneCount)
+    std::printf("  overall: every last line visible %.2f s after the first byte (%.2f MB/s in all), %.2f s after the "
+                "last peer finished\n",
+                secondsBetween(start, lastVisible),
+                static_cast<double>(sentTotal) / secondsBetween(start, lastVisible) / 1e6,
+                secondsBetween(lastFinished, lastVisible));
+  std::printf("  final views exactly the tails of their streams (0 bytes lost; line ends aside, as a narrow pane's "
+              "screen rows break its wrapped lines): %d of %d; %s\n",
+              exact, paneCount,
+              still >= 3 ? "the views held still when read"
+                         : "the views were still changing when read (filling in older text)");
+  const auto& ms = pings.millis();
+  std::printf("  WM_NULL round trips every %lld ms: %zu, median %.1f ms, p99 %.1f ms (target at most 16 ms), max "
+              "%.1f ms",
+              pings.periodMs(), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), largest(ms));
+  if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), Pinger::limitMs);
+  std::printf("\n  bench ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
+  for (FloodPeer& f : floods) f.finished = true;
+  return 0;
+}
+
+}  // namespace
+
+int main() { return run(); }

@@ -1,0 +1,145 @@
+// Ten panes of the real program each running `busybox top -d 1` over a real
+// busybox telnetd on loopback: a full screen redrawn every second in every
+// pane. For about ten seconds a thread times a WM_NULL round trip to the main
+// window every 10 ms; a round trip holds at most the one message the window
+// was in when it came plus its own, so their p99 and maximum bound how long
+// single output messages keep the window (the aim: every one within 8 ms).
+// Beside them, the CPU time the window's thread spent over the same seconds,
+// as far as the system tells it for another process's thread (the process's
+// own total is left out: under Wine it comes out below its thread's).
+//
+// Figures only: a slow run still ends with 0; a run that cannot take place
+// at all (no program, no telnetd, no connection) ends with 1.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_bench_probes.hpp"
+#include "pane_gui_rig.hpp"
+#include "support/telnetd.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace skarvell;
+using namespace skarvell::bench;
+
+constexpr int paneCount = 10;
+constexpr auto measureFor = 10s;
+constexpr auto pingEvery = 10ms;
+constexpr double messageAimMs = 8;
+
+// Kernel plus user time, in seconds, of a thread of another program;
+// nothing when the system does not tell.
+std::optional<double> cpuSeconds(HANDLE thread) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return std::nullopt;
+  auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
+}
+
+struct CpuProbe {
+  HANDLE handle = nullptr;
+  std::optional<double> from;
+  ~CpuProbe() {
+    if (handle) CloseHandle(handle);
+  }
+  void begin() { from = handle ? cpuSeconds(handle) : std::nullopt; }
+  // The share of one core used since begin(), in percent.
+  std::optional<double> percentOver(double seconds) const {
+    const auto to = handle ? cpuSeconds(handle) : std::nullopt;
+    if (!from || !to || seconds <= 0) return std::nullopt;
+    return (*to - *from) / seconds * 100;
+  }
+};
+
+void printPercent(const char* what, const std::optional<double>& share) {
+  if (share)
+    std::printf("  CPU time of %s: %.1f %% of one core\n", what, *share);
+  else
+    std::printf("  CPU time of %s: not told by the system\n", what);
+}
+
+int run() {
+  const Clock::time_point benchStart = Clock::now();
+  test::Telnetd server;
+  if (!server.ok()) {
+    std::printf("panes_top_gui_bench: %s\n", server.why().c_str());
+    return 1;
+  }
+  gui::PaneRig rig;
+  if (!rig.ready()) {
+    std::printf("panes_top_gui_bench: the program did not start (error %lu)\n", rig.program().startError());
+    return 1;
+  }
+  if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
+    std::printf("panes_top_gui_bench: the window could not be sized to 1280 x 800\n");
+  for (int p = 0; p < paneCount; ++p) {
+    if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) {
+      std::printf("panes_top_gui_bench: no Telnet pane %d: %s\n", p, rig.lastMessage().c_str());
+      return 1;
+    }
+    if (!rig.waitForText(static_cast<std::size_t>(p), "[Telnet] Connected (unencrypted).")) {
+      std::printf("panes_top_gui_bench: pane %d did not connect: %s\n", p,
+                  rig.paneText(static_cast<std::size_t>(p)).c_str());
+      return 1;
+    }
+  }
+  // Each shell gets the command once it prompts (or after the wait for it).
+  for (int p = 0; p < paneCount; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    gui::waitUntil([&] { return rig.paneText(i).find("# ") != std::string::npos ||
+                                rig.paneText(i).find("$ ") != std::string::npos; },
+                   5s);
+    rig.type(i, "busybox top -d 1\r");
+  }
+  int running = 0;
+  for (int p = 0; p < paneCount; ++p)
+    if (rig.waitForText(static_cast<std::size_t>(p), "PID", 15s)) ++running;
+  const std::vector<HWND> views = rig.views();
+  const gui::Rect viewRect = rig.program().childRect(views.front());
+  HWND main = rig.program().mainWindow();
+
+  CpuProbe windowThread{OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetWindowThreadProcessId(main, nullptr))};
+  windowThread.begin();
+  const Clock::time_point from = Clock::now();
+  Pinger pings(main, pingEvery, std::chrono::duration_cast<std::chrono::seconds>(measureFor + 5s));
+  std::this_thread::sleep_for(measureFor);
+  pings.stop();
+  const double seconds = secondsBetween(from, Clock::now());
+  const auto threadShare = windowThread.percentOver(seconds);
+  const bool programEnded = !IsWindow(main);
+
+  std::printf("panes_top_gui_bench: %d panes (views %d x %d) of the real program, each with `busybox top -d 1` over "
+              "busybox telnetd, for %.1f s\n",
+              paneCount, viewRect.width, viewRect.height, seconds);
+  if (programEnded) {
+    if (const auto code = rig.program().waitForExit(5s))
+      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE RUN: it ended with exit code 0x%lX\n", *code);
+    else
+      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE RUN (its process had not ended 5 s later)\n");
+  }
+  std::printf("  panes showing top: %d of %d\n", running, paneCount);
+  const auto& ms = pings.millis();
+  long over = 0;
+  for (double m : ms) over += m > messageAimMs ? 1 : 0;
+  std::printf("  WM_NULL round trips every %lld ms: %zu, median %.1f ms, p99 %.1f ms, max %.1f ms; %ld over %.0f ms "
+              "(the aim: every output message within %.0f ms, so p99 and max within it)",
+              pings.periodMs(), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), largest(ms), over, messageAimMs,
+              messageAimMs);
+  if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), Pinger::limitMs);
+  std::printf("\n");
+  printPercent("the window's thread", threadShare);
+  for (int p = 0; p < paneCount && !programEnded; ++p) rig.type(static_cast<std::size_t>(p), "q");
+  std::printf("  bench ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
+  return 0;
+}
+
+}  // namespace
+
+int main() { return run(); }
