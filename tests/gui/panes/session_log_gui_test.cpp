@@ -24,7 +24,6 @@ using test::ScriptPeer;
 using test::ScriptServer;
 namespace fs = std::filesystem;
 
-const std::string throttled = "[Output throttled to keep the app responsive]";
 
 // A program whose configuration folder (where hosts.json and logs go) the test knows.
 struct LoggingProgram {
@@ -78,10 +77,8 @@ private:
   bool suspended = false;
 };
 
-constexpr int floodLines = 12000;  // about 108 KB: more than a pane keeps
-// Sent a few lines at a time, a millisecond apart, so the reader queues the
-// flood as some thousands of events (the overflow rule counts events), each
-// small enough that the last throttle notice stays in what the pane keeps.
+constexpr int floodLines = 12000;  // about 108 KB
+// Sent a few lines at a time, a millisecond apart: thousands of reads.
 constexpr int linesPerSend = 3;
 
 std::string numbered(int n) {
@@ -90,7 +87,10 @@ std::string numbered(int n) {
   return line;
 }
 
-TEST(SessionLogPane, AFloodTheViewThrottlesIsLoggedWhole) {
+// A flood while the window is frozen: the pane's reader goes on feeding the
+// pane's terminal and its log (it never waits for the window), and the log
+// holds every line once, in order.
+TEST(SessionLogPane, AFloodWhileTheWindowIsFrozenIsLoggedWhole) {
   std::promise<void> start;
   std::shared_future<void> started = start.get_future().share();
   std::promise<bool> flooded;
@@ -133,9 +133,6 @@ TEST(SessionLogPane, AFloodTheViewThrottlesIsLoggedWhole) {
         << "the user-interface thread ran during the flood";
   }
   ASSERT_TRUE(rig.waitForText(0, "flood done", 60s)) << rig.paneText(0).substr(0, 2000);
-  // The view shows the newest text first and fills in the older text after.
-  EXPECT_TRUE(rig.waitForText(0, throttled, 30s));
-  EXPECT_EQ(rig.paneText(0).find("L000001"), std::string::npos) << "the view kept the whole flood";
 
   ASSERT_TRUE(program.toggleLog(0));
   ASSERT_TRUE(rig.waitForText(0, "[Log stopped: " + path + "]")) << rig.paneText(0).substr(0, 2000);
@@ -149,7 +146,6 @@ TEST(SessionLogPane, AFloodTheViewThrottlesIsLoggedWhole) {
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want) << "numbered lines missing, repeated or out of order";
   EXPECT_NE(log.find(numbered(floodLines) + "flood done\r\n"), std::string::npos);
-  EXPECT_EQ(log.find(throttled), std::string::npos) << "the log holds the view's notice";
   EXPECT_EQ(log.find("[Logging to"), std::string::npos);
   for (std::size_t i = 0; i < log.size(); ++i) {
     if (log[i] == '\n') {

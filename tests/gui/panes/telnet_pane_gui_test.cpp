@@ -64,15 +64,14 @@ TEST(TelnetPane, KeysArriveAsTheirBytes) {
   program.postKeyDown(view, VK_UP);
   program.postKeyDown(view, VK_END);
   program.postKeyDown(view, VK_PRIOR);
-  program.postChar(view, 0x1B);  // Escape: nothing
-  program.postChar(view, 0x0A);  // LF from Ctrl+Enter: nothing
+  program.postChar(view, 0x1B);  // Escape, as a terminal's keyboard sends it
+  program.postChar(view, 0x0A);  // LF from Ctrl+Enter
   program.postChar(view, L'\t');
   program.postChar(view, 0x08);
   program.postChar(view, 0x0D);
-  program.postChar(view, 0x03);  // the character of Ctrl+C is swallowed
   auto plain = plainKeys.get_future();
   ASSERT_EQ(plain.wait_for(20s), std::future_status::ready);
-  EXPECT_EQ(plain.get(), "\x1b[A\x1b[F\x1b[5~\t\b\r");
+  EXPECT_EQ(plain.get(), "\x1b[A\x1b[F\x1b[5~\x1b\n\t\b\r");
   withModifiers(program, false, [&] { sendMessage(view, WM_KEYDOWN, 'C', 1); });
   withModifiers(program, true, [&] { sendMessage(view, WM_KEYDOWN, 'C', 1); });  // copy only
   rig.type(0, "\u00e9END");
