@@ -121,17 +121,23 @@ void Utf16Joiner::join(std::uint32_t code, std::string& out) {
 KeyAction KeyTranslator::keyDown(unsigned key, KeyModifiers held, KeyMode mode, const LayoutPlaces& places) {
   KeyAction action = keyDownAction(key, held, mode, places);
   takenKey = action.kind == KeyAction::Kind::passOn ? 0 : key;
+  // Navigation and function keys make no character, so none is waited for:
+  // a character that comes while one of them is down is someone else's.
+  const bool makesNoCharacter = (key >= 0x21 && key <= 0x28) || key == 0x2D || key == 0x2E ||
+                                (key >= 0x70 && key <= 0x87);
+  dropsCharacters = takenKey != 0 && !makesNoCharacter;
   return action;
 }
 
 bool KeyTranslator::keyUp(unsigned key) {
   const bool taken = takenKey != 0 && key == takenKey;
   takenKey = 0;
+  dropsCharacters = false;
   return taken;
 }
 
 std::string KeyTranslator::character(std::uint32_t code, KeyMode mode) {
-  if (takenKey != 0) return {};
+  if (dropsCharacters) return {};
   std::string out;
   joiner.join(code, out);
   if (mode == KeyMode::lineEditor && !lineEditorTakes(code)) out.pop_back();
@@ -140,7 +146,7 @@ std::string KeyTranslator::character(std::uint32_t code, KeyMode mode) {
 
 std::optional<std::string> KeyTranslator::altCharacter(std::uint32_t code, KeyMode mode) {
   if (mode == KeyMode::lineEditor || code == ' ') return std::nullopt;
-  if (takenKey != 0) return std::string();
+  if (dropsCharacters) return std::string();
   std::string bytes;
   joiner.join(code, bytes);
   if (bytes.empty()) return bytes;  // the first half of a pair

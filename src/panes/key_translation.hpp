@@ -86,11 +86,15 @@ public:
   // menu; a line editor takes no Alt keys).
   std::optional<std::string> altCharacter(std::uint32_t code, KeyMode mode);
   // Focus moved: no key is down here any more.
-  void forgetKeys() { takenKey = 0; }
+  void forgetKeys() {
+    takenKey = 0;
+    dropsCharacters = false;
+  }
 
 private:
   Utf16Joiner joiner;
   unsigned takenKey = 0;  // the key taken on its way down, until its release
+  bool dropsCharacters = false;  // the taken key makes characters, which are its own
 };
 
 // Pasted text as it is sent: CR LF and then any LF left become CR.

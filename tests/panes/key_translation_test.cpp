@@ -268,6 +268,12 @@ TEST(KeyTranslation, NoKeyActsTwice) {
   // F10 is taken up too, or its release would open the menu bar.
   EXPECT_EQ(down(vk::f10, none).bytes, "\x1b[21~");
   EXPECT_TRUE(t.keyUp(vk::f10));
+  // A key that makes no character (an arrow, a function key) waits for
+  // none: a character that comes while it is down is sent (another
+  // program's, an input method's).
+  EXPECT_EQ(down(vk::f10, none).bytes, "\x1b[21~");
+  EXPECT_EQ(t.character('q', KeyMode::terminal), "q");
+  EXPECT_TRUE(t.keyUp(vk::f10));
   // Held down, a taken key repeats; the next key down is no longer its.
   EXPECT_EQ(down('D', ctrl).bytes, "\x04");
   EXPECT_EQ(down('D', ctrl).bytes, "\x04");

@@ -30,7 +30,10 @@ const std::string reconnecting = "\r\n[Reconnecting]\r\n";
 
 // Ctrl+Shift+R in the pane's view.
 void pressCtrlShiftR(App& program, HWND view) {
-  withModifiers(program, true, [&] { sendMessage(view, WM_KEYDOWN, 'R', 1); });
+  withModifiers(program, true, [&] {
+    sendMessage(view, WM_KEYDOWN, 'R', 1);
+    sendMessage(view, WM_KEYUP, 'R', 0xC0000001);
+  });
 }
 
 std::size_t count(const std::string& text, const std::string& needle) {

@@ -72,8 +72,14 @@ TEST(TelnetPane, KeysArriveAsTheirBytes) {
   auto plain = plainKeys.get_future();
   ASSERT_EQ(plain.wait_for(20s), std::future_status::ready);
   EXPECT_EQ(plain.get(), "\x1b[A\x1b[F\x1b[5~\x1b\n\t\b\r");
-  withModifiers(program, false, [&] { sendMessage(view, WM_KEYDOWN, 'C', 1); });
-  withModifiers(program, true, [&] { sendMessage(view, WM_KEYDOWN, 'C', 1); });  // copy only
+  withModifiers(program, false, [&] {
+    sendMessage(view, WM_KEYDOWN, 'C', 1);
+    sendMessage(view, WM_KEYUP, 'C', 0xC0000001);
+  });
+  withModifiers(program, true, [&] {  // copy only
+    sendMessage(view, WM_KEYDOWN, 'C', 1);
+    sendMessage(view, WM_KEYUP, 'C', 0xC0000001);
+  });
   rig.type(0, "\u00e9END");
   auto got = ctrlKeys.get_future();
   ASSERT_EQ(got.wait_for(20s), std::future_status::ready);
@@ -228,7 +234,10 @@ TEST(TelnetPane, StalledConnectionKeepsTheWindowResponsive) {
   for (; rounds < 3000 && std::chrono::steady_clock::now() < giveUp &&
          rig.paneText(0).find(notice) == std::string::npos;
        ++rounds) {
-    withModifiers(program, false, [&] { PostMessageW(view, WM_KEYDOWN, 'V', 1); });
+    withModifiers(program, false, [&] {
+      PostMessageW(view, WM_KEYDOWN, 'V', 1);
+      PostMessageW(view, WM_KEYUP, 'V', 0xC0000001);
+    });
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(program.sync());
     worstMs = std::max<long long>(worstMs, std::chrono::duration_cast<std::chrono::milliseconds>(

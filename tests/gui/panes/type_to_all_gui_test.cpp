@@ -96,12 +96,18 @@ TEST(TypeToAllPanes, ThreeShellsAndAStalledPeer) {
   for (int round = 0; round < 4000 && std::chrono::steady_clock::now() < giveUp &&
                       rig.paneText(3).find(queueFull) == std::string::npos;
        ++round)
-    withModifiers(program, false, [&] { PostMessageW(stalledView, WM_KEYDOWN, 'V', 1); });
+    withModifiers(program, false, [&] {
+      PostMessageW(stalledView, WM_KEYDOWN, 'V', 1);
+      PostMessageW(stalledView, WM_KEYUP, 'V', 0xC0000001);
+    });
   ASSERT_TRUE(rig.waitForText(3, queueFull, 5s));
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(rig.paneText(i).find("xxxx"), std::string::npos) << i;
 
   // On with Ctrl+Shift+B in the first pane: all four take part.
-  withModifiers(program, true, [&] { sendMessage(rig.view(0), WM_KEYDOWN, 'B', 1); });
+  withModifiers(program, true, [&] {
+    sendMessage(rig.view(0), WM_KEYDOWN, 'B', 1);
+    sendMessage(rig.view(0), WM_KEYUP, 'B', 0xC0000001);
+  });
   EXPECT_EQ(headerTexts(rig), (std::vector<std::string>{marked(plain[0]), marked(plain[1]), marked(plain[2]),
                                                         marked(plain[3])}));
   EXPECT_EQ(statusLine(program), "Typing to 4 panes (Ctrl+Shift+B stops)");
