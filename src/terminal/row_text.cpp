@@ -1,28 +1,12 @@
 #include "terminal/row_text.hpp"
 
+#include "common/text.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace skarvell::term {
-
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 int rowTextEnd(const ScreenRow& row, bool spacesAreBlank) {
   int end = row.used;
@@ -63,11 +47,11 @@ void appendRowText(const ScreenRow& row, int end, std::string& out) {
     const std::uint32_t v = cells[i];
     if (v == kWideRight) continue;
     const char32_t c = v & kCodeMask;
-    appendUtf8(c == 0 ? U' ' : c, out);
+    appendUtf8(out, c == 0 ? U' ' : c);
     if (v & kHasMarks) {
       for (const CellMarks& m : row.marks) {
         if (m.col == i) {
-          for (char32_t mark : m.marks) appendUtf8(mark, out);
+          for (char32_t mark : m.marks) appendUtf8(out, mark);
           break;
         }
       }

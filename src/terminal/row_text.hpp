@@ -15,6 +15,4 @@ int rowTextEnd(const ScreenRow& row, bool spacesAreBlank);
 // once, combining marks after their base.
 void appendRowText(const ScreenRow& row, int end, std::string& out);
 
-void appendUtf8(char32_t c, std::string& out);
-
 }  // namespace skarvell::term
