@@ -144,10 +144,16 @@ Clock::duration expectedStep(const PaneOutputState& st) {
   return st.stepChars ? st.stepTook : std::chrono::duration_cast<Clock::duration>(stepTarget);
 }
 
+// Learns only from steps whose size stepChars set: a step that moved less
+// (a screen row replaced, the last short piece of new text) says nothing of
+// what stepChars characters cost, and learning from it let the size double
+// on every cheap screen update until one step of a flood took a hundred
+// milliseconds. A step that took too long shrinks the next ones at once;
+// growth is at most twofold, as a fast step may have been luck.
 void learnStep(PaneOutputState& st, Clock::duration took) {
   double ratio = std::chrono::duration<double>(stepTarget) / std::chrono::duration<double>(took);
   if (!(ratio < 2.0)) ratio = 2.0;  // also when took is zero
-  if (ratio < 0.5) ratio = 0.5;
+  if (ratio < 1.0 / 16) ratio = 1.0 / 16;
   const double next = static_cast<double>(stepChars(st)) * ratio;
   st.stepChars = next < 256 ? 256 : next > 1e6 ? 1000000 : static_cast<std::size_t>(next);
   st.stepTook = took;
@@ -198,17 +204,20 @@ std::size_t historyChars(const PaneOutputState& st) { return st.staleChars + st.
 // Removes about `chars` characters of outdated text. Outdated text that does
 // not join the live part leaves from its end, so what stays is still one
 // run; text trimmed off the pane's text leaves from the view's start.
-void deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
+bool deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   PaneOutputState& st = tab.output;
   const std::string_view stale = std::string_view(st.shown).substr(0, st.staleBytes);
+  bool bounded = false;
   if (st.staleFirst && st.liveChars == 0 && !st.screenShown) {
     const ViewPiece piece = viewPieceFromEnd(stale, chars);
+    bounded = piece.bytes < stale.size();
     ops.replaceText(tab.view, st.staleChars - piece.chars, st.staleChars, "");
     st.shown.erase(st.staleBytes - piece.bytes, piece.bytes);
     st.staleBytes -= piece.bytes;
     st.staleChars -= piece.chars;
   } else {
     const ViewPiece piece = viewPieceOf(stale, chars);
+    bounded = piece.bytes < stale.size();
     ops.deleteFront(tab.view, piece.chars);
     st.shown.erase(0, piece.bytes);
     st.staleBytes -= piece.bytes;
@@ -218,6 +227,7 @@ void deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
     st.staleFirst = false;
     st.staleChars = 0;
   }
+  return bounded;
 }
 
 // Takes the screen rows out of the view, or, when the history's new text is
@@ -293,8 +303,9 @@ void syncScreen(terminalTab& tab, PaneViewOps& ops) {
 
 // One step toward the pane's text, of about `chars` characters. The order
 // puts the newest text at the end of the view first, then fills in the older
-// text before it, and removes text trimmed off the pane's text last.
-void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
+// text before it, and removes text trimmed off the pane's text last. True
+// when `chars` bounded the step (more of its kind was waiting).
+bool stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   PaneOutputState& st = tab.output;
   const std::uint64_t end = bufEnd(tab);
   // The live part left the pane's text: all of it is outdated now. So it is
@@ -330,11 +341,14 @@ void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   const std::string_view text = tab.buf;
   if (st.screenShown && (st.liveEnd != end || st.staleFirst)) {
     leaveScreen(tab, ops, chars);
-  } else if (st.staleFirst || st.staleChars > paneBufKeep) {
+    return false;
+  }
+  if (st.staleFirst || st.staleChars > paneBufKeep) {
     // Outdated text that piled up past what a pane keeps goes first too: a
     // view that only grew would make every later step dearer.
-    deleteStale(tab, ops, chars);
-  } else if (st.liveEnd < end) {
+    return deleteStale(tab, ops, chars);
+  }
+  if (st.liveEnd < end) {
     const std::string_view next = text.substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
     const ViewPiece piece = viewPieceOf(next, chars);
     const std::string_view add = next.substr(0, piece.bytes);
@@ -342,9 +356,13 @@ void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
     st.shown += add;
     st.liveChars += piece.chars;
     st.liveEnd += piece.bytes;
-  } else if (!screenCurrent(tab)) {
+    return piece.bytes < next.size();
+  }
+  if (!screenCurrent(tab)) {
     syncScreen(tab, ops);
-  } else if (st.liveStart > st.bufStart) {
+    return false;
+  }
+  if (st.liveStart > st.bufStart) {
     const std::string_view before = text.substr(0, static_cast<std::size_t>(st.liveStart - st.bufStart));
     ViewPiece piece = viewPieceFromEnd(before, chars);
     std::string add(before.substr(before.size() - piece.bytes));
@@ -358,9 +376,9 @@ void stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
     st.liveChars += piece.chars;
     st.liveStart -= piece.bytes;
     st.liveStartsWithLoneLf = loneLf;
-  } else if (st.staleBytes > 0) {
-    deleteStale(tab, ops, chars);
+    return piece.bytes < before.size();
   }
+  return st.staleBytes > 0 && deleteStale(tab, ops, chars);
 }
 
 // One step of a pane's view toward its text, with drawing held.
@@ -374,8 +392,7 @@ void stepOnce(terminalTab& tab, PaneViewOps& ops) {
   }
   const bool endChanges = !showsNewest(tab);
   const Clock::time_point start = Clock::now();
-  stepView(tab, ops, stepChars(st));
-  learnStep(st, Clock::now() - start);
+  if (stepView(tab, ops, stepChars(st))) learnStep(st, Clock::now() - start);
   st.endUndrawn = st.endUndrawn || endChanges;
 }
 

@@ -42,7 +42,8 @@ struct PaneOutputState {
   std::size_t screenChars = 0;  // view characters of the rows and the line ends between
 
   // The size of the view's steps, in characters (0 until the first), and
-  // what the last one took.
+  // what the last step of that size took (steps that moved less, such as a
+  // screen row replaced, teach nothing of either).
   std::size_t stepChars = 0;
   std::chrono::steady_clock::duration stepTook{};
 

@@ -295,6 +295,31 @@ TEST_F(Pipeline, ARedrawnScreenChangesItsRowsInPlace) {
   EXPECT_EQ(tab->buf, "");  // the rows were drawn over "before", nothing scrolled
 }
 
+// A pane running top changes a few rows in place every second, each change
+// cheap; when a flood then starts, its first step into the view is still of
+// the first step's size. Learning from those cheap changes let the step
+// double on each until one step took the whole flood (under Wine a hundred
+// milliseconds and more in one message).
+TEST_F(Pipeline, CheapScreenChangesDoNotGrowTheNextFloodsSteps) {
+  auto tab = paneWithView(1, 80, 24);
+  feed(queue, tab, "top\r\n");
+  flushAll(queue, views);
+  for (int frame = 0; frame < 40; ++frame) {
+    feed(queue, tab, "\x1b[2;1Hload " + std::to_string(frame) + "\x1b[K\x1b[24;1H");
+    flushAll(queue, views);
+  }
+  views.calls.clear();
+  feed(queue, tab, numberedLines(0, 2000));
+  flushAll(queue, views);
+  // The flood's history goes in newest first, older text inserted before it.
+  const auto firstStep = std::find_if(views.calls.begin(), views.calls.end(), [](const std::string& c) {
+    return c.rfind("append:", 0) == 0 || c.rfind("insert:", 0) == 0;
+  });
+  ASSERT_NE(firstStep, views.calls.end()) << ::testing::PrintToString(views.calls);
+  EXPECT_LE(std::stoul(firstStep->substr(7)), 1000u) << *firstStep;
+  EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab)));
+}
+
 // Views that cost time as a rich edit does: a fixed part per change and a
 // part per character, so that a flood outruns them.
 class SlowViews final : public PaneViewOps {
