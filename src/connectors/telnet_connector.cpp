@@ -1,6 +1,6 @@
 #include "connectors/telnet_connector.hpp"
 
-#include <array>
+#include <vector>
 
 #include "common/task.hpp"
 #include "common/text.hpp"
@@ -39,7 +39,11 @@ private:
 
 void telnetReader(std::shared_ptr<TelnetStream> conn, std::shared_ptr<Engine> engine,
                   std::int64_t gen) {
-  std::array<char, 8192> buffer;
+  // Large reads: in a flood every read costs a trip through the socket
+  // layer (under Wine requests to its single server process, which the
+  // window's own calls then wait behind), so fewer, larger ones leave more
+  // for the window. A read returns what is there; it never waits to fill.
+  std::vector<char> buffer(64 * 1024);
   for (;;) {
     const IoResult r = conn->Read(buffer);
     // Bytes of a stale generation are neither parsed nor answered.
