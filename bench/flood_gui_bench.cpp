@@ -1,9 +1,11 @@
 // A Telnet flood through the real program: a peer on loopback sends 20 MB of
 // numbered 80-column lines into one pane as fast as TCP takes them, while a
-// thread times a WM_NULL round trip to the main window every 50 ms. Prints
+// thread times a WM_NULL round trip to the main window every 10 ms. Prints
 // when the peer finished, when the last line showed in the pane's view (and
-// how long after the peer finished), the round trips' median, p99 and maximum, and whether the view ends with
-// exactly the tail of what was sent (nothing lost on the way).
+// how long after the peer finished), the round trips' median, p99 and
+// maximum during the flood and while the view then fills in its older text,
+// and whether the view ends with exactly the tail of what was sent (nothing
+// lost on the way).
 //
 // Figures only: a slow or lossy run still ends with 0; a run that cannot
 // take place at all (no program, no connection) ends with 1.
@@ -32,7 +34,7 @@ using namespace skarvell::bench;
 
 constexpr std::size_t lineCount = 262144;  // 80 bytes each: 20 MiB
 constexpr auto visibleLimit = 100s;        // from the first byte sent
-constexpr auto pingEvery = 50ms;
+constexpr auto pingEvery = 10ms;
 constexpr auto pollEvery = 5ms;
 constexpr auto settleLimit = 20s;  // for the view to hold still after the last line showed
 
@@ -117,6 +119,11 @@ int run() {
   }
   HWND view = rig.view(0);
   HWND main = rig.program().mainWindow();
+  const ViewTailReader reader(main);
+  if (!reader.ready()) {
+    std::printf("flood_gui_bench: the view cannot be read (error %lu)\n", GetLastError());
+    return 1;
+  }
 
   Pinger pings(main, pingEvery, std::chrono::duration_cast<std::chrono::seconds>(visibleLimit + 60s));
   flood.state = FloodPeer::go;
@@ -134,7 +141,7 @@ int run() {
     // visible then, and its rows are laid out only once drawing is on again):
     // what it holds is on the screen only while it is visible.
     if (!IsWindowVisible(view) && IsWindow(main)) continue;
-    const std::string tail = viewTail(view);
+    const std::string tail = reader.tail(view);
     ++polls;
     if (!IsWindow(main)) break;  // the program ended
     if (tail.find(lastNumber) != std::string::npos) {
@@ -143,7 +150,7 @@ int run() {
       break;
     }
   }
-  pings.stop();
+  const Clock::time_point floodShown = Clock::now();
   const bool programEnded = !IsWindow(main);
 
   // The view may still fill in older text before the newest; its final text
@@ -159,8 +166,10 @@ int run() {
     still = length == lastLength ? still + 1 : 0;
     lastLength = length;
   }
+  pings.stop();
+  const Clock::time_point settled = Clock::now();
   const gui::Rect viewRect = rig.program().childRect(view);
-  const std::string shown = rig.paneText(0);
+  const std::string shown = reader.tail(view, ViewTailReader::mostChars);
   flood.finished = true;
 
   const std::string shownClean = oneLineEnd(shown);
@@ -189,11 +198,13 @@ int run() {
     std::printf("  last line not visible after %.0f s: did not finish\n",
                 std::chrono::duration<double>(visibleLimit).count());
   std::printf("  view read %d times during the flood, then the final text\n", polls);
-  const auto& ms = pings.millis();
-  std::printf("  WM_NULL round trips every %lld ms: %zu, median %.1f ms, p99 %.1f ms (target at most 10 ms), "
-              "max %.1f ms",
-              static_cast<long long>(pingEvery.count()), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99),
-              largest(ms));
+  std::printf("  WM_NULL round trips every %lld ms (target: p99 at most 10 ms)\n",
+              static_cast<long long>(pingEvery.count()));
+  std::printf("    from the first byte until the last line showed: %s\n",
+              roundTripFigures(pings.millisBetween(start, floodShown)).c_str());
+  std::printf("    then while the view filled in older text, %.1f s: %s\n", secondsBetween(floodShown, settled),
+              roundTripFigures(pings.millisBetween(floodShown, settled)).c_str());
+  std::printf("    in all: %s", roundTripFigures(pings.millis()).c_str());
   if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), Pinger::limitMs);
   if (exactTail)
     std::printf("\n  final view: %zu characters (line ends as one), the exact tail of the stream (0 bytes lost); ",

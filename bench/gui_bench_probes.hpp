@@ -1,14 +1,14 @@
 #pragma once
 // What the GUI benches observe of the real program from outside: WM_NULL
 // round trips to its main window (how long a user's input would wait), the
-// last display lines of a pane view, percentiles, and text compared with
-// line ends as one.
+// end of a pane view, percentiles, and text compared with line ends as one.
 #include <windows.h>
 #include <richedit.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -72,25 +72,69 @@ std::size_t matchingTail(std::string_view sent, std::string_view shown, Clean cl
   return n;
 }
 
-// The last few display lines of a view, joined, through messages that reach
-// another process whole (EM_GETLINECOUNT, EM_GETLINE): cheap next to
-// WM_GETTEXT of a view that holds 100,000 characters. Under Wine the rows of
-// wrapped lines do not always come back whole, so callers look for a line's
-// number, not its whole text.
-inline std::string viewTail(HWND view, int lines = 4) {
-  bool ok = false;
-  const auto count = static_cast<int>(gui::sendMessage(view, EM_GETLINECOUNT, 0, 0, &ok));
-  if (!ok) return {};
-  std::wstring tail;
-  for (int line = std::max(0, count - lines); line < count; ++line) {
-    wchar_t buffer[512] = {};
-    buffer[0] = static_cast<wchar_t>(std::size(buffer) - 1);  // EM_GETLINE reads its size here
-    const auto got = static_cast<std::size_t>(
-        gui::sendMessage(view, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer)));
-    tail.append(buffer, std::min(got, std::size(buffer) - 1));
+// The end of a view in another process, read through EM_GETTEXTRANGE into
+// memory allocated in that process: the messages carry only pointers valid
+// there and small results, and the text comes back by ReadProcessMemory.
+// Under Wine a reply that carries text is dangerous: EM_GETLINE's reply from
+// another process carries tens of kilobytes read past the control's buffer,
+// and a request to the Wine server larger than its pipe holds can be cut by
+// a signal, which ends the program ("wine client error: partial write").
+// One reader per program; the memory is allocated once, before any flood.
+class ViewTailReader {
+public:
+  static constexpr long mostChars = 262144;  // more than a view holds
+
+  explicit ViewTailReader(HWND programWindow) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(programWindow, &pid);
+    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process != nullptr)
+      remote = static_cast<char*>(VirtualAllocEx(process, nullptr, blockBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   }
-  return narrowText(tail);
-}
+  ~ViewTailReader() {
+    if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    if (process != nullptr) CloseHandle(process);
+  }
+  ViewTailReader(const ViewTailReader&) = delete;
+  ViewTailReader& operator=(const ViewTailReader&) = delete;
+
+  bool ready() const { return remote != nullptr; }
+
+  // About the last `chars` characters of the view (line ends as CR), as
+  // UTF-8; empty when the view or the program is gone.
+  std::string tail(HWND view, long chars = 600) const {
+    if (!ready()) return {};
+    chars = std::clamp(chars, 1L, mostChars);
+    const GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    if (!put(lengthAt, &how, sizeof how)) return {};
+    bool ok = false;
+    const auto length = static_cast<long>(
+        gui::sendMessage(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(remote + lengthAt), 0, &ok));
+    if (!ok || length <= 0) return {};
+    TEXTRANGEW range{{std::max(0L, length - chars), length}, reinterpret_cast<LPWSTR>(remote + textAt)};
+    if (!put(rangeAt, &range, sizeof range)) return {};
+    const auto got = static_cast<std::size_t>(
+        gui::sendMessage(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(remote + rangeAt), &ok));
+    if (!ok || got == 0) return {};
+    std::wstring text(std::min<std::size_t>(got, static_cast<std::size_t>(chars)), L'\0');
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process, remote + textAt, text.data(), text.size() * sizeof(wchar_t), &read)) return {};
+    text.resize(read / sizeof(wchar_t));
+    return narrowText(text);
+  }
+
+private:
+  static constexpr std::size_t rangeAt = 0, lengthAt = 64, textAt = 128;
+  static constexpr std::size_t blockBytes = textAt + (mostChars + 16) * sizeof(wchar_t);
+
+  bool put(std::size_t at, const void* data, std::size_t size) const {
+    SIZE_T written = 0;
+    return WriteProcessMemory(process, remote + at, data, size, &written) && written == size;
+  }
+
+  HANDLE process = nullptr;
+  char* remote = nullptr;
+};
 
 // WM_NULL round trips to a window every `every` on a thread of its own, as a
 // user's input would wait for the window; at most `most` of them. A round
@@ -108,6 +152,13 @@ public:
   }
   // Only after stop().
   const std::vector<double>& millis() const { return roundTripMillis; }
+  // Only after stop(): the round trips sent in [from, to).
+  std::vector<double> millisBetween(Clock::time_point from, Clock::time_point to) const {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < roundTripMillis.size(); ++i)
+      if (sentAt[i] >= from && sentAt[i] < to) out.push_back(roundTripMillis[i]);
+    return out;
+  }
   int unanswered() const { return unansweredCount; }
   long long periodMs() const { return static_cast<long long>(period.count()); }
 
@@ -121,6 +172,7 @@ private:
         ++unansweredCount;
       }
       roundTripMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      sentAt.push_back(sent);
       std::this_thread::sleep_until(sent + period);
     }
   }
@@ -128,8 +180,17 @@ private:
   std::chrono::milliseconds period;
   std::atomic<bool> stopping{false};
   std::vector<double> roundTripMillis;
+  std::vector<Clock::time_point> sentAt;
   int unansweredCount = 0;
   std::thread worker;  // last: it starts once the rest is set
 };
+
+// "n, median, p99, max" of round trips.
+inline std::string roundTripFigures(const std::vector<double>& ms) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%zu, median %.1f ms, p99 %.1f ms, max %.1f ms", ms.size(), percentile(ms, 0.5),
+                percentile(ms, 0.99), largest(ms));
+  return text;
+}
 
 }  // namespace skarvell::bench

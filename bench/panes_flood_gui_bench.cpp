@@ -1,10 +1,11 @@
 // Ten Telnet floods at once through the real program: ten scripted peers on
-// loopback each send 2 MiB of numbered 80-byte lines into a pane of their
+// loopback each send 8 MiB of numbered 80-byte lines into a pane of their
 // own, all starting together, as fast as TCP takes them, while a thread times
-// a WM_NULL round trip to the main window every 20 ms. Prints, for each pane,
+// a WM_NULL round trip to the main window every 10 ms. Prints, for each pane,
 // how long after its peer finished its last line showed in its view and
 // whether its final view is exactly the tail of its stream; the worst pane,
-// the whole run, and the round trips' median, p99 and maximum.
+// the whole run, and the round trips' median, p99 and maximum during the
+// flood and while the views then fill in their older text.
 //
 // Figures only: a slow or lossy run still ends with 0; a run that cannot
 // take place at all (no program, no connection) ends with 1.
@@ -29,9 +30,9 @@ using namespace skarvell;
 using namespace skarvell::bench;
 
 constexpr int paneCount = 10;
-constexpr std::size_t linesPerPane = 26215;  // 80 bytes each: just over 2 MiB
+constexpr std::size_t linesPerPane = 104858;  // 80 bytes each: just over 8 MiB
 constexpr auto visibleLimit = 60s;           // from the first byte sent
-constexpr auto pingEvery = 20ms;
+constexpr auto pingEvery = 10ms;
 constexpr auto pollEvery = 10ms;
 constexpr auto settleLimit = 10s;  // for the views to hold still after the last lines showed
 constexpr auto target = 2s;        // from a peer finishing to its last line visible
@@ -131,6 +132,11 @@ int run() {
   const std::vector<HWND> views = rig.views();
   HWND main = rig.program().mainWindow();
   const gui::Rect viewRect = rig.program().childRect(views.front());
+  const ViewTailReader reader(main);
+  if (!reader.ready()) {
+    std::printf("panes_flood_gui_bench: the views cannot be read (error %lu)\n", GetLastError());
+    return 1;
+  }
 
   Pinger pings(main, pingEvery, std::chrono::duration_cast<std::chrono::seconds>(visibleLimit + 30s));
   for (FloodPeer& f : floods) f.state = FloodPeer::go;
@@ -163,14 +169,14 @@ int run() {
       // program holds undrawn shows nothing of what it holds yet.
       if (visible[i] || floods[i].lastByte.load() == 0 || !IsWindowVisible(views[i])) continue;
       const std::string lastNumber = numberedLine(p, linesPerPane - 1).substr(0, 16);
-      if (viewTail(views[i], 6).find(lastNumber) != std::string::npos) {
+      if (reader.tail(views[i]).find(lastNumber) != std::string::npos) {
         visibleAt[i] = Clock::now();
         visible[i] = true;
         ++shownCount;
       }
     }
   }
-  pings.stop();
+  const Clock::time_point floodShown = Clock::now();
 
   // The views may still fill in older text before the newest; their final
   // texts are read once their lengths hold still.
@@ -186,6 +192,8 @@ int run() {
     }
     still = same ? still + 1 : 0;
   }
+  pings.stop();
+  const Clock::time_point settled = Clock::now();
 
   std::printf("panes_flood_gui_bench: %d panes (views %d x %d) of the real program, each flooded over Telnet by its "
               "own peer with %zu lines of 80 bytes, all at once\n",
@@ -220,7 +228,7 @@ int run() {
                   std::chrono::duration<double>(visibleLimit).count());
     }
     if (!programEnded) {
-      const std::string shown = rig.paneText(i);
+      const std::string shown = reader.tail(views[i], ViewTailReader::mostChars);
       const std::size_t matching =
           matchingTail(std::string_view(texts[i]).substr(0, f.sent.load()), shown, withoutLineEnds);
       const std::size_t shownChars = withoutLineEnds(shown).size();
@@ -253,10 +261,12 @@ int run() {
               exact, paneCount,
               still >= 3 ? "the views held still when read"
                          : "the views were still changing when read (filling in older text)");
-  const auto& ms = pings.millis();
-  std::printf("  WM_NULL round trips every %lld ms: %zu, median %.1f ms, p99 %.1f ms (target at most 16 ms), max "
-              "%.1f ms",
-              pings.periodMs(), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), largest(ms));
+  std::printf("  WM_NULL round trips every %lld ms (target: p99 at most 16 ms)\n", pings.periodMs());
+  std::printf("    from the first byte until every last line showed: %s\n",
+              roundTripFigures(pings.millisBetween(start, floodShown)).c_str());
+  std::printf("    then while the views filled in older text, %.1f s: %s\n", secondsBetween(floodShown, settled),
+              roundTripFigures(pings.millisBetween(floodShown, settled)).c_str());
+  std::printf("    in all: %s", roundTripFigures(pings.millis()).c_str());
   if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), Pinger::limitMs);
   std::printf("\n  bench ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
   for (FloodPeer& f : floods) f.finished = true;

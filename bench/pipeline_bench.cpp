@@ -251,6 +251,72 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
   return f;
 }
 
+// One refresh of a process monitor the size of the pane, as busybox top
+// draws it: home and erase below, a few summary lines, a header and a row
+// per process whose figures change with every refresh.
+std::string topFrame(CellCount size, int frame, int pane) {
+  auto row = [&](std::string text) {
+    text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(size.cols - 1)));
+    return text;
+  };
+  std::string out = "\x1b[H\x1b[J";
+  out += row("Mem: " + std::to_string(812000 + frame * 37 + pane) + "K used, 2021K free") + "\r\n";
+  out += row("CPU: " + std::to_string(frame % 7) + "% usr 1% sys 0% nic 97% idle") + "\r\n";
+  out += row("Load average: 0." + std::to_string(10 + frame) + " 0.07 0.02 1/97 " + std::to_string(900 + frame)) +
+         "\r\n";
+  out += "\x1b[7m" + row("  PID  PPID USER     STAT   VSZ %VSZ %CPU COMMAND") + "\x1b[0m";
+  for (int r = 4; r < size.rows; ++r)
+    out += "\r\n" + row(std::to_string(100 + r) + "     1 root     S     " + std::to_string(2000 + (r * frame) % 900) +
+                       "   0%   " + std::to_string((r + frame) % 5) + "% process" + std::to_string(r));
+  return out;
+}
+
+struct TopFigures {
+  long messages = 0;
+  double longestMs = 0;
+  double p99Ms = 0;
+  int over8Ms = 0;
+  double longestPaintMs = 0;
+};
+
+// Panes running top: a refresh into every pane once a second, and every
+// output message timed (each should stay within about 8 ms).
+TopFigures topRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes, CellCount size, int frames) {
+  std::thread writer([&] {
+    for (int frame = 0; frame < frames; ++frame) {
+      for (std::size_t i = 0; i < panes.size(); ++i) queueOutput(panes[i], topFrame(size, frame, static_cast<int>(i)), OutputOrigin::peer);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    PostMessageW(host, WM_NULL, 0, 0);
+  });
+  TopFigures f;
+  std::vector<double> outputMs;
+  MSG msg;
+  const auto until = Clock::now() + std::chrono::seconds(frames) + std::chrono::milliseconds(500);
+  while (Clock::now() < until) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      const bool output = msg.message == outputReadyMessage || msg.message == WM_TIMER;
+      const auto before = Clock::now();
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+      if (output) outputMs.push_back(ms);
+      if (msg.message == WM_PAINT) f.longestPaintMs = std::max(f.longestPaintMs, ms);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+  }
+  writer.join();
+  std::sort(outputMs.begin(), outputMs.end());
+  f.messages = static_cast<long>(outputMs.size());
+  for (double ms : outputMs) f.over8Ms += ms > 8 ? 1 : 0;
+  if (!outputMs.empty()) {
+    f.longestMs = outputMs.back();
+    f.p99Ms = outputMs[std::min(outputMs.size() - 1, outputMs.size() * 99 / 100)];
+  }
+  return f;
+}
+
 }  // namespace
 
 int main() {
@@ -285,12 +351,15 @@ int main() {
     int mb;
     int panes;
     bool hostile;
+    bool top = false;
   };
   std::vector<Run> runs;
   for (int mb : sizes)
     for (int paneCount : {1, 10}) runs.push_back({mb, paneCount, false});
   // Bad input into all ten panes at once: the same bounds must hold.
   if (!sizes.empty()) runs.push_back({sizes.back(), 10, true});
+  // Ten panes each running top, the load of a wall of monitored devices.
+  runs.push_back({0, 10, false, true});
   for (const Run& run : runs) {
     tabs.clear();
     for (int i = 0; i < run.panes; ++i) {
@@ -309,6 +378,25 @@ int main() {
     for (const auto& tab : tabs) resizePaneTerminal(tab, size.cols, size.rows);
     currentTab = 0;
     const auto began = Clock::now();
+    if (run.top) {
+      constexpr int frames = 5;
+      const TopFigures t = topRun(host, tabs, size, frames);
+      int same = 0;
+      for (const auto& tab : tabs) same += wholeText(static_cast<HWND>(tab->view)) == paneViewText(*tab) ? 1 : 0;
+      std::printf("pipeline: %d panes of %dx%d running top (%d refreshes a second apart): output messages: longest "
+                  "%6.2f ms, p99 %6.2f ms, %d of %ld over 8 ms; longest paint apart %6.2f ms; %d of %d views hold "
+                  "their pane's text; %.1f s\n",
+                  run.panes, size.cols, size.rows, frames, t.longestMs, t.p99Ms, t.over8Ms, t.messages,
+                  t.longestPaintMs, same, run.panes, std::chrono::duration<double>(Clock::now() - began).count());
+      std::fflush(stdout);
+      for (const auto& tab : tabs) {
+        markClosed(*tab);
+        DestroyWindow(static_cast<HWND>(tab->view));
+      }
+      tabs.clear();
+      currentTab = -1;
+      continue;
+    }
     const RunFigures f = floodRun(host, tabs, size, static_cast<std::size_t>(run.mb) << 20, run.hostile);
     int same = 0;
     for (const auto& tab : tabs) same += wholeText(static_cast<HWND>(tab->view)) == paneViewText(*tab) ? 1 : 0;
