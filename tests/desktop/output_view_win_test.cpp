@@ -180,6 +180,35 @@ TEST_F(OutputView, APaneThatIsNotSelectedShowsItsNewestTextAfterAFlood) {
   EXPECT_EQ(shown(other).substr(shown(other).size() - 23), "line 2999 of the flood\n");
 }
 
+// A view takes changes only while its drawing is held, when it cannot be
+// seen: after every message of a flood, a view that shows is read-only.
+TEST_F(OutputView, AViewThatShowsIsReadOnlyThroughoutAFlood) {
+  auto tab = pane(0);
+  currentTab = 0;
+  for (int i = 0; i < 3000; ++i) queueOutput(tab, "line " + std::to_string(i) + " of the flood\r\n", OutputOrigin::peer);
+  const HWND view = static_cast<HWND>(tab->view);
+  int held = 0, writableWhileShown = 0;
+  MSG msg;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < deadline;) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      const LONG style = GetWindowLongW(view, GWL_STYLE);
+      if ((style & WS_VISIBLE) == 0) ++held;
+      else if ((style & ES_READONLY) == 0) ++writableWhileShown;
+    } else if (!processOutput().pending() && !processOutput().viewsBehind()) {
+      break;
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+  EXPECT_GT(held, 0);  // the flood was taken in with drawing held
+  EXPECT_EQ(writableWhileShown, 0);
+  EXPECT_NE(GetWindowLongW(view, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(shown(tab).substr(shown(tab).size() - 23), "line 2999 of the flood\n");
+}
+
 TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
   auto tab = pane(0);
   currentTab = 0;
