@@ -1,4 +1,5 @@
-// A Telnet flood through the real program: a peer on loopback sends 20 MB of
+// A Telnet flood through the real program: a peer on the Linux host (outside
+// Wine, as a device is outside the machine) sends over loopback 20 MB of
 // numbered 80-column lines into one pane as fast as TCP takes them, while a
 // thread times a WM_NULL round trip to the main window every 10 ms. Prints
 // when the peer finished, when the last line showed in the pane's view (and
@@ -12,7 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -24,7 +25,7 @@
 #include "gui_bench_probes.hpp"
 #include "pane_gui_rig.hpp"
 #include "panes/output_pipeline.hpp"
-#include "support/script_server.hpp"
+#include "host_flood_peers.hpp"
 
 namespace {
 
@@ -54,51 +55,15 @@ std::string floodText() {
   return all;
 }
 
-// The flooding peer: waits for the go, sends everything in 64 KiB writes,
-// then keeps the connection open until told to end (so that no line of its
-// closing lands in the view).
-struct FloodPeer {
-  enum Phase : int { waiting, go, abandon };
-  std::atomic<int> state{waiting};
-  std::atomic<bool> finished{false};
-  std::atomic<bool> sentAll{false};
-  std::atomic<std::size_t> sent{0};
-  std::atomic<Clock::rep> firstByte{0}, lastByte{0};
-
-  void operator()(test::ScriptPeer& peer, const std::string& text) {
-    const Clock::time_point giveUp = Clock::now() + 60s;
-    while (state.load() == waiting && Clock::now() < giveUp) std::this_thread::sleep_for(5ms);
-    if (state.load() != go) return;
-    firstByte = Clock::now().time_since_epoch().count();
-    for (std::size_t off = 0; off < text.size(); off += 65536) {
-      const std::string piece = text.substr(off, 65536);
-      if (!peer.send(piece)) break;
-      sent += piece.size();
-    }
-    lastByte = Clock::now().time_since_epoch().count();
-    sentAll = sent.load() == text.size();
-    const Clock::time_point end = Clock::now() + visibleLimit + 60s;
-    while (!finished.load() && Clock::now() < end) std::this_thread::sleep_for(20ms);
-  }
-  static Clock::time_point at(const std::atomic<Clock::rep>& t) {
-    return Clock::time_point(Clock::duration(t.load()));
-  }
-};
-
 int run() {
   const Clock::time_point benchStart = Clock::now();
   const std::string text = floodText();
   const std::string lastNumber = numberedLine(lineCount - 1).substr(0, 13);  // "line 0262143 "
-  FloodPeer flood;
-  test::ScriptServer server([&](test::ScriptPeer& peer) { flood(peer, text); });
-  struct Release {  // lets the peer go on every way out
-    FloodPeer& f;
-    ~Release() {
-      int expected = FloodPeer::waiting;
-      f.state.compare_exchange_strong(expected, FloodPeer::abandon);
-      f.finished = true;
-    }
-  } releaseOnExit{flood};
+  HostFloodPeers peer({text});
+  if (!peer.ready()) {
+    std::printf("flood_gui_bench: no peer: %s\n", peer.why().c_str());
+    return 1;
+  }
 
   gui::PaneRig rig;
   if (!rig.ready()) {
@@ -109,11 +74,11 @@ int run() {
   // on the view's cost: the same size every run.
   if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
     std::printf("flood_gui_bench: the window could not be sized to 1280 x 800\n");
-  if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) {
+  if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(peer.port(0)))) {
     std::printf("flood_gui_bench: no Telnet pane: %s\n", rig.lastMessage().c_str());
     return 1;
   }
-  if (!rig.waitForText(0, "[Telnet] Connected (unencrypted).")) {
+  if (!rig.waitForText(0, "[Telnet] Connected (unencrypted).") || !gui::waitUntil([&] { return peer.connected(0); }, 10s)) {
     std::printf("flood_gui_bench: the pane did not connect: %s\n", rig.paneText(0).c_str());
     return 1;
   }
@@ -126,12 +91,11 @@ int run() {
   }
 
   Pinger pings(main, pingEvery, std::chrono::duration_cast<std::chrono::seconds>(visibleLimit + 60s));
-  flood.state = FloodPeer::go;
-  if (!gui::waitUntil([&] { return flood.firstByte.load() != 0; }, 10s)) {
+  if (!peer.go()) {
     std::printf("flood_gui_bench: the peer did not start sending\n");
     return 1;
   }
-  const Clock::time_point start = FloodPeer::at(flood.firstByte);
+  const Clock::time_point start = *peer.started(0);
   Clock::time_point visibleAt{};
   bool visible = false;
   int polls = 0;
@@ -170,11 +134,10 @@ int run() {
   const Clock::time_point settled = Clock::now();
   const gui::Rect viewRect = rig.program().childRect(view);
   const std::string shown = reader.tail(view, ViewTailReader::mostChars);
-  flood.finished = true;
 
   const std::string shownClean = oneLineEnd(shown);
   // How much of the view's end is the stream's end; all of it when exact.
-  const std::size_t matching = matchingTail(std::string_view(text).substr(0, flood.sent.load()), shown, oneLineEnd);
+  const std::size_t matching = matchingTail(text, shown, oneLineEnd);
   const bool exactTail = !shownClean.empty() && matching == shownClean.size();
 
   std::printf("flood_gui_bench: %zu lines of 80 bytes over Telnet into one pane (view %d x %d) of the real program\n",
@@ -185,14 +148,16 @@ int run() {
     else
       std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD (its process had not ended 5 s later)\n");
   }
-  std::printf("  bytes sent: %zu%s; the peer finished after %.2f s\n", flood.sent.load(),
-              flood.sentAll ? "" : " (the connection failed before the end)",
-              secondsBetween(start, FloodPeer::at(flood.lastByte)));
+  const std::optional<Clock::time_point> finished = peer.finished(0);
+  if (finished)
+    std::printf("  bytes sent: %zu; the peer finished after %.2f s\n", text.size(), secondsBetween(start, *finished));
+  else
+    std::printf("  the peer did NOT FINISH sending\n");
   if (visible) {
     std::printf("  last line visible after %.2f s from the first byte: %.2f MB/s\n", secondsBetween(start, visibleAt),
-                static_cast<double>(flood.sent.load()) / secondsBetween(start, visibleAt) / 1e6);
+                static_cast<double>(text.size()) / secondsBetween(start, visibleAt) / 1e6);
     std::printf("  last line visible %.2f s after the peer finished (target at most 1 s)\n",
-                secondsBetween(FloodPeer::at(flood.lastByte), visibleAt));
+                finished ? secondsBetween(*finished, visibleAt) : 0.0);
   }
   else if (!programEnded)
     std::printf("  last line not visible after %.0f s: did not finish\n",

@@ -1,6 +1,7 @@
-// Ten Telnet floods at once through the real program: ten scripted peers on
-// loopback each send 8 MiB of numbered 80-byte lines into a pane of their
-// own, all starting together, as fast as TCP takes them, while a thread times
+// Ten Telnet floods at once through the real program: ten peers on the
+// Linux host (outside Wine, as a device is outside the machine) each send
+// 32 MiB of numbered 80-byte lines over loopback into a pane of their own,
+// all starting together, as fast as TCP takes them, while a thread times
 // a WM_NULL round trip to the main window every 10 ms. Prints, for each pane,
 // how long after its peer finished its last line showed in its view and
 // whether its final view is exactly the tail of its stream; the worst pane,
@@ -12,7 +13,7 @@
 #include <windows.h>
 
 #include <array>
-#include <atomic>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -20,8 +21,8 @@
 #include <vector>
 
 #include "gui_bench_probes.hpp"
+#include "host_flood_peers.hpp"
 #include "pane_gui_rig.hpp"
-#include "support/script_server.hpp"
 
 namespace {
 
@@ -30,10 +31,10 @@ using namespace skarvell;
 using namespace skarvell::bench;
 
 constexpr int paneCount = 10;
-constexpr std::size_t linesPerPane = 104858;  // 80 bytes each: just over 8 MiB
+constexpr std::size_t linesPerPane = 419431;  // 80 bytes each: just over 32 MiB
 constexpr auto visibleLimit = 60s;           // from the first byte sent
 constexpr auto pingEvery = 10ms;
-constexpr auto pollEvery = 10ms;
+constexpr auto pollEvery = 50ms;
 constexpr auto settleLimit = 10s;  // for the views to hold still after the last lines showed
 constexpr auto target = 2s;        // from a peer finishing to its last line visible
 
@@ -54,60 +55,15 @@ std::string floodText(int pane) {
   return all;
 }
 
-// One flooding peer: waits for the go, sends everything in 64 KiB writes,
-// then keeps the connection open until told to end (so that no line of its
-// closing lands in the view).
-struct FloodPeer {
-  enum Phase : int { waiting, go, abandon };
-  std::atomic<int> state{waiting};
-  std::atomic<bool> finished{false};
-  std::atomic<bool> sentAll{false};
-  std::atomic<std::size_t> sent{0};
-  std::atomic<Clock::rep> firstByte{0}, lastByte{0};
-
-  void operator()(test::ScriptPeer& peer, const std::string& text) {
-    const Clock::time_point giveUp = Clock::now() + 120s;
-    while (state.load() == waiting && Clock::now() < giveUp) std::this_thread::sleep_for(5ms);
-    if (state.load() != go) return;
-    firstByte = Clock::now().time_since_epoch().count();
-    for (std::size_t off = 0; off < text.size(); off += 65536) {
-      const std::string piece = text.substr(off, 65536);
-      if (!peer.send(piece)) break;
-      sent += piece.size();
-    }
-    lastByte = Clock::now().time_since_epoch().count();
-    sentAll = sent.load() == text.size();
-    const Clock::time_point end = Clock::now() + visibleLimit + 60s;
-    while (!finished.load() && Clock::now() < end) std::this_thread::sleep_for(20ms);
-  }
-  static Clock::time_point at(const std::atomic<Clock::rep>& t) {
-    return Clock::time_point(Clock::duration(t.load()));
-  }
-};
-
 int run() {
   const Clock::time_point benchStart = Clock::now();
   std::vector<std::string> texts;
   for (int p = 0; p < paneCount; ++p) texts.push_back(floodText(p));
-  std::array<FloodPeer, paneCount> floods;
-  // The k-th connection accepted is the k-th pane: panes connect one by one.
-  std::atomic<int> accepted{0};
-  test::ScriptServer server(
-      [&](test::ScriptPeer& peer) {
-        const int k = accepted++;
-        if (k < paneCount) floods[static_cast<std::size_t>(k)](peer, texts[static_cast<std::size_t>(k)]);
-      },
-      paneCount);
-  struct Release {  // lets the peers go on every way out
-    std::array<FloodPeer, paneCount>& all;
-    ~Release() {
-      for (FloodPeer& f : all) {
-        int expected = FloodPeer::waiting;
-        f.state.compare_exchange_strong(expected, FloodPeer::abandon);
-        f.finished = true;
-      }
-    }
-  } releaseOnExit{floods};
+  HostFloodPeers peers(texts);
+  if (!peers.ready()) {
+    std::printf("panes_flood_gui_bench: no peers: %s\n", peers.why().c_str());
+    return 1;
+  }
 
   gui::PaneRig rig;
   if (!rig.ready()) {
@@ -118,12 +74,12 @@ int run() {
   if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
     std::printf("panes_flood_gui_bench: the window could not be sized to 1280 x 800\n");
   for (int p = 0; p < paneCount; ++p) {
-    if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) {
+    if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(peers.port(static_cast<std::size_t>(p))))) {
       std::printf("panes_flood_gui_bench: no Telnet pane %d: %s\n", p, rig.lastMessage().c_str());
       return 1;
     }
     if (!rig.waitForText(static_cast<std::size_t>(p), "[Telnet] Connected (unencrypted).") ||
-        !gui::waitUntil([&] { return accepted.load() == p + 1; }, 10s)) {
+        !gui::waitUntil([&] { return peers.connected(static_cast<std::size_t>(p)); }, 10s)) {
       std::printf("panes_flood_gui_bench: pane %d did not connect: %s\n", p,
                   rig.paneText(static_cast<std::size_t>(p)).c_str());
       return 1;
@@ -139,20 +95,14 @@ int run() {
   }
 
   Pinger pings(main, pingEvery, std::chrono::duration_cast<std::chrono::seconds>(visibleLimit + 30s));
-  for (FloodPeer& f : floods) f.state = FloodPeer::go;
-  if (!gui::waitUntil(
-          [&] {
-            for (const FloodPeer& f : floods)
-              if (f.firstByte.load() == 0) return false;
-            return true;
-          },
-          10s)) {
+  if (!peers.go()) {
     std::printf("panes_flood_gui_bench: the peers did not all start sending\n");
     return 1;
   }
-  Clock::time_point start = FloodPeer::at(floods[0].firstByte);
-  for (const FloodPeer& f : floods) start = std::min(start, FloodPeer::at(f.firstByte));
+  Clock::time_point start = *peers.started(0);
+  for (std::size_t i = 1; i < paneCount; ++i) start = std::min(start, *peers.started(i));
 
+  std::array<std::optional<Clock::time_point>, paneCount> finishedAt{};
   std::array<Clock::time_point, paneCount> visibleAt{};
   std::array<bool, paneCount> visible{};
   int shownCount = 0;
@@ -167,7 +117,8 @@ int run() {
       const auto i = static_cast<std::size_t>(p);
       // A pane cannot show its last line before its peer sent it; a view the
       // program holds undrawn shows nothing of what it holds yet.
-      if (visible[i] || floods[i].lastByte.load() == 0 || !IsWindowVisible(views[i])) continue;
+      if (visible[i] || !IsWindowVisible(views[i])) continue;
+      if (!finishedAt[i] && !(finishedAt[i] = peers.finished(i))) continue;
       const std::string lastNumber = numberedLine(p, linesPerPane - 1).substr(0, 16);
       if (reader.tail(views[i]).find(lastNumber) != std::string::npos) {
         visibleAt[i] = Clock::now();
@@ -210,12 +161,19 @@ int run() {
   std::size_t sentTotal = 0;
   for (int p = 0; p < paneCount; ++p) {
     const auto i = static_cast<std::size_t>(p);
-    const FloodPeer& f = floods[i];
-    const Clock::time_point finished = FloodPeer::at(f.lastByte);
-    sentTotal += f.sent.load();
+    // A peer that had not finished when the views were last looked at may
+    // have since.
+    if (!finishedAt[i]) finishedAt[i] = peers.finished(i);
+    if (!finishedAt[i]) {
+      ++late;
+      std::printf("  pane %d: its peer did NOT FINISH sending\n", p);
+      continue;
+    }
+    const Clock::time_point finished = *finishedAt[i];
+    sentTotal += texts[i].size();
     lastFinished = std::max(lastFinished, finished);
-    std::printf("  pane %d: peer sent %zu bytes%s, finished after %.2f s; ", p, f.sent.load(),
-                f.sentAll ? "" : " (the connection failed before the end)", secondsBetween(start, finished));
+    std::printf("  pane %d: peer sent %zu bytes, finished after %.2f s; ", p, texts[i].size(),
+                secondsBetween(start, finished));
     if (visible[i]) {
       const double after = secondsBetween(finished, visibleAt[i]);
       worst = std::max(worst, after);
@@ -230,7 +188,7 @@ int run() {
     if (!programEnded) {
       const std::string shown = reader.tail(views[i], ViewTailReader::mostChars);
       const std::size_t matching =
-          matchingTail(std::string_view(texts[i]).substr(0, f.sent.load()), shown, withoutLineEnds);
+          matchingTail(texts[i], shown, withoutLineEnds);
       const std::size_t shownChars = withoutLineEnds(shown).size();
       if (!shown.empty() && matching == shownChars) {
         ++exact;
@@ -269,7 +227,6 @@ int run() {
   std::printf("    in all: %s", roundTripFigures(pings.millis()).c_str());
   if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), Pinger::limitMs);
   std::printf("\n  bench ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
-  for (FloodPeer& f : floods) f.finished = true;
   return 0;
 }
 
