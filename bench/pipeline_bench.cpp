@@ -150,6 +150,36 @@ constexpr auto paintLimit = std::chrono::seconds(60);
 // that after the last screens are painted, so that the bench stays short.
 constexpr auto catchUpLimit = std::chrono::seconds(10);
 
+// The loop's times: each output message (the wake-up and the frame timer)
+// and the longest WM_PAINT of a view apart from them.
+struct MessageTimes {
+  std::vector<double> outputMs;
+  double longestPaintMs = 0;
+
+  // Runs one waiting message and times it, or waits up to 5 ms for one.
+  void runOne() {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      return;
+    }
+    const bool output = msg.message == outputReadyMessage || msg.message == WM_TIMER;
+    const auto before = Clock::now();
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+    if (output) outputMs.push_back(ms);
+    if (msg.message == WM_PAINT) longestPaintMs = std::max(longestPaintMs, ms);
+  }
+  double longestOutputMs() const { return outputMs.empty() ? 0 : *std::max_element(outputMs.begin(), outputMs.end()); }
+  double p99OutputMs() const {
+    if (outputMs.empty()) return 0;
+    std::vector<double> sorted = outputMs;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  }
+};
+
 struct RunFigures {
   double mbPerSecond = 0;    // until the last screen is painted at the end of every view
   double writerMbPerSecond = 0;   // the worker feeding the terminals alone
@@ -193,23 +223,13 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
     written = true;
     PostMessageW(host, WM_NULL, 0, 0);
   });
-  std::vector<double> outputMs;
+  MessageTimes times;
   std::vector<bool> seen(panes.size(), false);
   RunFigures f;
   Clock::time_point deadline = Clock::now() + paintLimit;
   while (Clock::now() < deadline) {
     // One message at a time, so the views are looked at during the flood too.
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      const bool output = msg.message == outputReadyMessage || msg.message == WM_TIMER;
-      const auto before = Clock::now();
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-      if (output) outputMs.push_back(ms);
-      if (msg.message == WM_PAINT) f.longestPaintMs = std::max(f.longestPaintMs, ms);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
+    times.runOne();
     if (written.load()) {
       // After each message, each view whose drawing is on and that has no
       // paint pending (what it holds is on the screen) is read until it
@@ -241,13 +261,11 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   writer.join();
-  std::sort(outputMs.begin(), outputMs.end());
   f.settledMbPerSecond = static_cast<double>(total) / seconds / 1e6;
-  f.messages = static_cast<long>(outputMs.size());
-  if (!outputMs.empty()) {
-    f.longestMs = outputMs.back();
-    f.p99Ms = outputMs[std::min(outputMs.size() - 1, outputMs.size() * 99 / 100)];
-  }
+  f.messages = static_cast<long>(times.outputMs.size());
+  f.longestMs = times.longestOutputMs();
+  f.p99Ms = times.p99OutputMs();
+  f.longestPaintMs = times.longestPaintMs;
   return f;
 }
 
@@ -289,31 +307,16 @@ TopFigures topRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& pa
     }
     PostMessageW(host, WM_NULL, 0, 0);
   });
-  TopFigures f;
-  std::vector<double> outputMs;
-  MSG msg;
+  MessageTimes times;
   const auto until = Clock::now() + std::chrono::seconds(frames) + std::chrono::milliseconds(500);
-  while (Clock::now() < until) {
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      const bool output = msg.message == outputReadyMessage || msg.message == WM_TIMER;
-      const auto before = Clock::now();
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-      if (output) outputMs.push_back(ms);
-      if (msg.message == WM_PAINT) f.longestPaintMs = std::max(f.longestPaintMs, ms);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-  }
+  while (Clock::now() < until) times.runOne();
   writer.join();
-  std::sort(outputMs.begin(), outputMs.end());
-  f.messages = static_cast<long>(outputMs.size());
-  for (double ms : outputMs) f.over8Ms += ms > 8 ? 1 : 0;
-  if (!outputMs.empty()) {
-    f.longestMs = outputMs.back();
-    f.p99Ms = outputMs[std::min(outputMs.size() - 1, outputMs.size() * 99 / 100)];
-  }
+  TopFigures f;
+  f.messages = static_cast<long>(times.outputMs.size());
+  for (double ms : times.outputMs) f.over8Ms += ms > 8 ? 1 : 0;
+  f.longestMs = times.longestOutputMs();
+  f.p99Ms = times.p99OutputMs();
+  f.longestPaintMs = times.longestPaintMs;
   return f;
 }
 
