@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "common/text.hpp"
 #include "terminal/char_width.hpp"
 
 namespace skarvell::vtgrammar {
@@ -26,24 +27,6 @@ unsigned ByteChoices::next(unsigned bound) {
 std::uint8_t ByteChoices::byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-}
 
 // For the reference in place of a sequence it is to skip: still an ESC, which
 // ends a UTF-8 character left unfinished before it, as the sequence does in
