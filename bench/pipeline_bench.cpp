@@ -320,6 +320,13 @@ TopFigures topRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& pa
   return f;
 }
 
+// How many of the views hold exactly their pane's text.
+int viewsHoldingTheirText(const std::vector<std::shared_ptr<terminalTab>>& panes) {
+  int same = 0;
+  for (const auto& tab : panes) same += wholeText(static_cast<HWND>(tab->view)) == paneViewText(*tab) ? 1 : 0;
+  return same;
+}
+
 }  // namespace
 
 int main() {
@@ -384,39 +391,29 @@ int main() {
     if (run.top) {
       constexpr int frames = 5;
       const TopFigures t = topRun(host, tabs, size, frames);
-      int same = 0;
-      for (const auto& tab : tabs) same += wholeText(static_cast<HWND>(tab->view)) == paneViewText(*tab) ? 1 : 0;
       std::printf("pipeline: %d panes of %dx%d running top (%d refreshes a second apart): output messages: longest "
                   "%6.2f ms, p99 %6.2f ms, %d of %ld over 8 ms; longest paint apart %6.2f ms; %d of %d views hold "
                   "their pane's text; %.1f s\n",
                   run.panes, size.cols, size.rows, frames, t.longestMs, t.p99Ms, t.over8Ms, t.messages,
-                  t.longestPaintMs, same, run.panes, std::chrono::duration<double>(Clock::now() - began).count());
-      std::fflush(stdout);
-      for (const auto& tab : tabs) {
-        markClosed(*tab);
-        DestroyWindow(static_cast<HWND>(tab->view));
-      }
-      tabs.clear();
-      currentTab = -1;
-      continue;
+                  t.longestPaintMs, viewsHoldingTheirText(tabs), run.panes,
+                  std::chrono::duration<double>(Clock::now() - began).count());
+    } else {
+      const RunFigures f = floodRun(host, tabs, size, static_cast<std::size_t>(run.mb) << 20, run.hostile);
+      char caughtUp[96];
+      if (f.caughtUp)
+        std::snprintf(caughtUp, sizeof caughtUp, "%7.3f MB/s until caught up", f.settledMbPerSecond);
+      else
+        std::snprintf(caughtUp, sizeof caughtUp, "NOT caught up %lld s after the last screen painted",
+                      static_cast<long long>(catchUpLimit.count()));
+      std::printf("pipeline: %2d MB%s into %2d pane(s) of %dx%d: %7.3f MB/s to the last screen painted%s "
+                  "(%.2f s after the worker's last chunk; the worker alone %.1f MB/s), %s; "
+                  "output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint apart %6.2f ms; "
+                  "%d of %d views hold their pane's text; %.1f s\n",
+                  run.mb, run.hostile ? " of hostile bytes" : "", run.panes, size.cols, size.rows, f.mbPerSecond,
+                  f.complete ? "" : " (NOT REACHED)", f.paintedAfterWriter, f.writerMbPerSecond, caughtUp,
+                  f.longestMs, f.p99Ms, f.messages, f.longestPaintMs, viewsHoldingTheirText(tabs), run.panes,
+                  std::chrono::duration<double>(Clock::now() - began).count());
     }
-    const RunFigures f = floodRun(host, tabs, size, static_cast<std::size_t>(run.mb) << 20, run.hostile);
-    int same = 0;
-    for (const auto& tab : tabs) same += wholeText(static_cast<HWND>(tab->view)) == paneViewText(*tab) ? 1 : 0;
-    char caughtUp[96];
-    if (f.caughtUp)
-      std::snprintf(caughtUp, sizeof caughtUp, "%7.3f MB/s until caught up", f.settledMbPerSecond);
-    else
-      std::snprintf(caughtUp, sizeof caughtUp, "NOT caught up %lld s after the last screen painted",
-                    static_cast<long long>(catchUpLimit.count()));
-    std::printf("pipeline: %2d MB%s into %2d pane(s) of %dx%d: %7.3f MB/s to the last screen painted%s "
-                "(%.2f s after the worker's last chunk; the worker alone %.1f MB/s), %s; "
-                "output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint apart %6.2f ms; "
-                "%d of %d views hold their pane's text; %.1f s\n",
-                run.mb, run.hostile ? " of hostile bytes" : "", run.panes, size.cols, size.rows, f.mbPerSecond,
-                f.complete ? "" : " (NOT REACHED)", f.paintedAfterWriter, f.writerMbPerSecond, caughtUp,
-                f.longestMs, f.p99Ms, f.messages, f.longestPaintMs, same, run.panes,
-                std::chrono::duration<double>(Clock::now() - began).count());
     std::fflush(stdout);
     for (const auto& tab : tabs) {
       markClosed(*tab);
