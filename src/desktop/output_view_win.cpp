@@ -54,18 +54,9 @@ public:
   }
 
   // A rich edit paints inside every change while drawing is on; with it off,
-  // changes cost a fraction and the view is painted once afterwards. The
-  // view takes changes only while it is not read-only, and it is writable
-  // exactly while its drawing is held: turning read-only off and on is a
-  // style change (a Wine server request and style messages each time, about
-  // 2.5 ms a toggle in a ten-pane flood), which around every change cost
-  // more than the changes themselves. A held view is not visible (drawing
-  // off clears WS_VISIBLE), so no click or drop reaches it meanwhile, and
-  // what is typed into it goes to the peer through the key subclass.
+  // changes cost a fraction and the view is painted once afterwards.
   void holdDrawing(PaneWindow view) override {
-    HWND edit = static_cast<HWND>(view);
-    SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(edit, EM_SETREADONLY, 0, 0);
+    SendMessageW(static_cast<HWND>(view), WM_SETREDRAW, FALSE, 0);
   }
 
   // Older text went in before the newest and outdated text was removed from
@@ -75,7 +66,6 @@ public:
   // waits for the frame timer while a paint is due).
   void releaseDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
-    SendMessageW(edit, EM_SETREADONLY, 1, 0);
     caretToEnd(edit);
     SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(edit, nullptr, FALSE);
@@ -86,8 +76,10 @@ private:
 
   static void replace(HWND edit, LPARAM from, LPARAM to, std::string_view text) {
     const WideText units = utf(text);
+    SendMessageW(edit, EM_SETREADONLY, 0, 0);
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
     SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get() ? units.get() : L""));
+    SendMessageW(edit, EM_SETREADONLY, 1, 0);
   }
 };
 
