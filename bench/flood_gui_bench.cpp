@@ -23,9 +23,10 @@
 
 #include "desktop/main_window.hpp"
 #include "gui_bench_probes.hpp"
+#include "host_flood_peers.hpp"
 #include "pane_gui_rig.hpp"
 #include "panes/output_pipeline.hpp"
-#include "host_flood_peers.hpp"
+#include "telnet_panes_setup.hpp"
 
 namespace {
 
@@ -66,22 +67,10 @@ int run() {
   }
 
   gui::PaneRig rig;
-  if (!rig.ready()) {
-    std::printf("flood_gui_bench: the program did not start (error %lu)\n", rig.program().startError());
+  if (!openTelnetPanes(
+          rig, "flood_gui_bench", 1, [&](std::size_t) { return peer.port(0); },
+          [&](std::size_t) { return peer.connected(0); }))
     return 1;
-  }
-  // The view's width decides how many rows a line wraps into, which weighs
-  // on the view's cost: the same size every run.
-  if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
-    std::printf("flood_gui_bench: the window could not be sized to 1280 x 800\n");
-  if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(peer.port(0)))) {
-    std::printf("flood_gui_bench: no Telnet pane: %s\n", rig.lastMessage().c_str());
-    return 1;
-  }
-  if (!rig.waitForText(0, "[Telnet] Connected (unencrypted).") || !gui::waitUntil([&] { return peer.connected(0); }, 10s)) {
-    std::printf("flood_gui_bench: the pane did not connect: %s\n", rig.paneText(0).c_str());
-    return 1;
-  }
   HWND view = rig.view(0);
   HWND main = rig.program().mainWindow();
   const ViewTailReader reader(main);
@@ -142,12 +131,7 @@ int run() {
 
   std::printf("flood_gui_bench: %zu lines of 80 bytes over Telnet into one pane (view %d x %d) of the real program\n",
               lineCount, viewRect.width, viewRect.height);
-  if (programEnded) {
-    if (const auto code = rig.program().waitForExit(5s))
-      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD: it ended with exit code 0x%lX\n", *code);
-    else
-      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD (its process had not ended 5 s later)\n");
-  }
+  if (programEnded) reportWindowGone(rig.program(), "FLOOD");
   const std::optional<Clock::time_point> finished = peer.finished(0);
   if (finished)
     std::printf("  bytes sent: %zu; the peer finished after %.2f s\n", text.size(), secondsBetween(start, *finished));

@@ -185,6 +185,15 @@ private:
   std::thread worker;  // last: it starts once the rest is set
 };
 
+// Says so when the program's window went away during `when` (its exit code
+// if the process ended within 5 s).
+inline void reportWindowGone(gui::App& program, const char* when) {
+  if (const auto code = program.waitForExit(std::chrono::seconds(5)))
+    std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE %s: it ended with exit code 0x%lX\n", when, *code);
+  else
+    std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE %s (its process had not ended 5 s later)\n", when);
+}
+
 // "n, median, p99, max" of round trips.
 inline std::string roundTripFigures(const std::vector<double>& ms) {
   char text[128];

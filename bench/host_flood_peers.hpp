@@ -68,6 +68,7 @@ public:
       std::snprintf(hex, sizeof hex, "%04X", port);
       check += "grep -q ':" + std::string(hex) + " 00000000:0000 0A' /proc/net/tcp && ";
     }
+    bool listening = false;
     for (int attempt = 0; attempt < 100 && !listening; ++attempt) {
       listening = test::runHostShell(check + "true");
       if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -134,7 +135,6 @@ private:
   std::string problem;
   std::vector<int> ports;
   test::HostDaemon daemon;
-  bool listening = false;
   bool went = false;
 };
 

@@ -23,6 +23,7 @@
 #include "gui_bench_probes.hpp"
 #include "host_flood_peers.hpp"
 #include "pane_gui_rig.hpp"
+#include "telnet_panes_setup.hpp"
 
 namespace {
 
@@ -66,25 +67,10 @@ int run() {
   }
 
   gui::PaneRig rig;
-  if (!rig.ready()) {
-    std::printf("panes_flood_gui_bench: the program did not start (error %lu)\n", rig.program().startError());
+  if (!openTelnetPanes(
+          rig, "panes_flood_gui_bench", paneCount, [&](std::size_t i) { return peers.port(i); },
+          [&](std::size_t i) { return peers.connected(i); }))
     return 1;
-  }
-  // The views' sizes decide how many rows a line wraps into: the same every run.
-  if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
-    std::printf("panes_flood_gui_bench: the window could not be sized to 1280 x 800\n");
-  for (int p = 0; p < paneCount; ++p) {
-    if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(peers.port(static_cast<std::size_t>(p))))) {
-      std::printf("panes_flood_gui_bench: no Telnet pane %d: %s\n", p, rig.lastMessage().c_str());
-      return 1;
-    }
-    if (!rig.waitForText(static_cast<std::size_t>(p), "[Telnet] Connected (unencrypted).") ||
-        !gui::waitUntil([&] { return peers.connected(static_cast<std::size_t>(p)); }, 10s)) {
-      std::printf("panes_flood_gui_bench: pane %d did not connect: %s\n", p,
-                  rig.paneText(static_cast<std::size_t>(p)).c_str());
-      return 1;
-    }
-  }
   const std::vector<HWND> views = rig.views();
   HWND main = rig.program().mainWindow();
   const gui::Rect viewRect = rig.program().childRect(views.front());
@@ -149,12 +135,7 @@ int run() {
   std::printf("panes_flood_gui_bench: %d panes (views %d x %d) of the real program, each flooded over Telnet by its "
               "own peer with %zu lines of 80 bytes, all at once\n",
               paneCount, viewRect.width, viewRect.height, linesPerPane);
-  if (programEnded) {
-    if (const auto code = rig.program().waitForExit(5s))
-      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD: it ended with exit code 0x%lX\n", *code);
-    else
-      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE FLOOD (its process had not ended 5 s later)\n");
-  }
+  if (programEnded) reportWindowGone(rig.program(), "FLOOD");
   double worst = 0;
   int late = 0, exact = 0;
   Clock::time_point lastFinished = start, lastVisible = start;

@@ -21,6 +21,7 @@
 
 #include "gui_bench_probes.hpp"
 #include "pane_gui_rig.hpp"
+#include "telnet_panes_setup.hpp"
 #include "support/telnetd.hpp"
 
 namespace {
@@ -73,23 +74,8 @@ int run() {
     return 1;
   }
   gui::PaneRig rig;
-  if (!rig.ready()) {
-    std::printf("panes_top_gui_bench: the program did not start (error %lu)\n", rig.program().startError());
+  if (!openTelnetPanes(rig, "panes_top_gui_bench", paneCount, [&](std::size_t) { return server.port(); }))
     return 1;
-  }
-  if (!rig.program().resizeClient(1280, 800) && !rig.program().resizeClient(1280, 800))
-    std::printf("panes_top_gui_bench: the window could not be sized to 1280 x 800\n");
-  for (int p = 0; p < paneCount; ++p) {
-    if (!rig.connect(gui::protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) {
-      std::printf("panes_top_gui_bench: no Telnet pane %d: %s\n", p, rig.lastMessage().c_str());
-      return 1;
-    }
-    if (!rig.waitForText(static_cast<std::size_t>(p), "[Telnet] Connected (unencrypted).")) {
-      std::printf("panes_top_gui_bench: pane %d did not connect: %s\n", p,
-                  rig.paneText(static_cast<std::size_t>(p)).c_str());
-      return 1;
-    }
-  }
   // Each shell gets the command once it prompts (or after the wait for it).
   for (int p = 0; p < paneCount; ++p) {
     const auto i = static_cast<std::size_t>(p);
@@ -118,12 +104,7 @@ int run() {
   std::printf("panes_top_gui_bench: %d panes (views %d x %d) of the real program, each with `busybox top -d 1` over "
               "busybox telnetd, for %.1f s\n",
               paneCount, viewRect.width, viewRect.height, seconds);
-  if (programEnded) {
-    if (const auto code = rig.program().waitForExit(5s))
-      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE RUN: it ended with exit code 0x%lX\n", *code);
-    else
-      std::printf("  THE PROGRAM'S WINDOW WENT AWAY DURING THE RUN (its process had not ended 5 s later)\n");
-  }
+  if (programEnded) reportWindowGone(rig.program(), "RUN");
   std::printf("  panes showing top: %d of %d\n", running, paneCount);
   const auto& ms = pings.millis();
   long over = 0;

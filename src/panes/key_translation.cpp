@@ -123,8 +123,8 @@ KeyAction KeyTranslator::keyDown(unsigned key, KeyModifiers held, KeyMode mode, 
   takenKey = action.kind == KeyAction::Kind::passOn ? 0 : key;
   // Navigation and function keys make no character, so none is waited for:
   // a character that comes while one of them is down is someone else's.
-  const bool makesNoCharacter = (key >= 0x21 && key <= 0x28) || key == 0x2D || key == 0x2E ||
-                                (key >= 0x70 && key <= 0x87);
+  const bool makesNoCharacter = (key >= vk::pageUp && key <= vk::down) || key == vk::insert || key == vk::del ||
+                                (key >= vk::f1 && key <= vk::f24);
   dropsCharacters = takenKey != 0 && !makesNoCharacter;
   return action;
 }

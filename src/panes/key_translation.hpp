@@ -16,7 +16,8 @@ namespace skarvell {
 namespace vk {
 inline constexpr unsigned space = 0x20, pageUp = 0x21, pageDown = 0x22, end = 0x23, home = 0x24,
                           left = 0x25, up = 0x26, right = 0x27, down = 0x28, insert = 0x2D,
-                          del = 0x2E, f1 = 0x70, f10 = 0x79, f12 = 0x7B, oemMinus = 0xBD;
+                          del = 0x2E, f1 = 0x70, f10 = 0x79, f12 = 0x7B, f24 = 0x87,
+                          oemMinus = 0xBD;
 }  // namespace vk
 
 // How a pane takes keys. A terminal (Telnet, SSH, serial) gets every key a
