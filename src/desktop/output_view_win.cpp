@@ -27,6 +27,13 @@ void postOutputReady() {
 
 void CALLBACK onOutputFrame(HWND, UINT, UINT_PTR, DWORD) { flushOutput(); }
 
+// The view whose own handling of a user's input is running, if any: a modal
+// loop inside it (a drag, a menu) may run output messages, and a hold begun
+// there must not make that view writable under the user's input.
+HWND viewTakingInput = nullptr;
+
+bool readOnly(HWND edit) { return (GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0; }
+
 class RichEditViews final : public PaneViewOps {
 public:
   void insertText(PaneWindow view, std::size_t at, std::string_view text) override {
@@ -54,9 +61,15 @@ public:
   }
 
   // A rich edit paints inside every change while drawing is on; with it off,
-  // changes cost a fraction and the view is painted once afterwards.
+  // changes cost a fraction and the view is painted once afterwards. While
+  // held the view is also writable, so its changes need no style change each
+  // (two read-only toggles cost more than the change itself in a flood):
+  // no paint shows it then, and every input the user gives it meanwhile is
+  // handled read-only (ViewInputGuard).
   void holdDrawing(PaneWindow view) override {
-    SendMessageW(static_cast<HWND>(view), WM_SETREDRAW, FALSE, 0);
+    HWND edit = static_cast<HWND>(view);
+    SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
+    if (edit != viewTakingInput) SendMessageW(edit, EM_SETREADONLY, 0, 0);
   }
 
   // Older text went in before the newest and outdated text was removed from
@@ -66,6 +79,7 @@ public:
   // waits for the frame timer while a paint is due).
   void releaseDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
+    if (!readOnly(edit)) SendMessageW(edit, EM_SETREADONLY, 1, 0);
     caretToEnd(edit);
     SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(edit, nullptr, FALSE);
@@ -74,16 +88,26 @@ public:
 private:
   static void caretToEnd(HWND edit) { SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1); }
 
+  // A view that is read-only here (not held, or made so for the user's
+  // input) is writable for this change alone.
   static void replace(HWND edit, LPARAM from, LPARAM to, std::string_view text) {
     const WideText units = utf(text);
-    SendMessageW(edit, EM_SETREADONLY, 0, 0);
+    const bool wasReadOnly = readOnly(edit);
+    if (wasReadOnly) SendMessageW(edit, EM_SETREADONLY, 0, 0);
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
     SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get() ? units.get() : L""));
-    SendMessageW(edit, EM_SETREADONLY, 1, 0);
+    if (wasReadOnly) SendMessageW(edit, EM_SETREADONLY, 1, 0);
   }
 };
 
 }  // namespace
+
+ViewInputGuard::ViewInputGuard(HWND view) : before(viewTakingInput) {
+  if (!readOnly(view)) SendMessageW(view, EM_SETREADONLY, 1, 0);
+  viewTakingInput = view;
+}
+
+ViewInputGuard::~ViewInputGuard() { viewTakingInput = before; }
 
 void installOutputWindow(HWND window) {
   outputWindow.store(window);

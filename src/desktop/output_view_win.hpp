@@ -16,4 +16,20 @@ void installOutputWindow(HWND window);
 // window. User-interface thread only.
 void flushOutput();
 
+// Held for the length of a view's own handling of a user's input message
+// (a key it scrolls by, an edit command): the view is read-only throughout,
+// even when output holds its drawing meanwhile, so the user cannot change
+// its text. It stays read-only after; a later hold makes it writable again.
+// User-interface thread only.
+class ViewInputGuard {
+public:
+  explicit ViewInputGuard(HWND view);
+  ~ViewInputGuard();
+  ViewInputGuard(const ViewInputGuard&) = delete;
+  ViewInputGuard& operator=(const ViewInputGuard&) = delete;
+
+private:
+  HWND before;
+};
+
 }  // namespace skarvell

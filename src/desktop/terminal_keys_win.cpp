@@ -1,10 +1,12 @@
 #include "desktop/terminal_keys_win.hpp"
 
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <optional>
 
 #include "desktop/main_window.hpp"
+#include "desktop/output_view_win.hpp"
 #include "desktop/pane_headers_win.hpp"
 #include "desktop/pane_menu_win.hpp"
 #include "desktop/pane_reconnect_win.hpp"
@@ -155,6 +157,25 @@ bool handleKey(const std::shared_ptr<terminalTab>& tab, MainWindowState* state, 
   return false;
 }
 
+// Messages by which a user could change a rich edit's text: keys, input
+// methods, cutting and pasting (a middle click pastes in Wine's rich edit),
+// and the mouse buttons that could start a drag of its selection. The
+// control takes them read-only.
+bool userInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_IME_STARTCOMPOSITION && message <= WM_IME_KEYLAST) ||
+         (message >= WM_IME_SETCONTEXT && message <= WM_IME_KEYUP) || message == WM_CUT || message == WM_PASTE ||
+         message == EM_PASTESPECIAL || message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+         message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_XBUTTONDOWN;
+}
+
+// Edit commands a view never takes: its text is the pane's. Wine's rich edit
+// deletes the selection on WM_CLEAR even when read-only, and undoes without
+// asking.
+bool editCommand(UINT message) {
+  return message == WM_CLEAR || message == WM_UNDO || message == EM_UNDO || message == EM_REDO;
+}
+
 LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam) {
   // Pane views are children of the main window, whose state they share.
@@ -168,6 +189,11 @@ LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, 
     }
   } else if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
     if (handleKey(tab, state, window, message, wParam)) return 0;
+  }
+  if (editCommand(message)) return 0;
+  if (userInput(message)) {
+    const ViewInputGuard readOnly(window);
+    return defSubclassProc(window, message, wParam, lParam);
   }
   return defSubclassProc(window, message, wParam, lParam);
 }

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,67 @@ TEST(PaneViewSubclass, KeysAndFocusGoToThePaneItWasGiven) {
 
   DestroyWindow(view);
   EXPECT_EQ(pane.use_count(), before);
+  tabs.clear();
+  currentTab = -1;
+  DestroyWindow(host);
+}
+
+// A view whose drawing output holds is writable, and the focus stays on it.
+// Whatever the user gives it meanwhile, keys the control acts on itself and
+// the edit commands alike, leaves the pane's text as it was.
+TEST(PaneViewSubclass, AHeldViewTakesTheUsersInputReadOnly) {
+  ASSERT_NE(LoadLibraryW(L"Msftedit.dll"), nullptr);
+  ASSERT_NE(hostClass(), nullptr);
+  MainWindowState state;
+  HWND host = CreateWindowExW(0, hostClass(), L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), &state);
+  ASSERT_NE(host, nullptr);
+  HWND view = CreateWindowExW(0, L"RICHEDIT50W", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 0,
+                              200, 100, host, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(view, nullptr);
+  auto pane = makeTerminalTab(nullptr, "pane", "Telnet");
+  pane->view = view;
+  tabs = {pane};
+  currentTab = 0;
+  ASSERT_TRUE(subclassPaneView(view, pane));
+  const auto text = [&] {
+    wchar_t buffer[64] = {};
+    GetWindowTextW(view, buffer, 64);
+    return std::wstring(buffer);
+  };
+
+  struct Input {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+  };
+  const Input inputs[] = {
+      {"Enter", WM_KEYDOWN, VK_RETURN}, {"Backspace", WM_KEYDOWN, VK_BACK},
+      {"cut", WM_CUT, 0},               {"clear", WM_CLEAR, 0},
+      {"paste", WM_PASTE, 0},
+  };
+  // Something to paste.
+  if (OpenClipboard(host)) {
+    EmptyClipboard();
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 16 * sizeof(wchar_t))) {
+      std::memcpy(GlobalLock(block), L"pasted", 7 * sizeof(wchar_t));
+      GlobalUnlock(block);
+      if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) GlobalFree(block);
+    }
+    CloseClipboard();
+  }
+  for (const Input& input : inputs) {
+    SendMessageW(view, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"the pane's text"));
+    SendMessageW(view, WM_SETREDRAW, FALSE, 0);  // as a hold leaves it
+    SendMessageW(view, EM_SETREADONLY, FALSE, 0);
+    SendMessageW(view, EM_SETSEL, 4, 8);
+    SendMessageW(view, input.message, input.wParam, 0);
+    EXPECT_EQ(text(), L"the pane's text") << input.what;
+    SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+  }
+  EXPECT_EQ(typedInto(*pane), "");  // none of them is a key the pane takes
+
+  DestroyWindow(view);
   tabs.clear();
   currentTab = -1;
   DestroyWindow(host);
