@@ -82,15 +82,27 @@ void Engine::disconnect() {
 }
 
 bool Engine::attach(std::int64_t gen, std::shared_ptr<ByteStream> s) {
-  std::lock_guard lock(mu);
-  if (gen == generation) {
+  {
+    std::lock_guard lock(mu);
+    if (gen != generation) {
+      // A refused resource is closed here, under the lock.
+      if (s) s->Close();
+      return false;
+    }
     connection = std::move(s);
     session = SessionState::live;
-    return true;
   }
-  // A refused resource is closed here, under the lock.
-  if (s) s->Close();
-  return false;
+  // A resize while the attempt was dialling found no stream to tell, and the
+  // stream was made with the size the attempt started with: it is told the
+  // latest now (a stream ignores a size it already has).
+  std::lock_guard order(sizeTelling);
+  std::optional<CellSize> size;
+  {
+    std::lock_guard lock(mu);
+    size = paneSize;
+  }
+  if (size) tellSize(*size);
+  return true;
 }
 
 bool Engine::active(std::int64_t gen) {
@@ -114,9 +126,18 @@ Error Engine::send(std::string_view text) {
 }
 
 void Engine::resize(int cols, int rows) {
+  std::lock_guard order(sizeTelling);
+  {
+    std::lock_guard lock(mu);
+    paneSize = CellSize{cols, rows};
+  }
+  tellSize({cols, rows});
+}
+
+void Engine::tellSize(CellSize size) {
   const ProtocolRow* current = protocol();
-  if (current) current->resize(*this, cols, rows);
-  else resizeStream(*this, cols, rows);
+  if (current) current->resize(*this, size.cols, size.rows);
+  else resizeStream(*this, size.cols, size.rows);
 }
 
 Error sendToStream(Engine& engine, std::string_view text) {

@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/byte_stream.hpp"
+#include "common/cell_size.hpp"
 #include "common/conn_config.hpp"
 #include "common/error.hpp"
 #include "engine/protocol.hpp"
@@ -78,7 +80,9 @@ public:
   // the latest request takes it; without one, written to the stream.
   Error send(std::string_view text);
   // A new pane size, as the protocol of the latest request takes it;
-  // without one, passed to the stream.
+  // without one, passed to the stream. The engine keeps it: a stream
+  // attached later (made while dialling with the size the attempt started
+  // with) is told it too.
   void resize(int cols, int rows);
 
   const EngineOptions& options() const { return chosenOptions; }
@@ -94,6 +98,7 @@ private:
   Engine(Callback callback, Callback received, EngineOptions options);
   void runConnection(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings);
   void tryConnect(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings);
+  void tellSize(CellSize size);
 
   // Guards connection, generation, session, cfg and row. Lock order: a
   // protocol's own lock (the FTP client's line lock, held by connectFTP and
@@ -106,6 +111,13 @@ private:
   SessionState session = SessionState::idle;
   ConnConfig cfg;
   const ProtocolRow* row = nullptr;
+  std::optional<CellSize> paneSize;  // the latest resize, if any
+
+  // Orders the telling of sizes: a resize and an attach that tells the kept
+  // size run one after the other, so the last size told is the latest one.
+  // Taken before mu, never while it is held; a protocol's resize must take
+  // no lock that a connector holds around attach.
+  std::mutex sizeTelling;
   const Callback callback;
   const Callback received;
   const EngineOptions chosenOptions;

@@ -5,7 +5,10 @@
 #include <ostream>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
+#include "common/cell_size.hpp"
 #include "common/task.hpp"
 #include "support/collector.hpp"
 #include "support/script_server.hpp"
@@ -33,9 +36,22 @@ public:
     closed = true;
     return {};
   }
+  Error Resize(int cols, int rows) override {
+    std::lock_guard lock(sizesLock);
+    sizes.push_back({cols, rows});
+    return {};
+  }
+  std::vector<CellSize> toldSizes() {
+    std::lock_guard lock(sizesLock);
+    return sizes;
+  }
   std::string written;
   std::atomic<int> closes{0};
   std::atomic<bool> closed{false};
+
+private:
+  std::mutex sizesLock;
+  std::vector<CellSize> sizes;
 };
 
 struct Rig {
@@ -134,6 +150,25 @@ TEST(EngineAttach, RefusesAndClosesAStaleResource) {
   EXPECT_EQ(rig.engine->stream(), nullptr);
   EXPECT_TRUE(rig.engine->active(gen + 1));
   EXPECT_FALSE(rig.engine->active(gen));
+}
+
+// A pane resized while its attempt dials (another pane opened beside it)
+// finds no stream to tell; the stream attached after it, made with the size
+// the attempt started with, is told the latest size.
+TEST(EngineResize, AStreamAttachedAfterAResizeIsToldThePanesLatestSize) {
+  Rig rig;
+  rig.engine->resize(100, 30);
+  rig.engine->resize(120, 40);
+  auto stream = std::make_shared<FakeStream>();
+  ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream));
+  EXPECT_EQ(stream->toldSizes(), (std::vector<CellSize>{{120, 40}}));
+  rig.engine->resize(90, 20);
+  EXPECT_EQ(stream->toldSizes().back(), (CellSize{90, 20}));
+
+  // A refused stream is told nothing.
+  auto stale = std::make_shared<FakeStream>();
+  EXPECT_FALSE(rig.engine->attach(rig.engine->currentGeneration() - 1, stale));
+  EXPECT_TRUE(stale->toldSizes().empty());
 }
 
 TEST(EngineDisconnect, OnIdleEngineOnlyRaisesTheGeneration) {
