@@ -101,31 +101,49 @@ public:
   bool ready() const { return remote != nullptr; }
 
   // About the last `chars` characters of the view (line ends as CR), as
-  // UTF-8; empty when the view or the program is gone.
+  // UTF-8; empty when the view or the program is gone. The length and the
+  // range are two messages: a view filling in older text between them grows
+  // at its front, so a range taken from a stale length would end short of
+  // the view's end. The read is taken again until the length held still.
   std::string tail(HWND view, long chars = 600) const {
     if (!ready()) return {};
     chars = std::clamp(chars, 1L, mostChars);
-    const GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
-    if (!put(lengthAt, &how, sizeof how)) return {};
-    bool ok = false;
-    const auto length = static_cast<long>(
-        gui::sendMessage(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(remote + lengthAt), 0, &ok));
-    if (!ok || length <= 0) return {};
-    TEXTRANGEW range{{std::max(0L, length - chars), length}, reinterpret_cast<LPWSTR>(remote + textAt)};
-    if (!put(rangeAt, &range, sizeof range)) return {};
-    const auto got = static_cast<std::size_t>(
-        gui::sendMessage(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(remote + rangeAt), &ok));
-    if (!ok || got == 0) return {};
-    std::wstring text(std::min<std::size_t>(got, static_cast<std::size_t>(chars)), L'\0');
-    SIZE_T read = 0;
-    if (!ReadProcessMemory(process, remote + textAt, text.data(), text.size() * sizeof(wchar_t), &read)) return {};
-    text.resize(read / sizeof(wchar_t));
-    return narrowText(text);
+    std::string text;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      const long before = length(view);
+      if (before <= 0) return {};
+      text = range(view, std::max(0L, before - chars), before);
+      if (length(view) == before) break;
+    }
+    return text;
   }
 
 private:
   static constexpr std::size_t rangeAt = 0, lengthAt = 64, textAt = 128;
   static constexpr std::size_t blockBytes = textAt + (mostChars + 16) * sizeof(wchar_t);
+
+  long length(HWND view) const {
+    const GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    if (!put(lengthAt, &how, sizeof how)) return -1;
+    bool ok = false;
+    const auto got = static_cast<long>(
+        gui::sendMessage(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(remote + lengthAt), 0, &ok));
+    return ok ? got : -1;
+  }
+
+  std::string range(HWND view, long from, long to) const {
+    TEXTRANGEW range{{from, to}, reinterpret_cast<LPWSTR>(remote + textAt)};
+    if (!put(rangeAt, &range, sizeof range)) return {};
+    bool ok = false;
+    const auto got = static_cast<std::size_t>(
+        gui::sendMessage(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(remote + rangeAt), &ok));
+    if (!ok || got == 0) return {};
+    std::wstring text(std::min<std::size_t>(got, static_cast<std::size_t>(to - from)), L'\0');
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process, remote + textAt, text.data(), text.size() * sizeof(wchar_t), &read)) return {};
+    text.resize(read / sizeof(wchar_t));
+    return narrowText(text);
+  }
 
   bool put(std::size_t at, const void* data, std::size_t size) const {
     SIZE_T written = 0;

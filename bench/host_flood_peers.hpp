@@ -12,6 +12,13 @@
 // cat, writes end_<i> once cat is done (the text handed to the connection),
 // then waits on a second FIFO until the benchmark is done. `timeout` bounds
 // every script, so nothing outlives a benchmark that ended early.
+//
+// A real device costs the user's machine nothing; these peers share its two
+// cores with the program. They run at the lowest priority (nice 19) and
+// socat moves 128 KiB at a time instead of 8 KiB, so that they take what the
+// program leaves rather than an equal share: at an equal priority ten socat
+// relays took a quarter of the machine during a ten-pane flood, and the
+// program's window thread, ready to run, waited up to 80 ms for a core.
 #include <windows.h>
 
 #include <chrono>
@@ -53,7 +60,7 @@ public:
         return;
       }
       ports.push_back(test::freeLoopbackPort());
-      listeners += "socat TCP-LISTEN:" + std::to_string(ports.back()) + ",bind=127.0.0.1,reuseaddr 'EXEC:timeout 300 sh " +
+      listeners += "nice -n 19 socat -b 131072 TCP-LISTEN:" + std::to_string(ports.back()) + ",bind=127.0.0.1,reuseaddr 'EXEC:timeout 300 sh " +
                    file + "peer_" + n + "' & ";
     }
     if (!daemon.start(listeners + "wait")) {
