@@ -2,7 +2,9 @@
 
 #include <richedit.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "desktop/main_window.hpp"
 #include "desktop/window_helpers.hpp"
@@ -27,10 +29,15 @@ void postOutputReady() {
 
 void CALLBACK onOutputFrame(HWND, UINT, UINT_PTR, DWORD) { flushOutput(); }
 
-// The view whose own handling of a user's input is running, if any: a modal
-// loop inside it (a drag, a menu) may run output messages, and a hold begun
-// there must not make that view writable under the user's input.
-HWND viewTakingInput = nullptr;
+// The views whose own handling of a user's input is running (more than one
+// when one's modal loop, a drag or a menu, hands input to another): output
+// messages run inside such a loop, and a hold begun there must not make the
+// view writable under the user's input.
+std::vector<HWND> viewsTakingInput;
+
+bool takingInput(HWND edit) {
+  return std::find(viewsTakingInput.begin(), viewsTakingInput.end(), edit) != viewsTakingInput.end();
+}
 
 bool readOnly(HWND edit) { return (GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0; }
 
@@ -69,7 +76,7 @@ public:
   void holdDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
     SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
-    if (edit != viewTakingInput) SendMessageW(edit, EM_SETREADONLY, 0, 0);
+    if (!takingInput(edit)) SendMessageW(edit, EM_SETREADONLY, 0, 0);
   }
 
   // Older text went in before the newest and outdated text was removed from
@@ -88,8 +95,9 @@ public:
 private:
   static void caretToEnd(HWND edit) { SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1); }
 
-  // A view that is read-only here (not held, or made so for the user's
-  // input) is writable for this change alone.
+  // A held view that is read-only here was made so for the user's input
+  // (for the rest of its hold, or while that input is handled): it is
+  // writable for this change alone.
   static void replace(HWND edit, LPARAM from, LPARAM to, std::string_view text) {
     const WideText units = utf(text);
     const bool wasReadOnly = readOnly(edit);
@@ -102,12 +110,12 @@ private:
 
 }  // namespace
 
-ViewInputGuard::ViewInputGuard(HWND view) : before(viewTakingInput) {
+ViewInputGuard::ViewInputGuard(HWND view) {
   if (!readOnly(view)) SendMessageW(view, EM_SETREADONLY, 1, 0);
-  viewTakingInput = view;
+  viewsTakingInput.push_back(view);
 }
 
-ViewInputGuard::~ViewInputGuard() { viewTakingInput = before; }
+ViewInputGuard::~ViewInputGuard() { viewsTakingInput.pop_back(); }
 
 void installOutputWindow(HWND window) {
   outputWindow.store(window);

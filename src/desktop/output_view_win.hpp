@@ -27,9 +27,6 @@ public:
   ~ViewInputGuard();
   ViewInputGuard(const ViewInputGuard&) = delete;
   ViewInputGuard& operator=(const ViewInputGuard&) = delete;
-
-private:
-  HWND before;
 };
 
 }  // namespace skarvell

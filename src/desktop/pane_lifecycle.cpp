@@ -156,8 +156,9 @@ void tileSessions(const MainWindowState& state) {
     const PanePlacement at = panePlacement(grid, static_cast<int>(i));
     move(windowOf(tab->header), at.x, at.headerY, at.width, at.headerHeight);
     move(windowOf(tab->view), at.x, at.viewY, at.width, at.viewHeight);
+    // Views are made visible and stay so; one whose drawing output holds
+    // (WM_SETREDRAW clears its WS_VISIBLE) shows again when output lets it.
     ShowWindow(windowOf(tab->header), SW_SHOW);
-    ShowWindow(windowOf(tab->view), SW_SHOW);
     if (!tab->closed.load()) {
       // The pane's own screen takes the size at once; the peer is told by
       // the pane's resize worker.

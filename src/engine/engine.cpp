@@ -38,6 +38,7 @@ void Engine::connect(ConnConfig settings, const ProtocolRow* chosen) {
     session = SessionState::connecting;
     cfg = settings;
     row = chosen;
+    resizesAtAttempt = resizes;
   }
   if (old) old->Close();
   startTask([self = shared_from_this(), token, chosen, settings = std::move(settings)] {
@@ -94,12 +95,13 @@ bool Engine::attach(std::int64_t gen, std::shared_ptr<ByteStream> s) {
   }
   // A resize while the attempt was dialling found no stream to tell, and the
   // stream was made with the size the attempt started with: it is told the
-  // latest now (a stream ignores a size it already has).
+  // latest now. Without one, the stream keeps the size it was made with
+  // (which a connector may have chosen itself).
   std::lock_guard order(sizeTelling);
   std::optional<CellSize> size;
   {
     std::lock_guard lock(mu);
-    size = paneSize;
+    if (gen == generation && resizes != resizesAtAttempt) size = paneSize;
   }
   if (size) tellSize(*size);
   return true;
@@ -130,6 +132,7 @@ void Engine::resize(int cols, int rows) {
   {
     std::lock_guard lock(mu);
     paneSize = CellSize{cols, rows};
+    ++resizes;
   }
   tellSize({cols, rows});
 }

@@ -81,8 +81,8 @@ public:
   Error send(std::string_view text);
   // A new pane size, as the protocol of the latest request takes it;
   // without one, passed to the stream. The engine keeps it: a stream
-  // attached later (made while dialling with the size the attempt started
-  // with) is told it too.
+  // attached after it, made while dialling with the size its attempt
+  // started with, is told it when it attaches.
   void resize(int cols, int rows);
 
   const EngineOptions& options() const { return chosenOptions; }
@@ -100,10 +100,10 @@ private:
   void tryConnect(std::int64_t gen, const ProtocolRow* chosen, const ConnConfig& settings);
   void tellSize(CellSize size);
 
-  // Guards connection, generation, session, cfg and row. Lock order: a
-  // protocol's own lock (the FTP client's line lock, held by connectFTP and
-  // by a running FTP line) may be held when this one is taken, never the
-  // other way. While it is held only a refused stream's Close runs, which
+  // Guards connection, generation, session, cfg, row and the sizes. Lock
+  // order: a protocol's own lock (the FTP client's line lock, held by
+  // connectFTP and by a running FTP line), then sizeTelling, then this one;
+  // never the other way. While it is held only a refused stream's Close runs, which
   // takes none of those; the callbacks and the protocol rows run outside it.
   std::mutex mu;
   std::shared_ptr<ByteStream> connection;
@@ -112,11 +112,14 @@ private:
   ConnConfig cfg;
   const ProtocolRow* row = nullptr;
   std::optional<CellSize> paneSize;  // the latest resize, if any
+  std::uint64_t resizes = 0;           // how many there were
+  std::uint64_t resizesAtAttempt = 0;  // ... when the latest attempt began
 
   // Orders the telling of sizes: a resize and an attach that tells the kept
   // size run one after the other, so the last size told is the latest one.
-  // Taken before mu, never while it is held; a protocol's resize must take
-  // no lock that a connector holds around attach.
+  // A stream's own locks (the Telnet filter's, the pseudo console's) are
+  // taken under it; a protocol's resize must take no lock that a connector
+  // holds around attach.
   std::mutex sizeTelling;
   const Callback callback;
   const Callback received;

@@ -209,6 +209,30 @@ TEST_F(OutputView, AViewThatShowsIsReadOnlyThroughoutAFlood) {
   EXPECT_EQ(shown(tab).substr(shown(tab).size() - 23), "line 2999 of the flood\n");
 }
 
+// Output messages that run while a view handles a user's input (in a modal
+// loop of the control's own, such as a drag) hold its drawing but leave it
+// read-only: at the end of every one of them the view takes no edit.
+TEST_F(OutputView, OutputDuringAViewsInputLeavesItReadOnly) {
+  auto tab = pane(0);
+  currentTab = 0;
+  for (int i = 0; i < 3000; ++i) queueOutput(tab, "line " + std::to_string(i) + " of the flood\r\n", OutputOrigin::peer);
+  const HWND view = static_cast<HWND>(tab->view);
+  int held = 0, writable = 0;
+  {
+    const ViewInputGuard input(view);
+    for (int i = 0; i < 2000 && (processOutput().pending() || processOutput().viewsBehind()); ++i) {
+      flushOutput();
+      const LONG style = GetWindowLongW(view, GWL_STYLE);
+      if ((style & WS_VISIBLE) == 0) ++held;
+      if ((style & ES_READONLY) == 0) ++writable;
+    }
+  }
+  EXPECT_GT(held, 0);  // output held the view's drawing meanwhile
+  EXPECT_EQ(writable, 0);
+  drain();
+  EXPECT_EQ(shown(tab).substr(shown(tab).size() - 23), "line 2999 of the flood\n");
+}
+
 TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
   auto tab = pane(0);
   currentTab = 0;

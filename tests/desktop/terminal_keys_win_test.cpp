@@ -117,18 +117,19 @@ TEST(PaneViewSubclass, AHeldViewTakesTheUsersInputReadOnly) {
   const Input inputs[] = {
       {"Enter", WM_KEYDOWN, VK_RETURN}, {"Backspace", WM_KEYDOWN, VK_BACK},
       {"cut", WM_CUT, 0},               {"clear", WM_CLEAR, 0},
-      {"paste", WM_PASTE, 0},
+      {"paste", WM_PASTE, 0},           {"middle button", WM_MBUTTONDOWN, 0},
   };
   // Something to paste.
-  if (OpenClipboard(host)) {
-    EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 16 * sizeof(wchar_t))) {
-      std::memcpy(GlobalLock(block), L"pasted", 7 * sizeof(wchar_t));
-      GlobalUnlock(block);
-      if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) GlobalFree(block);
-    }
-    CloseClipboard();
-  }
+  ASSERT_TRUE(OpenClipboard(host));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 16 * sizeof(wchar_t));
+  ASSERT_NE(block, nullptr);
+  std::memcpy(GlobalLock(block), L"pasted", 7 * sizeof(wchar_t));
+  GlobalUnlock(block);
+  const bool placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  if (!placed) GlobalFree(block);
+  CloseClipboard();
+  ASSERT_TRUE(placed);
   for (const Input& input : inputs) {
     SendMessageW(view, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"the pane's text"));
     SendMessageW(view, WM_SETREDRAW, FALSE, 0);  // as a hold leaves it

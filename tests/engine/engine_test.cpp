@@ -169,6 +169,14 @@ TEST(EngineResize, AStreamAttachedAfterAResizeIsToldThePanesLatestSize) {
   auto stale = std::make_shared<FakeStream>();
   EXPECT_FALSE(rig.engine->attach(rig.engine->currentGeneration() - 1, stale));
   EXPECT_TRUE(stale->toldSizes().empty());
+
+  // A new attempt whose pane kept its size keeps the size its stream was
+  // made with (the attempt's own settings carry the pane's size).
+  rig.engine->connect(ConnConfig{"Telnet", "", 0}, nullptr);  // refused at once: nothing dialled
+  ASSERT_TRUE(waitForTasks(10s));
+  auto next = std::make_shared<FakeStream>();
+  ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), next));
+  EXPECT_TRUE(next->toldSizes().empty());
 }
 
 TEST(EngineDisconnect, OnIdleEngineOnlyRaisesTheGeneration) {

@@ -479,5 +479,46 @@ TEST(TerminalPane, AViewNeverSplicesOlderTextToNewerDuringAFlood) {
   rig.program().close(30s);
 }
 
+// The window resized again and again while a flood comes in, so the panes
+// are laid out anew while output holds a view's drawing: at every look, a
+// view that shows is read-only (output keeps a view writable only while it
+// is not shown, and laying the panes out does not show a held view).
+TEST(TerminalPane, AViewThatShowsIsReadOnlyWhileTheWindowIsResizedInAFlood) {
+  constexpr unsigned floodLines = 400000;  // about 10 MB
+  ScriptServer server([&](ScriptPeer& peer) {
+    std::string chunk;
+    for (unsigned n = 0; n < floodLines; ++n) {
+      chunk += floodLine(n);
+      chunk += "\r\n";
+      if (chunk.size() >= (256u << 10) || n + 1 == floodLines) {
+        if (!peer.send(chunk)) return;
+        chunk.clear();
+      }
+    }
+    peer.waitClosed(180s);
+  });
+  PaneRig rig;
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.program().resizeClient(1280, 800));
+  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+  HWND view = rig.view(0);
+
+  int looks = 0, held = 0, writableShown = 0;
+  for (int resize = 0; resize < 40; ++resize) {
+    ASSERT_TRUE(rig.program().resizeClient(resize % 2 ? 1200 : 1280, resize % 2 ? 760 : 800));
+    // A few looks right after each layout, while the program runs on.
+    for (int look = 0; look < 20; ++look, ++looks) {
+      const LONG style = GetWindowLongW(view, GWL_STYLE);
+      if ((style & WS_VISIBLE) == 0) ++held;
+      else if ((style & ES_READONLY) == 0) ++writableShown;
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  std::printf("%d looks, %d with the view's drawing held\n", looks, held);
+  EXPECT_GT(held, 0);  // the layouts met holds
+  EXPECT_EQ(writableShown, 0);
+  rig.program().close(30s);
+}
+
 }  // namespace
 }  // namespace skarvell::gui
