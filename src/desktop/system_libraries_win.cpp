@@ -3,13 +3,10 @@
 namespace skarvell {
 namespace {
 
-// The entries the program uses from comctl32.dll, which is not a KnownDLL and
+// The entry the program uses from comctl32.dll, which is not a KnownDLL and
 // so must not be a static import.
 struct CommonControlsEntries {
   BOOL(WINAPI* initEx)(const INITCOMMONCONTROLSEX*) = nullptr;
-  BOOL(WINAPI* setSubclass)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR) = nullptr;
-  LRESULT(WINAPI* defSubclassProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;
-  BOOL(WINAPI* removeSubclass)(HWND, SUBCLASSPROC, UINT_PTR) = nullptr;
 };
 
 // GetProcAddress gives an untyped entry; the cast goes through a generic
@@ -24,9 +21,6 @@ CommonControlsEntries loadCommonControls() {
   HMODULE library = loadSystemLibrary(L"comctl32.dll");
   if (library == nullptr) return entries;
   take(library, "InitCommonControlsEx", entries.initEx);
-  take(library, "SetWindowSubclass", entries.setSubclass);
-  take(library, "DefSubclassProc", entries.defSubclassProc);
-  take(library, "RemoveWindowSubclass", entries.removeSubclass);
   return entries;
 }
 
@@ -72,26 +66,6 @@ bool initCommonControls(DWORD classes) {
   init.dwSize = sizeof init;
   init.dwICC = classes;
   return entries.initEx(&init) != 0;
-}
-
-bool setWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data) {
-  const CommonControlsEntries& entries = commonControls();
-  // All three or none: a subclass that could not be passed on or removed is not installed.
-  if (entries.setSubclass == nullptr || entries.defSubclassProc == nullptr ||
-      entries.removeSubclass == nullptr)
-    return false;
-  return entries.setSubclass(window, procedure, id, data) != 0;
-}
-
-LRESULT defSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const CommonControlsEntries& entries = commonControls();
-  if (entries.defSubclassProc == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return entries.defSubclassProc(window, message, wParam, lParam);
-}
-
-bool removeWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id) {
-  const CommonControlsEntries& entries = commonControls();
-  return entries.removeSubclass != nullptr && entries.removeSubclass(window, procedure, id) != 0;
 }
 
 bool declareDpiAwareness() {

@@ -23,15 +23,6 @@ HMODULE loadSystemLibrary(const wchar_t* name);
 // False when the library or the entry is missing or the call fails.
 bool initCommonControls(DWORD classes);
 
-// The common controls' subclass entries, taken from System32's comctl32.dll
-// like the start-up entry. setWindowSubclass is false when the library lacks
-// any of the three entries or the call fails; defSubclassProc passes a
-// message on to the window's earlier procedure (called only from a
-// procedure that setWindowSubclass installed).
-bool setWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data);
-LRESULT defSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-bool removeWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id);
-
 // Display scaling. Declares the process aware of each monitor's DPI (version
 // 2, through System32's user32.dll, where the system has it), else of the
 // system DPI alone (SetProcessDPIAware). True for per-monitor awareness.

@@ -10,9 +10,9 @@
 #include "desktop/pane_headers_win.hpp"
 #include "desktop/pane_menu_win.hpp"
 #include "desktop/pane_reconnect_win.hpp"
-#include "desktop/system_libraries_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
+#include "desktop/window_subclass_win.hpp"
 #include "panes/key_translation.hpp"
 #include "panes/terminal_input.hpp"
 #include "panes/terminal_tab.hpp"
@@ -83,9 +83,6 @@ std::string clipboardText(HWND owner) {
 }
 
 namespace {
-
-// The subclass of pane views; each has one.
-constexpr UINT_PTR paneViewSubclass = 1;
 
 // A key message for `tab`'s view: true when handled here, false when the
 // control should have it.
@@ -176,8 +173,8 @@ bool editCommand(UINT message) {
   return message == WM_CLEAR || message == WM_UNDO || message == EM_UNDO || message == EM_REDO;
 }
 
-LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, UINT message, WPARAM wParam,
-                          LPARAM lParam) {
+LRESULT handleViewMessage(const WindowSubclass& subclass, const std::shared_ptr<terminalTab>& tab, HWND window,
+                          UINT message, WPARAM wParam, LPARAM lParam) {
   // Pane views are children of the main window, whose state they share.
   MainWindowState* state = mainWindowStateOf(GetParent(window));
   if (message == WM_SETFOCUS) {
@@ -193,31 +190,28 @@ LRESULT handleViewMessage(const std::shared_ptr<terminalTab>& tab, HWND window, 
   if (editCommand(message)) return 0;
   if (userInput(message)) {
     const ViewInputGuard readOnly(window);
-    return defSubclassProc(window, message, wParam, lParam);
+    return passOn(subclass, window, message, wParam, lParam);
   }
-  return defSubclassProc(window, message, wParam, lParam);
+  return passOn(subclass, window, message, wParam, lParam);
 }
 
-// `data` is the view's own reference to its pane, made by subclassPaneView
-// and freed here when the view goes.
-LRESULT CALLBACK paneViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                              DWORD_PTR data) {
-  auto* pane = reinterpret_cast<std::shared_ptr<terminalTab>*>(data);
+// The subclass's data is the view's own reference to its pane, made by
+// subclassPaneView and freed here when the view goes.
+LRESULT paneViewProc(const WindowSubclass& subclass, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* pane = static_cast<std::shared_ptr<terminalTab>*>(subclass.data);
   if (message == WM_NCDESTROY) {
-    removeWindowSubclass(window, paneViewProc, paneViewSubclass);
-    const LRESULT result = defSubclassProc(window, message, wParam, lParam);
+    const LRESULT result = passOn(subclass, window, message, wParam, lParam);
     delete pane;
     return result;
   }
-  return guardMessage([&] { return handleViewMessage(*pane, window, message, wParam, lParam); });
+  return guardMessage([&] { return handleViewMessage(subclass, *pane, window, message, wParam, lParam); });
 }
 
 }  // namespace
 
 bool subclassPaneView(HWND view, const std::shared_ptr<terminalTab>& tab) {
   auto pane = std::make_unique<std::shared_ptr<terminalTab>>(tab);
-  if (!setWindowSubclass(view, paneViewProc, paneViewSubclass, reinterpret_cast<DWORD_PTR>(pane.get())))
-    return false;
+  if (!installSubclass(view, paneViewProc, pane.get())) return false;
   pane.release();  // the view's now, freed on its WM_NCDESTROY
   return true;
 }

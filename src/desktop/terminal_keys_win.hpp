@@ -10,8 +10,8 @@
 namespace skarvell {
 
 // Sends the keys typed into a pane view to its pane: a subclass of the view
-// (through the common controls) whose reference data holds the pane, so no
-// pane is looked up by its view. False when the view could not be subclassed.
+// whose data holds the pane, so no pane is looked up by its view. False when
+// the view could not be subclassed.
 bool subclassPaneView(HWND view, const std::shared_ptr<terminalTab>& tab);
 
 // The clipboard's Unicode text as UTF-8 (at most 250000 UTF-16 units, never
