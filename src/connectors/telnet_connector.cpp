@@ -30,7 +30,7 @@ public:
   }
 
   // Parses what the server sent; the reader's alone.
-  std::string parse(std::string_view chunk) { return filter.parse(chunk); }
+  std::string_view parse(char* data, std::size_t size) { return {data, filter.parseInPlace(data, size)}; }
 
 private:
   std::shared_ptr<TcpConnection> conn;
@@ -40,15 +40,17 @@ private:
 void telnetReader(std::shared_ptr<TelnetStream> conn, std::shared_ptr<Engine> engine,
                   std::int64_t gen) {
   // Large reads: in a flood every read costs a trip through the socket
-  // layer (under Wine requests to its single server process, which the
-  // window's own calls then wait behind), so fewer, larger ones leave more
-  // for the window. A read returns what is there; it never waits to fill.
-  std::vector<char> buffer(64 * 1024);
+  // layer (under Wine a request to its single server process, which the
+  // window's own calls then wait behind), and sockets are read one at a time
+  // in the process, so the fewer turns a flood takes the better. A read
+  // returns what is there; it never waits to fill. The chunk is filtered
+  // where it lies, so nothing else is allocated per read.
+  std::vector<char> buffer(1024 * 1024);
   for (;;) {
     const IoResult r = conn->Read(buffer);
     // Bytes of a stale generation are neither parsed nor answered.
     if (r.count > 0 && engine->active(gen)) {
-      const std::string data = conn->parse(std::string_view(buffer.data(), r.count));
+      const std::string_view data = conn->parse(buffer.data(), r.count);
       if (!data.empty()) engine->emitReceived(data);
     }
     if (r.err) break;

@@ -128,16 +128,25 @@ void telnetFilter::resize(int cols, int rows) {
 }
 
 std::string telnetFilter::parse(std::string_view chunk) {
-  std::string out;
-  out.reserve(chunk.size());
-  const char* p = chunk.data();
-  const char* const end = p + chunk.size();
+  std::string out(chunk);
+  out.resize(parseInPlace(out.data(), out.size()));
+  return out;
+}
+
+std::size_t telnetFilter::parseInPlace(char* data, std::size_t size) {
+  // The data never grows (commands leave, IAC IAC becomes one byte), so it
+  // is written over the chunk behind the read position.
+  const char* p = data;
+  const char* const end = data + size;
+  char* out = data;
   while (p < end) {
     if (state == 0) {
-      // Plain data up to the next IAC is copied in one piece.
+      // Plain data up to the next IAC moves in one piece, and stays where it
+      // is while nothing was removed before it.
       const void* hit = std::memchr(p, IAC, static_cast<std::size_t>(end - p));
       const char* stop = hit ? static_cast<const char*>(hit) : end;
-      out.append(p, stop);
+      if (out != p) std::memmove(out, p, static_cast<std::size_t>(stop - p));
+      out += stop - p;
       p = stop;
       if (p == end) break;
       state = 1;
@@ -148,7 +157,7 @@ std::string telnetFilter::parse(std::string_view chunk) {
     switch (state) {
       case 1:
         if (b == IAC) {
-          out.push_back(static_cast<char>(IAC));
+          *out++ = static_cast<char>(IAC);
           state = 0;
         } else if (b >= WILL) {
           verb = b;
@@ -183,7 +192,7 @@ std::string telnetFilter::parse(std::string_view chunk) {
         break;
     }
   }
-  return out;
+  return static_cast<std::size_t>(out - data);
 }
 
 }  // namespace skarvell

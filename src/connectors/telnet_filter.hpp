@@ -11,6 +11,7 @@
 // nothing changes and nothing can loop). So a server that repeats itself, or
 // echoes our answers back, can never make us talk in a circle.
 #include <bitset>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -39,6 +40,10 @@ public:
   // are written through reply as they are met, each in one call. Called by one
   // thread at a time (the connection's reader).
   std::string parse(std::string_view chunk);
+  // The same over the chunk itself: its data bytes are moved to its front
+  // and their count returned. Allocates nothing, so a reader in a flood
+  // reuses one buffer.
+  std::size_t parseInPlace(char* data, std::size_t size);
 
   // The pane's size in character cells: sent at once while NAWS is agreed,
   // otherwise kept for when the server asks. Safe beside parse on another

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <vector>
 
@@ -167,16 +168,33 @@ void TcpConnection::setWriteDeadline(Clock::time_point t) {
   writeDeadline.store(t.time_since_epoch().count());
 }
 
+namespace {
+
+// Sockets are read one at a time in the process. A read never waits here (the
+// socket does not block; waiting for data happens outside), so a turn is a
+// copy. But in a flood into many panes every reader would otherwise be asking
+// at once, and under Wine each read is a request to its one server process,
+// where the window's own calls then queue behind them; one at a time, a
+// window's call waits behind one read at most.
+std::mutex socketReadTurn;
+
+}  // namespace
+
 IoResult TcpConnection::Read(std::span<char> buf) {
   if (buf.empty()) return {};
   const net::NativeSocket s = implementation->sock.get();
   for (;;) {
     if (isClosed.load()) return {0, closedError()};
     const int chunk = static_cast<int>(std::min<std::size_t>(buf.size(), 1 << 30));
-    const auto n = ::recv(s, buf.data(), chunk, 0);
+    int err = 0;  // taken inside the turn: leaving it may touch the thread's last error
+    const auto n = [&] {
+      std::lock_guard turn(socketReadTurn);
+      const auto got = ::recv(s, buf.data(), chunk, 0);
+      if (got < 0) err = net::lastSocketError();
+      return got;
+    }();
     if (n > 0) return {static_cast<std::size_t>(n), {}};
     if (n == 0) return {0, isClosed.load() ? closedError() : Error::endOfStream()};
-    const int err = net::lastSocketError();
     if (!net::isWouldBlock(err)) {
       if (isClosed.load()) return {0, closedError()};
       return {0, Error("read tcp " + remoteAddress() + ": " + platformErrorText(err))};

@@ -46,11 +46,25 @@ void wakeOutput() {
   if (auto w = waker.load()) w();
 }
 
+namespace {
+
+// Panes' terminals are fed one at a time. In a flood into many panes at once
+// every reader would otherwise be feeding at once and take every core from
+// the window's thread, whose messages then wait for one; one at a time, the
+// readers' terminals together take one core at most (a terminal alone runs
+// at over a gigabyte a second, far beyond what the panes' peers send).
+std::mutex feedTurn;
+
+}  // namespace
+
 void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text, OutputOrigin origin) {
   if (!tab || text.empty() || tab->closed.load() || !tab->term) return;
   const auto log = tab->log.get();
   std::string lines;
-  tab->applicationCursorKeys.store(tab->term->feed(text, origin == OutputOrigin::program, log ? &lines : nullptr));
+  {
+    std::lock_guard turn(feedTurn);
+    tab->applicationCursorKeys.store(tab->term->feed(text, origin == OutputOrigin::program, log ? &lines : nullptr));
+  }
   // The log gets each line once, as it joins the history: a corrected typo
   // is logged corrected, a progress meter as it ended.
   if (log && !lines.empty()) log->feed(lines, true);
