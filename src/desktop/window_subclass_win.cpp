@@ -28,7 +28,9 @@ LRESULT CALLBACK subclassTrampoline(HWND window, UINT message, WPARAM wParam, LP
     // The window's own procedure goes back first, so nothing after this
     // reaches the table; the table's entry goes when the procedure is done
     // with its data.
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass.earlier));
+    // (Unless someone subclassed the window after us: theirs stays in front.)
+    if (GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(subclassTrampoline))
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass.earlier));
     const LRESULT result = subclass.procedure(subclass, window, message, wParam, lParam);
     std::erase_if(entries, [&](const Entry& e) { return e.window == window; });
     return result;
@@ -40,6 +42,9 @@ LRESULT CALLBACK subclassTrampoline(HWND window, UINT message, WPARAM wParam, LP
 
 bool installSubclass(HWND window, SubclassProcedure procedure, void* data) {
   if (window == nullptr || procedure == nullptr) return false;
+  // Another thread's window would run its messages against that thread's
+  // table, where this subclass is not.
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return false;
   std::vector<Entry>& entries = subclassed();
   if (std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.window == window; })) return false;
   entries.push_back({window, {procedure, nullptr, data}});
@@ -54,6 +59,8 @@ bool installSubclass(HWND window, SubclassProcedure procedure, void* data) {
   entries.back().subclass.earlier = reinterpret_cast<WNDPROC>(earlier);  // nothing ran between
   return true;
 }
+
+std::size_t subclassedWindowCount() { return subclassed().size(); }
 
 LRESULT passOn(const WindowSubclass& subclass, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcW(subclass.earlier, window, message, wParam, lParam);

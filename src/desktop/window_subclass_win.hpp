@@ -8,6 +8,8 @@
 // view takes thousands of messages a second in a flood.
 #include <windows.h>
 
+#include <cstddef>
+
 namespace skarvell {
 
 struct WindowSubclass;
@@ -25,8 +27,12 @@ struct WindowSubclass {
 
 // Installs `procedure` in front of the window's procedure. The window must
 // belong to the calling thread, which then runs every message of it. False
-// when the window's procedure could not be replaced.
+// for another thread's window, one subclassed already, or when the window's
+// procedure could not be replaced.
 bool installSubclass(HWND window, SubclassProcedure procedure, void* data);
+
+// The calling thread's subclassed windows: each leaves with its window.
+std::size_t subclassedWindowCount();
 
 // Passes a message on to the window's own procedure.
 LRESULT passOn(const WindowSubclass& subclass, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -33,7 +33,8 @@ void ensureSocketsReady();
 int lastSocketError();
 bool isWouldBlock(int err);
 bool isInProgress(int err);
-void setNonBlocking(NativeSocket s);
+// False when refused; a connection must not go on then, as its reads would block.
+bool setNonBlocking(NativeSocket s);
 void closeSocket(NativeSocket s);
 
 // Owns one socket; closes it when destroyed.

@@ -17,9 +17,9 @@ bool isWouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK || err =
 
 bool isInProgress(int err) { return err == EINPROGRESS || err == EINTR; }
 
-void setNonBlocking(NativeSocket s) {
+bool setNonBlocking(NativeSocket s) {
   const int flags = fcntl(s, F_GETFL, 0);
-  fcntl(s, F_SETFL, flags | O_NONBLOCK);
+  return flags != -1 && fcntl(s, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 void closeSocket(NativeSocket s) { ::close(s); }

@@ -21,9 +21,9 @@ bool isWouldBlock(int err) { return err == WSAEWOULDBLOCK; }
 
 bool isInProgress(int err) { return err == WSAEWOULDBLOCK || err == WSAEINPROGRESS; }
 
-void setNonBlocking(NativeSocket s) {
+bool setNonBlocking(NativeSocket s) {
   u_long on = 1;
-  ioctlsocket(s, FIONBIO, &on);
+  return ioctlsocket(s, FIONBIO, &on) == 0;
 }
 
 void closeSocket(NativeSocket s) { closesocket(s); }

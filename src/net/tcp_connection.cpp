@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "common/detached_thread.hpp"
@@ -88,7 +88,7 @@ std::chrono::milliseconds remaining(TcpConnection::Clock::time_point deadline) {
 Result<SocketHandle> connectOne(const Endpoint& ep, TcpConnection::Clock::time_point deadline) {
   SocketHandle s(::socket(ep.family, SOCK_STREAM, IPPROTO_TCP));
   if (!s.valid()) return {{}, Error(platformErrorText(net::lastSocketError()))};
-  net::setNonBlocking(s.get());
+  if (!net::setNonBlocking(s.get())) return {{}, Error(platformErrorText(net::lastSocketError()))};
   if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&ep.addr), ep.len) == 0)
     return {std::move(s), {}};
   const int err = net::lastSocketError();

@@ -55,20 +55,31 @@ namespace {
 // at over a gigabyte a second, far beyond what the panes' peers send).
 std::mutex feedTurn;
 
+// Bytes of a peer's text fed in one turn; a few hundred microseconds' work.
+constexpr std::size_t feedSlice = 64 * 1024;
+
 }  // namespace
 
 void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text, OutputOrigin origin) {
   if (!tab || text.empty() || tab->closed.load() || !tab->term) return;
   const auto log = tab->log.get();
-  std::string lines;
-  {
-    std::lock_guard turn(feedTurn);
-    tab->applicationCursorKeys.store(tab->term->feed(text, origin == OutputOrigin::program, log ? &lines : nullptr));
-  }
-  // The log gets each line once, as it joins the history: a corrected typo
-  // is logged corrected, a progress meter as it ended.
-  if (log && !lines.empty()) log->feed(lines, true);
-  if (processOutput().append(tab)) wakeOutput();
+  const bool program = origin == OutputOrigin::program;
+  do {
+    // A peer's large read goes in slices: the window's thread copies the
+    // pane's changes out under the terminal's lock, so it waits for one
+    // slice at most, and the other panes' readers take their turns between.
+    const std::string_view piece = program ? text : text.substr(0, feedSlice);
+    text.remove_prefix(piece.size());
+    std::string lines;
+    {
+      std::lock_guard turn(feedTurn);
+      tab->applicationCursorKeys.store(tab->term->feed(piece, program, log ? &lines : nullptr));
+    }
+    // The log gets each line once, as it joins the history: a corrected typo
+    // is logged corrected, a progress meter as it ended.
+    if (log && !lines.empty()) log->feed(lines, true);
+    if (processOutput().append(tab)) wakeOutput();
+  } while (!text.empty() && !tab->closed.load());
 }
 
 void resizePaneTerminal(const std::shared_ptr<terminalTab>& tab, int cols, int rows) {

@@ -2,8 +2,8 @@
 // A pane's terminal and its history, shared by the threads that write to the
 // pane (its peer's reader above all) and the user-interface thread that
 // shows it. Writers feed the terminal where the bytes arrive, under the
-// pane's own lock, so a reader is never slower than its terminal and nothing
-// waits in a queue to be thrown away. The user-interface thread copies out
+// pane's own lock, so nothing waits in a queue to be thrown away (feeding
+// takes turns between panes; see queueOutput). The user-interface thread copies out
 // only what changed since it last looked: the history added and the screen
 // rows a view shows.
 #include <cstdint>
@@ -36,7 +36,8 @@ struct PaneSnapshot {
 class PaneTerminal final : private TerminalEvents {
 public:
   // `answer` takes the terminal's answers to the peer's queries (any thread
-  // that feeds, under the pane's lock: it must not wait).
+  // that feeds, under the pane's lock and the process's feeding turn: it must
+  // not wait, nor feed any pane).
   using Answer = std::function<void(std::string_view)>;
   PaneTerminal(int cols, int rows, LineFeed lineFeed, Answer answer);
 
