@@ -5,6 +5,7 @@
 
 #include "common/text.hpp"
 #include "terminal/char_width.hpp"
+#include "vterm_oracle.hpp"
 
 namespace skarvell::vtgrammar {
 
@@ -130,9 +131,13 @@ void controlString(Choices& ch, Input& in) {
 }
 
 // Noise keeps its broken UTF-8 and controls, but any character it happens
-// to spell that is not one column wide becomes U+FFFD: libvterm's width table
-// is older than ours, it drops marks that come after a cursor movement, and
-// wide characters at the last column part the cursors (see text()).
+// to spell that is not one column wide in both terminals becomes U+FFFD:
+// libvterm's width table is older than ours, it drops marks that come after a
+// cursor movement, and wide characters at the last column part the cursors
+// (see text()). Where the tables differ on purpose: the prepended
+// concatenation marks (U+0600 and the like) take a column of their own in
+// ours, as the Unicode data makes them visible and glibc's wcwidth counts
+// them; libvterm 0.1.4 makes them combining marks.
 std::string narrowOnly(std::string_view raw) {
   std::string out;
   std::size_t i = 0;
@@ -151,7 +156,7 @@ std::string narrowOnly(std::string_view raw) {
     }
     char32_t cp = b & (0x7f >> len);
     for (int k = 1; k < len; ++k) cp = cp << 6 | (static_cast<std::uint8_t>(one[static_cast<std::size_t>(k)]) & 0x3f);
-    if (term::charWidth(cp) == 1) out += one;
+    if (term::charWidth(cp) == 1 && oracle::referenceWidth(cp) == 1) out += one;
     else out += "\xef\xbf\xbd";
     i += static_cast<std::size_t>(len);
   }

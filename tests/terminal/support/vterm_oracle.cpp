@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "common/text.hpp"
 #include "terminal/char_width.hpp"
@@ -175,6 +176,22 @@ std::string render(const Snapshot& s) {
     out += "|\n";
   }
   return out;
+}
+
+int referenceWidth(char32_t c) {
+  static std::unordered_map<char32_t, int> known;  // the fuzzer asks often
+  if (const auto it = known.find(c); it != known.end()) return it->second;
+  VTerm* vt = vterm_new(1, 8);
+  vterm_set_utf8(vt, 1);
+  VTermState* state = vterm_obtain_state(vt);
+  vterm_state_reset(state, 1);
+  // After a letter: a character of no width joins it and leaves the cursor.
+  const std::string text = "a" + encodeUtf8(std::u32string(1, c));
+  vterm_input_write(vt, text.data(), text.size());
+  VTermPos at{};
+  vterm_state_get_cursorpos(state, &at);
+  vterm_free(vt);
+  return known[c] = at.col - 1;
 }
 
 CompareOptions optionsFor(std::string_view input) {

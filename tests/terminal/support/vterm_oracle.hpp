@@ -85,6 +85,10 @@ struct CompareOptions {
 // The options for a case, from the bytes our terminal was given.
 CompareOptions optionsFor(std::string_view input);
 
+// The columns libvterm gives a character, found by writing it: its width
+// table is older than ours and differs on some (see the grammar's noise).
+int referenceWidth(char32_t c);
+
 // Empty when the snapshots agree; otherwise what differs and both screens.
 std::string compare(const Snapshot& ours, const Snapshot& reference, const CompareOptions& options = {});
 
