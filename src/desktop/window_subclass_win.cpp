@@ -18,9 +18,13 @@ std::vector<Entry>& subclassed() {
   return entries;
 }
 
+auto ofWindow(HWND window) {
+  return [window](const Entry& e) { return e.window == window; };
+}
+
 LRESULT CALLBACK subclassTrampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   std::vector<Entry>& entries = subclassed();
-  const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.window == window; });
+  const auto it = std::find_if(entries.begin(), entries.end(), ofWindow(window));
   if (it == entries.end()) return DefWindowProcW(window, message, wParam, lParam);
   // A copy: the procedure may subclass or destroy other windows, which moves the table.
   const WindowSubclass subclass = it->subclass;
@@ -32,7 +36,7 @@ LRESULT CALLBACK subclassTrampoline(HWND window, UINT message, WPARAM wParam, LP
     if (GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(subclassTrampoline))
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass.earlier));
     const LRESULT result = subclass.procedure(subclass, window, message, wParam, lParam);
-    std::erase_if(entries, [&](const Entry& e) { return e.window == window; });
+    std::erase_if(entries, ofWindow(window));
     return result;
   }
   return subclass.procedure(subclass, window, message, wParam, lParam);
@@ -46,7 +50,7 @@ bool installSubclass(HWND window, SubclassProcedure procedure, void* data) {
   // table, where this subclass is not.
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return false;
   std::vector<Entry>& entries = subclassed();
-  if (std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.window == window; })) return false;
+  if (std::any_of(entries.begin(), entries.end(), ofWindow(window))) return false;
   entries.push_back({window, {procedure, nullptr, data}});
   // The entry is in place before the window can call the new procedure.
   SetLastError(0);

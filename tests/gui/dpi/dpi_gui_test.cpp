@@ -141,9 +141,8 @@ TEST_F(AtDpi, PaneIsToldTheCharactersItsFontFits) {
   const int width = scaled(1280), height = scaled(800);
   ASSERT_TRUE(rig.program().resizeClient(width, height));
   ASSERT_TRUE(rig.connect(protocolIndexSsh, "10.1.2.3", "2222", "admin")) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "PID=")) << rig.paneText(0);
+  const ToldSize told = rig.waitForToldSize(0);
   const std::string text = rig.paneText(0);
-  const ToldSize told = toldSize(text);
   ASSERT_GT(told.columns, 0) << text;
   const int columns = told.columns, rows = told.rows;
 

@@ -111,6 +111,16 @@ bool PaneRig::waitForText(std::size_t index, const std::string& needle,
   return waitUntil([&] { return paneText(index).find(needle) != std::string::npos; }, limit);
 }
 
+ToldSize PaneRig::waitForToldSize(std::size_t index) const {
+  std::string text;
+  waitUntil([&] {
+    text = paneText(index);
+    const std::size_t at = text.find("SIZE=");
+    return at != std::string::npos && text.find("\r\n", at) != std::string::npos;
+  });
+  return toldSize(text);
+}
+
 void PaneRig::type(std::size_t index, const std::string& text) {
   const std::wstring units = widenText(text);
   for (wchar_t c : units) programApp->postChar(view(index), c);

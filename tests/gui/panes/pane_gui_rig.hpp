@@ -57,6 +57,9 @@ public:
   // Waits until the pane's text contains `needle`.
   bool waitForText(std::size_t index, const std::string& needle,
                    std::chrono::milliseconds limit = 20s) const;
+  // Waits for the stand-in client's first whole "SIZE=" line (it writes its
+  // lines one at a time, so the one before may show first) and reads it.
+  ToldSize waitForToldSize(std::size_t index) const;
   // Types text into a pane view as WM_CHAR messages (CR for Enter).
   void type(std::size_t index, const std::string& text);
   int selectedTab() const;

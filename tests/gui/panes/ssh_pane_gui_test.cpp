@@ -67,8 +67,7 @@ TEST(SshPane, ReconnectStartsTheClientInThePanesPresentSize) {
   ASSERT_TRUE(rig.ready());
   ASSERT_TRUE(rig.program().resizeClient(1280, 800));
   ASSERT_TRUE(rig.connect(protocolIndexSsh, "10.1.2.3", "2222", "admin")) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "PID=")) << rig.paneText(0);
-  const ToldSize first = toldSize(rig.paneText(0));
+  const ToldSize first = rig.waitForToldSize(0);
   ASSERT_GT(first.columns, 0) << rig.paneText(0);
   const ViewCell cell = measuredViewCell(rig.view(0));
   ASSERT_TRUE(rig.program().resizeClient(1000, 700));
