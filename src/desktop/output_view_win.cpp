@@ -19,7 +19,13 @@ std::atomic<HWND> outputWindow{nullptr};
 
 // While views are still catching up, output comes back on this timer of the
 // output window when input or painting waits (a posted message would be taken
-// before them), else at once through a posted message.
+// before them), else at once through a posted message. While bytes keep
+// arriving it always waits for the timer: a flood then never keeps the
+// window's thread busy without a break. A thread that sleeps between its
+// messages is the one a busy machine runs first when it is woken (by the
+// user's input, say), while one that always has work is just one more of the
+// threads that want a core; the readers then take the pauses to feed the
+// panes' terminals, whose newest text the next message shows.
 constexpr UINT_PTR outputFrameTimer = 0x5B0F;
 constexpr UINT outputFrameMs = 10;
 
@@ -125,14 +131,15 @@ void installOutputWindow(HWND window) {
 void flushOutput() {
   RichEditViews views;
   HWND window = outputWindow.load();
-  if (!flushOutputTo(processOutput(), views)) {
+  const OutputProgress progress = flushOutputTo(processOutput(), views);
+  if (!progress.more) {
     if (window) KillTimer(window, outputFrameTimer);
     return;
   }
   if (window == nullptr) return;
   // The timer is the backstop either way; re-setting it restarts its period.
   SetTimer(window, outputFrameTimer, outputFrameMs, onOutputFrame);
-  if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0) postOutputReady();
+  if (!progress.arriving && HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0) postOutputReady();
 }
 
 }  // namespace skarvell

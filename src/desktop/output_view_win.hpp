@@ -12,8 +12,8 @@ void installOutputWindow(HWND window);
 
 // One output message: takes what is queued and brings the pane views toward
 // it for a bounded time; while work remains it comes back through a posted
-// message or, when input or painting waits, a frame timer on the output
-// window. User-interface thread only.
+// message or, while bytes keep arriving or input or painting waits, a frame
+// timer on the output window. User-interface thread only.
 void flushOutput();
 
 // Held for the length of a view's own handling of a user's input message

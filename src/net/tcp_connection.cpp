@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/detached_thread.hpp"
+#include "common/reader_turn.hpp"
 #include "net/address.hpp"
 #include "net/socket_platform.hpp"
 
@@ -168,27 +169,18 @@ void TcpConnection::setWriteDeadline(Clock::time_point t) {
   writeDeadline.store(t.time_since_epoch().count());
 }
 
-namespace {
-
-// Sockets are read one at a time in the process. A read never waits here (the
-// socket does not block; waiting for data happens outside), so a turn is a
-// copy. But in a flood into many panes every reader would otherwise be asking
-// at once, and under Wine each read is a request to its one server process,
-// where the window's own calls then queue behind them; one at a time, a
-// window's call waits behind one read at most.
-std::mutex socketReadTurn;
-
-}  // namespace
-
 IoResult TcpConnection::Read(std::span<char> buf) {
   if (buf.empty()) return {};
   const net::NativeSocket s = implementation->sock.get();
   for (;;) {
     if (isClosed.load()) return {0, closedError()};
     const int chunk = static_cast<int>(std::min<std::size_t>(buf.size(), 1 << 30));
+    // Sockets are read one reader at a time (common/reader_turn.hpp). The read
+    // never waits here: the socket does not block, and waiting for data
+    // happens below, outside the turn.
     int err = 0;  // taken inside the turn: leaving it may touch the thread's last error
     const auto n = [&] {
-      std::lock_guard turn(socketReadTurn);
+      std::lock_guard turn(readerTurn());
       const auto got = ::recv(s, buf.data(), chunk, 0);
       if (got < 0) err = net::lastSocketError();
       return got;

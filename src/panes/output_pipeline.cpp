@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "common/reader_turn.hpp"
 #include "common/text.hpp"
 #include "panes/output_text.hpp"
 
@@ -48,14 +49,8 @@ void wakeOutput() {
 
 namespace {
 
-// Panes' terminals are fed one at a time. In a flood into many panes at once
-// every reader would otherwise be feeding at once and take every core from
-// the window's thread, whose messages then wait for one; one at a time, the
-// readers' terminals together take one core at most (a terminal alone runs
-// at over a gigabyte a second, far beyond what the panes' peers send).
-std::mutex feedTurn;
-
-// Bytes of a peer's text fed in one turn; a few hundred microseconds' work.
+// Bytes of a peer's text fed under one hold of the pane's terminal; a few
+// hundred microseconds' work.
 constexpr std::size_t feedSlice = 64 * 1024;
 
 }  // namespace
@@ -64,22 +59,25 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
   if (!tab || text.empty() || tab->closed.load() || !tab->term) return;
   const auto log = tab->log.get();
   const bool program = origin == OutputOrigin::program;
-  do {
-    // A peer's large read goes in slices: the window's thread copies the
-    // pane's changes out under the terminal's lock, so it waits for one
-    // slice at most, and the other panes' readers take their turns between.
-    const std::string_view piece = program ? text : text.substr(0, feedSlice);
-    text.remove_prefix(piece.size());
-    std::string lines;
-    {
-      std::lock_guard turn(feedTurn);
+  std::string lines;
+  {
+    // One turn for the whole text (common/reader_turn.hpp), taken by the
+    // reader that read it or by whoever writes a program's line.
+    std::lock_guard turn(readerTurn());
+    do {
+      // A peer's large read goes in slices: the window's thread copies the
+      // pane's changes out under the terminal's lock, so it waits for one
+      // slice at most.
+      const std::string_view piece = program ? text : text.substr(0, feedSlice);
+      text.remove_prefix(piece.size());
       tab->applicationCursorKeys.store(tab->term->feed(piece, program, log ? &lines : nullptr));
-    }
-    // The log gets each line once, as it joins the history: a corrected typo
-    // is logged corrected, a progress meter as it ended.
-    if (log && !lines.empty()) log->feed(lines, true);
-    if (processOutput().append(tab)) wakeOutput();
-  } while (!text.empty() && !tab->closed.load());
+      if (processOutput().append(tab)) wakeOutput();
+    } while (!text.empty() && !tab->closed.load());
+  }
+  // The log gets each line once, as it joins the history: a corrected typo
+  // is logged corrected, a progress meter as it ended. It is written outside
+  // the turn, so a slow disk holds up this pane's reader alone.
+  if (log && !lines.empty()) log->feed(lines, true);
 }
 
 void resizePaneTerminal(const std::shared_ptr<terminalTab>& tab, int cols, int rows) {
@@ -471,7 +469,7 @@ void drawDueViews(const std::vector<std::shared_ptr<terminalTab>>& views, PaneVi
 
 }  // namespace
 
-bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn) {
+OutputProgress flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn) {
   const Clock::time_point start = Clock::now();
   const Clock::time_point deadline = start + turn.total;
   auto& behind = queue.behind;
@@ -526,7 +524,7 @@ bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn)
   }
   behind = std::move(waited);
   behind.insert(behind.end(), served.begin(), served.end());
-  return !changed.empty() || !behind.empty() || queue.pending();
+  return {.more = !changed.empty() || !behind.empty() || queue.pending(), .arriving = !changed.empty()};
 }
 
 bool outputQueue::viewsBehind() const {

@@ -40,6 +40,13 @@ struct OutputTurn {
   std::chrono::microseconds total = outputTurnBudget;
 };
 
+// What an output message leaves for the next.
+struct OutputProgress {
+  bool more = false;      // work remains: the caller must come back
+  bool arriving = false;  // this message found panes changed since the last
+  explicit operator bool() const { return more; }
+};
+
 class outputQueue {
 public:
   // Marks a pane changed. True when this call starts a burst, so the caller
@@ -63,7 +70,7 @@ private:
   bool outputPending = false;
 
   // Panes whose views differ from their texts (user-interface thread only).
-  friend bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn);
+  friend OutputProgress flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn);
   std::vector<std::shared_ptr<terminalTab>> behind;  // those that waited longest first
 };
 
@@ -105,9 +112,7 @@ public:
 
 // One output message: copies out what changed in the panes and brings the
 // views toward it, for about `turn.total` in all. User-interface thread only.
-// True when work remains, so the caller must come back (a re-posted message
-// or a frame timer).
-bool flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn = {});
+OutputProgress flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputTurn& turn = {});
 
 // The text a view shows once caught up: the pane's text, then its screen
 // rows joined by CR LF (user-interface thread only).

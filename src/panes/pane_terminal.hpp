@@ -36,7 +36,7 @@ struct PaneSnapshot {
 class PaneTerminal final : private TerminalEvents {
 public:
   // `answer` takes the terminal's answers to the peer's queries (any thread
-  // that feeds, under the pane's lock and the process's feeding turn: it must
+  // that feeds, under the pane's lock and the readers' turn: it must
   // not wait, nor feed any pane).
   using Answer = std::function<void(std::string_view)>;
   PaneTerminal(int cols, int rows, LineFeed lineFeed, Answer answer);

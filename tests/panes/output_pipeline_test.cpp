@@ -386,6 +386,26 @@ bool oneRunOfLines(const std::u16string& view, std::string& why) {
   return true;
 }
 
+// A message tells whether bytes arrived since the last one (the window then
+// paces its messages) apart from whether work remains.
+TEST_F(Pipeline, AMessageTellsWhetherBytesArrivedApartFromWorkLeft) {
+  auto tab = paneWithView(1);
+  const OutputTurn oneStep{std::chrono::microseconds(0)};  // one view change per message
+  feed(queue, tab, numberedLines(0, 600));
+  OutputProgress p = flushOutputTo(queue, views, oneStep);
+  EXPECT_TRUE(p.more);
+  EXPECT_TRUE(p.arriving);
+  p = flushOutputTo(queue, views, oneStep);
+  EXPECT_TRUE(p.more);  // the view is still behind
+  EXPECT_FALSE(p.arriving);
+  for (int i = 0; i < 10000 && p.more; ++i) p = flushOutputTo(queue, views, oneStep);
+  EXPECT_FALSE(p.more);
+  EXPECT_FALSE(p.arriving);
+  EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab)));
+  feed(queue, tab, "more\r\n");
+  EXPECT_TRUE(flushOutputTo(queue, views, oneStep).arriving);
+}
+
 // At every moment of a flood that outruns the view, the view's text is one
 // contiguous run of the pane's text, never older text spliced to newer; it
 // stays bounded, and in the end it is exactly the pane's text.
