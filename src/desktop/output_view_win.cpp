@@ -6,6 +6,7 @@
 #include <atomic>
 #include <vector>
 
+#include "common/reader_turn.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
@@ -129,6 +130,8 @@ void installOutputWindow(HWND window) {
 }
 
 void flushOutput() {
+  // Readers let an output message finish first (common/reader_turn.hpp).
+  const WindowAtWork atWork;
   RichEditViews views;
   HWND window = outputWindow.load();
   const OutputProgress progress = flushOutputTo(processOutput(), views);

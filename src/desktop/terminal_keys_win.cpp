@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "common/reader_turn.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/output_view_win.hpp"
 #include "desktop/pane_headers_win.hpp"
@@ -190,6 +191,12 @@ LRESULT handleViewMessage(const WindowSubclass& subclass, const std::shared_ptr<
   if (editCommand(message)) return 0;
   if (userInput(message)) {
     const ViewInputGuard readOnly(window);
+    return passOn(subclass, window, message, wParam, lParam);
+  }
+  if (message == WM_PAINT) {
+    // In a flood the views' paints are most of the window's work: readers
+    // let one finish first (common/reader_turn.hpp).
+    const WindowAtWork atWork;
     return passOn(subclass, window, message, wParam, lParam);
   }
   return passOn(subclass, window, message, wParam, lParam);

@@ -180,7 +180,7 @@ IoResult TcpConnection::Read(std::span<char> buf) {
     // happens below, outside the turn.
     int err = 0;  // taken inside the turn: leaving it may touch the thread's last error
     const auto n = [&] {
-      std::lock_guard turn(readerTurn());
+      const ReaderTurn turn;
       const auto got = ::recv(s, buf.data(), chunk, 0);
       if (got < 0) err = net::lastSocketError();
       return got;

@@ -63,7 +63,7 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
   {
     // One turn for the whole text (common/reader_turn.hpp), taken by the
     // reader that read it or by whoever writes a program's line.
-    std::lock_guard turn(readerTurn());
+    const ReaderTurn turn;
     do {
       // A peer's large read goes in slices: the window's thread copies the
       // pane's changes out under the terminal's lock, so it waits for one
