@@ -1,6 +1,7 @@
 #include "common/reader_turn.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -34,6 +35,8 @@ struct Window {
   // Whose messages these are: that thread may take a turn too (to write a
   // line of the program's), and must not wait for itself then.
   std::atomic<std::thread::id> thread{};
+  // When its present message began (steady clock ticks).
+  std::atomic<std::chrono::steady_clock::rep> since{0};
 };
 
 Window& window() {
@@ -46,6 +49,12 @@ bool onTheWindowsThread() { return window().thread.load() == std::this_thread::g
 void letTheWindowFinish() {
   Window& w = window();
   if (w.atWork.load() == 0 || onTheWindowsThread()) return;
+  // A message that has run long already is no ordinary one (Wine's rich edit
+  // lays out a hostile peer's endless line again on every change, for
+  // seconds): readers waiting for it would only make the line reach the
+  // view in more, and dearer, pieces.
+  const auto began = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(w.since.load()));
+  if (std::chrono::steady_clock::now() - began > windowMessageTakenAsLong) return;
   std::unique_lock l(w.lock);
   w.awaited.store(true);
   // Checked again after `awaited` is set: a message ending in between either
@@ -93,6 +102,7 @@ std::size_t readersWaiting() {
 WindowAtWork::WindowAtWork() {
   Window& w = window();
   w.thread.store(std::this_thread::get_id());
+  if (w.atWork.load() == 0) w.since.store(std::chrono::steady_clock::now().time_since_epoch().count());
   w.atWork.fetch_add(1);
 }
 

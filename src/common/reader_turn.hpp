@@ -16,7 +16,8 @@
 // take the next as well, before a sleeping one wakes.
 //
 // A reader given its turn first lets the window's thread finish the message
-// it is handling (waiting a few milliseconds at most). Windows runs that
+// it is handling (waiting a few milliseconds at most, and not at all for a
+// message that has run long already). Windows runs that
 // thread ahead of busier ones by itself, but Wine gives thread priorities no
 // effect on its host: there, a message of the window's would take as long as
 // the machine's busy cores make it, and the user's input waits behind it.
@@ -52,5 +53,7 @@ public:
 
 // How long a reader given its turn waits at most for the window's thread.
 inline constexpr std::chrono::milliseconds windowFirstAtMost{4};
+// A message of the window's that has run this long is not waited for at all.
+inline constexpr std::chrono::milliseconds windowMessageTakenAsLong{50};
 
 }  // namespace skarvell
