@@ -35,8 +35,8 @@ struct Window {
   // Whose messages these are: that thread may take a turn too (to write a
   // line of the program's), and must not wait for itself then.
   std::atomic<std::thread::id> thread{};
-  // When its present message began (steady clock ticks).
-  std::atomic<std::chrono::steady_clock::rep> since{0};
+  // When its present message began.
+  std::atomic<std::chrono::steady_clock::time_point> since{};
 };
 
 Window& window() {
@@ -53,8 +53,7 @@ void letTheWindowFinish() {
   // lays out a hostile peer's endless line again on every change, for
   // seconds): readers waiting for it would only make the line reach the
   // view in more, and dearer, pieces.
-  const auto began = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(w.since.load()));
-  if (std::chrono::steady_clock::now() - began > windowMessageTakenAsLong) return;
+  if (std::chrono::steady_clock::now() - w.since.load() > windowMessageTakenAsLong) return;
   std::unique_lock l(w.lock);
   w.awaited.store(true);
   // Checked again after `awaited` is set: a message ending in between either
@@ -102,7 +101,7 @@ std::size_t readersWaiting() {
 WindowAtWork::WindowAtWork() {
   Window& w = window();
   w.thread.store(std::this_thread::get_id());
-  if (w.atWork.load() == 0) w.since.store(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (w.atWork.load() == 0) w.since.store(std::chrono::steady_clock::now());
   w.atWork.fetch_add(1);
 }
 
