@@ -53,7 +53,23 @@ void PaneTerminal::historyLine(std::string_view line) {
   }
 }
 
+bool PaneTerminal::wantsErasedScreen() const { return logSink != nullptr; }
+
+void PaneTerminal::screenErased(std::string_view lines) {
+  // The rows from before the log started are the first ones; past this
+  // erase none of them is left on the screen.
+  std::size_t from = 0;
+  for (; beforeLog > 0 && from < lines.size(); --beforeLog) {
+    const std::size_t end = lines.find("\r\n", from);
+    from = end == std::string_view::npos ? lines.size() : end + 2;
+  }
+  beforeLog = 0;
+  if (logSink) logSink->append(lines.substr(from));
+}
+
 void PaneTerminal::cleared() {
+  // Nothing of the screen from before a log started is left either.
+  beforeLog = 0;
   kept.clear();
   keptStart = 0;
   trimmedSize = 0;

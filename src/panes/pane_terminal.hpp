@@ -76,6 +76,8 @@ private:
   std::vector<std::string> shownRowsLocked() const;
   void historyLine(std::string_view line) override;
   void cleared() override;
+  bool wantsErasedScreen() const override;
+  void screenErased(std::string_view lines) override;
   void answer(std::string_view bytes) override;
 
   mutable std::mutex mu;

@@ -20,6 +20,11 @@ public:
   void take(const ScreenRow& row);
   // Forgets a line still waiting for its end (the pane is being emptied).
   void drop() { pending_.clear(); }
+  // Sends the line still waiting for its end on as it is (its end is about
+  // to be erased).
+  void flush() {
+    if (!pending_.empty()) emit();
+  }
   // The rows of the line still waiting for its end, joined.
   const std::string& pending() const { return pending_; }
 

@@ -24,6 +24,15 @@ public:
   // The peer asked for the whole pane to be emptied (ED 2, ED 3, RIS): the
   // owner drops its history too. The screen is already blank when called.
   virtual void cleared() = 0;
+  // Whether the owner wants the lines a clear of the whole main screen takes
+  // away (a session log does); asked before each such clear.
+  virtual bool wantsErasedScreen() const { return false; }
+  // The lines of the main screen a clear of all of it takes away (ED 0 from
+  // its first cell, ED 1 from its last, ED 2, ED 3, RIS), each ending with
+  // CR LF, wrapped rows joined as history lines are, the start of a wrapped
+  // line that already left the top first: text that was shown and joins no
+  // history. Called before the screen is blanked, only when wanted.
+  virtual void screenErased(std::string_view lines) { (void)lines; }
   // Bytes the terminal answers a query with (DSR 5, DSR 6, DA1), for the
   // peer, in order with what the user types.
   virtual void answer(std::string_view bytes) = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "terminal/row_text.hpp"
 #include "terminal/terminal_state.hpp"
 
 namespace skarvell {
@@ -75,9 +76,41 @@ void Terminal::State::moveToOrigin(int r, int c) {
   }
 }
 
+void Terminal::State::handOutMainScreen(bool withPending) {
+  if (!events.wantsErasedScreen()) return;
+  int last = rows - 1;
+  while (last >= 0 && !mainGrid.rowHasText(last)) --last;
+  std::string lines;
+  std::string line = withPending ? history.pending() : std::string();
+  auto endLine = [&] {
+    std::size_t end = line.size();
+    while (end > 0 && line[end - 1] == ' ') --end;
+    lines.append(line, 0, end);
+    lines += "\r\n";
+    line.clear();
+  };
+  for (int r = 0; r <= last; ++r) {
+    const term::ScreenRow& one = mainGrid.row(r);
+    const bool ends = !one.continues || r == last;
+    term::appendRowText(one, term::rowTextEnd(one, ends), line);
+    if (ends) endLine();
+  }
+  if (last < 0 && !line.empty()) endLine();
+  if (!lines.empty()) events.screenErased(lines);
+}
+
 void Terminal::State::eraseDisplay(int how) {
   term::ScreenGrid& g = grid();
   pendingWrap = false;
+  // Erasing all of the main screen takes away text that joins no history;
+  // a log still wants it. A line whose start already left the top joins the
+  // history as far as it went, unless the pane is emptied with it.
+  const bool wholeMain = !onAlt && ((how == 0 && row == 0 && col == 0) ||
+                                    (how == 1 && row == rows - 1 && col == cols - 1));
+  if (wholeMain) {
+    history.flush();
+    handOutMainScreen(false);
+  }
   switch (how) {
     case 0:
       g.erase(row, col, cols);
@@ -90,9 +123,10 @@ void Terminal::State::eraseDisplay(int how) {
       break;
     case 2:
     case 3:
-      g.clearAll();
       // A full-screen program clearing the alternate screen must not
       // empty the pane's history.
+      if (!onAlt) handOutMainScreen(true);
+      g.clearAll();
       if (!onAlt) {
         history.drop();
         events.cleared();
@@ -317,13 +351,13 @@ void Terminal::State::controlDispatch() {
       // REP: the last character again, at most a screenful.
       if (lastChar != 0) {
         const int times = std::min(n, cols * rows);
-        for (int i = 0; i < times; ++i) {
-          if (lastChar < 0x80) {
-            const auto ch = static_cast<std::uint8_t>(lastChar);
-            printAscii(&ch, 1);
-          } else {
-            print(lastChar);
-          }
+        if (lastChar < 0x80) {
+          // One run of text, so the repeat costs what the same text sent
+          // as it is would.
+          repeatRun.assign(static_cast<std::size_t>(times), static_cast<std::uint8_t>(lastChar));
+          printAscii(repeatRun.data(), times);
+        } else {
+          for (int i = 0; i < times; ++i) print(lastChar);
         }
       }
       break;

@@ -44,6 +44,7 @@ void Terminal::State::resetTabStops(int from) {
 }
 
 void Terminal::State::fullReset() {
+  handOutMainScreen(true);
   leaveAltScreen();
   altGrid.clearAll();
   mainGrid.clearAll();
@@ -109,9 +110,18 @@ void Terminal::State::resetForLocalText() {
     if (restore) restoreCursor();
   }
   resetModes();
-  if (col > 0 || pendingWrap || grid().rowHasText(row)) index();
+  // The program's line goes on a row of its own below everything the peer
+  // left on the screen: a peer that moved the cursor up over older text
+  // must not have that text written over, nor the line read as its own.
+  int last = rows - 1;
+  while (last > row && !mainGrid.rowHasText(last)) --last;
+  const bool cursorRowTaken = col > 0 || pendingWrap || mainGrid.rowHasText(row);
+  const int target = std::max(row + (cursorRowTaken ? 1 : 0), last > row ? last + 1 : 0);
+  for (int n = target - row; n > 0; --n) index();
   col = 0;
   pendingWrap = false;
+  // Blanks the peer wrote on that row go too.
+  mainGrid.row(row).clear();
 }
 
 }  // namespace skarvell

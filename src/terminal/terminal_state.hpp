@@ -51,6 +51,7 @@ struct Terminal::State {
   SavedCursor saved[2];
   std::vector<std::uint8_t> tabStops;
   char32_t lastChar = 0;  // for REP
+  std::vector<std::uint8_t> repeatRun;  // REP's text, kept for the next one
   // Where the last character went, and where it left the cursor: a
   // combining mark that follows joins that cell (even when it sits in the
   // last column without autowrap, where the cursor did not move past it).
@@ -82,6 +83,7 @@ struct Terminal::State {
   void moveTo(int r, int c);
   void moveToOrigin(int r, int c);
   void eraseDisplay(int how);
+  void handOutMainScreen(bool withPending);
   void eraseLine(int how);
   void tabForward(int n);
   void tabBackward(int n);
