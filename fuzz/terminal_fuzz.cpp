@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/vt_grammar.hpp"
 #include "support/vterm_oracle.hpp"
@@ -82,13 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int rows = 1 + data[2] % 60;
   skarvell::vtgrammar::ByteChoices choices(data + 8, size - 8);
   skarvell::vtgrammar::Generator generator(choices, cols, rows, /*noise=*/true);
-  skarvell::vtgrammar::Input in;
-  while (!choices.empty() && in.ours.size() < 16384) {
-    const auto token = generator.token();
-    in.ours += token.ours;
-    in.oracle += token.oracle;
+  std::vector<skarvell::vtgrammar::Input> tokens;
+  for (std::size_t length = 0; !choices.empty() && length < 16384;) {
+    tokens.push_back(generator.token());
+    length += tokens.back().ours.size();
   }
-  in.oracle = skarvell::vtgrammar::referenceText(in.oracle);
+  const skarvell::vtgrammar::Input in = skarvell::vtgrammar::joined(std::move(tokens));
   const std::string_view all = in.ours;
   const std::size_t cutA = all.size() * data[3] / 256;
   const std::size_t cutB = cutA + (all.size() - cutA) * data[4] / 256;

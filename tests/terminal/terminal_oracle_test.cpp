@@ -17,10 +17,17 @@
 // - the cursor after a wide character filling the last two columns: libvterm
 //   puts it on the left half, ours in the last column;
 // - the answer to DSR 6 under DECOM, which libvterm counts from the top of
-//   the screen: answers are compared in cases that never turn DECOM on.
+//   the screen: answers are compared in cases that never turn DECOM on;
+// - U+FFFE and U+FFFF, which libvterm shows as U+FFFD and ours as they came
+//   (valid UTF-8, characters Unicode lets be interchanged).
+// Noise is held to characters one column wide in both terminals (their width
+// tables differ), also where tokens spell a character together
+// (vtgrammar::joined()).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/vt_grammar.hpp"
@@ -194,6 +201,8 @@ const Departure kDepartures[] = {
      "\x1b[19G\x1b[?7l\xe4\xb8\x80\xe7\x95\x8c",
      "\x1b[19G\xe4\xb8\x80\r\n\x1b[?7l\x1b[A\x1b[19G\xe7\x95\x8c\x1b[20G"},
     {"character sets are not kept: ESC ( 0 draws no line graphics", "\x1b(0qx\x1b)0\x0eqx\x0f", "qxqx"},
+    {"DECRQSS goes unanswered, as no DCS is honoured; libvterm 0.1.4 answers some settings and crashes on others",
+     "a\x1bP$qm\x1b\\b\x1bP$q\"p\x1b\\c", "abc"},
 };
 
 TEST(TerminalOracle, DeliberateDeparturesMeanWhatLibvtermDoesWithTheirEquivalent) {
@@ -201,6 +210,54 @@ TEST(TerminalOracle, DeliberateDeparturesMeanWhatLibvtermDoesWithTheirEquivalent
     const Input in{std::string(d.ours), std::string(d.oracle)};
     const std::string diff = mismatch(20, 4, in, 1);
     EXPECT_TRUE(diff.empty()) << d.why << ": " << describe(20, 4, in) << "\n" << diff;
+  }
+}
+
+// Inputs the fuzzer once reported, as the grammar's choices (with noise),
+// and the bytes ours is given for them: what the grammar makes of tokens
+// that together spell what no token alone may hold.
+struct GrammarCase {
+  const char* what;
+  int cols;
+  int rows;
+  std::vector<std::uint8_t> choices;
+  std::string_view ours;
+};
+
+const GrammarCase kGrammarCases[] = {
+    {"two noise tokens spell a wide character after autowrap went off", 5, 2,
+     {16, 0, 0, 0, 0, 3, 1, 'a' - ' ', 'b' - ' ', 'c' - ' ', 'd' - ' ', 24, 0, 0xe4, 24, 1, 0xb8, 0x80},
+     "\x1b[?7labcd\xef\xbf\xbd"},
+    {"two noise tokens spell U+07FD, a mark to ours and not to libvterm", 5, 2,
+     {0, 0, 0, 1, 'a' - ' ', 24, 0, 0xdf, 24, 0, 0xbd},
+     "a\xef\xbf\xbd"},
+    {"three noise tokens spell a wide character", 5, 2,
+     {24, 0, 0xe4, 24, 0, 0xb8, 24, 0, 0x80},
+     "\xef\xbf\xbd"},
+    {"noise and broken UTF-8 spell a wide character", 5, 2,
+     {24, 1, 'x', 0xe4, 24, 0, 0xb8, 20, 0},
+     "x\xef\xbf\xbdz"},
+    {"a narrow character spelled by two tokens stays", 5, 2,
+     {24, 0, 0xc3, 24, 0, 0xa9},
+     "\xc3\xa9"},
+    {"a DCS spelling DECRQSS", 5, 2,
+     {19, 1, 3, '$' - ' ', 'q' - ' ', 'm' - ' '},
+     "\x1bP$qm\x1b\\"},
+    {"noise spelling U+FFFF and U+FFFE", 5, 2,
+     {0, 0, 0, 1, 'a' - ' ', 24, 2, 0xef, 0xbf, 0xbf, 24, 2, 0xef, 0xbf, 0xbe},
+     "a\xef\xbf\xbf\xef\xbf\xbe"},
+};
+
+TEST(TerminalOracle, TokensJoinedMatchLibvterm) {
+  for (const GrammarCase& c : kGrammarCases) {
+    skarvell::vtgrammar::ByteChoices choices(c.choices.data(), c.choices.size());
+    skarvell::vtgrammar::Generator generator(choices, c.cols, c.rows, /*noise=*/true);
+    std::vector<Input> tokens;
+    while (!choices.empty()) tokens.push_back(generator.token());
+    const Input in = skarvell::vtgrammar::joined(std::move(tokens));
+    EXPECT_EQ(skarvell::vtgrammar::escaped(in.ours), skarvell::vtgrammar::escaped(c.ours)) << c.what;
+    const std::string diff = mismatch(c.cols, c.rows, in, 1);
+    EXPECT_TRUE(diff.empty()) << c.what << ": " << describe(c.cols, c.rows, in) << "\n" << diff;
   }
 }
 

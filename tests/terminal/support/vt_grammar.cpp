@@ -1,7 +1,9 @@
 #include "vt_grammar.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/text.hpp"
 #include "terminal/char_width.hpp"
@@ -33,6 +35,59 @@ namespace {
 // ends a UTF-8 character left unfinished before it, as the sequence does in
 // ours (oracle::Reference::feed passes over it).
 constexpr std::string_view kNothing = "\x1b]7777;nothing\x07";
+
+// One step of UTF-8 decoding as ours decodes (and referenceText() for
+// libvterm): the character or broken maximal subpart starting at s[i].
+struct Decoded {
+  enum Kind { ascii, character, broken, unfinished } kind;
+  std::size_t end;  // one past its last byte
+  char32_t cp;      // for a character
+};
+
+Decoded decodeAt(std::string_view s, std::size_t i) {
+  const auto b = static_cast<std::uint8_t>(s[i]);
+  if (b < 0x80) return {Decoded::ascii, i + 1, b};
+  // How many continuation bytes follow the lead, and the range of the
+  // first: narrower where overlong forms, surrogates or code points past
+  // U+10FFFF would start.
+  int need = 0;
+  std::uint8_t lo = 0x80, hi = 0xbf;
+  char32_t cp = 0;
+  if (b >= 0xc2 && b <= 0xdf) {
+    need = 1;
+    cp = b & 0x1f;
+  } else if (b >= 0xe0 && b <= 0xef) {
+    need = 2;
+    cp = b & 0x0f;
+    if (b == 0xe0) lo = 0xa0;
+    if (b == 0xed) hi = 0x9f;
+  } else if (b >= 0xf0 && b <= 0xf4) {
+    need = 3;
+    cp = b & 0x07;
+    if (b == 0xf0) lo = 0x90;
+    if (b == 0xf4) hi = 0x8f;
+  }
+  std::size_t j = i + 1;
+  int got = 0;
+  while (got < need && j < s.size()) {
+    const auto c = static_cast<std::uint8_t>(s[j]);
+    if (c < lo || c > hi) break;
+    cp = cp << 6 | (c & 0x3f);
+    lo = 0x80;
+    hi = 0xbf;
+    ++j;
+    ++got;
+  }
+  if (need > 0 && got == need) return {Decoded::character, j, cp};
+  if (need == 0 || j < s.size()) return {Decoded::broken, j, 0};
+  return {Decoded::unfinished, j, 0};  // cut short by the end: the rest may follow
+}
+
+// Whether noise may hold the character as it is (see narrowOnly()). C1
+// controls may: ours ignores them and referenceText() leaves them out.
+bool mayStay(char32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9f) || (term::charWidth(cp) == 1 && oracle::referenceWidth(cp) == 1);
+}
 
 void both(Input& in, std::string_view bytes) {
   in.ours += bytes;
@@ -127,7 +182,11 @@ void controlString(Choices& ch, Input& in) {
   // BEL ends only OSC in a VT500 parser; the others end with ST.
   s += kind == 0 && ch.next(2) ? "\x07" : "\x1b\\";
   in.ours += s;
-  in.oracle += kind <= 1 ? s : std::string(kNothing);
+  // A DCS whose body starts with $q is DECRQSS: ours honours no DCS and so
+  // answers none; libvterm 0.1.4 answers the settings it knows and crashes
+  // on the others (a null string printed), so it is given nothing.
+  const bool decrqss = kind == 1 && s.compare(2, 2, "$q") == 0;
+  in.oracle += kind <= 1 && !decrqss ? s : std::string(kNothing);
 }
 
 // Noise keeps its broken UTF-8 and controls, but any character it happens
@@ -142,25 +201,54 @@ std::string narrowOnly(std::string_view raw) {
   std::string out;
   std::size_t i = 0;
   while (i < raw.size()) {
-    const auto b = static_cast<std::uint8_t>(raw[i]);
-    const int len = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
-    if (len == 1 || i + static_cast<std::size_t>(len) > raw.size()) {
-      out += raw[i++];
-      continue;
-    }
-    const std::string one(raw.substr(i, static_cast<std::size_t>(len)));
-    const std::string valid = referenceText(one);
-    if (valid != one || valid.empty()) {
-      out += raw[i++];  // broken: kept as it is
-      continue;
-    }
-    char32_t cp = b & (0x7f >> len);
-    for (int k = 1; k < len; ++k) cp = cp << 6 | (static_cast<std::uint8_t>(one[static_cast<std::size_t>(k)]) & 0x3f);
-    if (term::charWidth(cp) == 1 && oracle::referenceWidth(cp) == 1) out += one;
+    const Decoded d = decodeAt(raw, i);
+    if (d.kind != Decoded::character || mayStay(d.cp)) out.append(raw.substr(i, d.end - i));
     else out += "\xef\xbf\xbd";
-    i += static_cast<std::size_t>(len);
+    i = d.end;
   }
   return out;
+}
+
+// A character whose bytes two or more tokens spell together (noise ending in
+// a lead byte, the next noise or broken UTF-8 going on with continuation
+// bytes) passed no token's own check: the joined stream is judged as
+// narrowOnly() judges noise, and such a character that is not one column
+// wide in both terminals becomes U+FFFD in both inputs. A narrow one stays,
+// so ours still decodes characters cut between tokens.
+void judgeJoins(std::vector<Input>& tokens) {
+  for (std::size_t t = 0; t < tokens.size(); ++t) {
+    const std::string& own = tokens[t].ours;
+    std::size_t at = 0;
+    Decoded d{Decoded::ascii, 0, 0};
+    while (at < own.size() && (d = decodeAt(own, at)).kind != Decoded::unfinished) at = d.end;
+    if (at == own.size()) continue;
+    // The token ends in the first bytes of a character: those after may
+    // finish it.
+    std::string bytes = own.substr(at);
+    std::size_t last = t;
+    while (d.kind == Decoded::unfinished && last + 1 < tokens.size()) {
+      bytes += tokens[++last].ours;
+      d = decodeAt(bytes, 0);
+    }
+    if (d.kind != Decoded::character || mayStay(d.cp)) continue;
+    // Only noise and broken UTF-8 end in a lead byte or start with a
+    // continuation byte, and they give both sides those bytes alike.
+    std::size_t left = d.end;
+    for (std::size_t k = t; left > 0; ++k) {
+      Input& token = tokens[k];
+      const std::size_t from = k == t ? at : 0;
+      const std::size_t n = std::min(left, token.ours.size() - from);
+      const std::size_t inOracle = k == t ? token.oracle.size() - n : 0;
+      if (token.oracle.compare(inOracle, n, token.ours, from, n) != 0) {
+        std::fprintf(stderr, "vtgrammar: a character spelled across tokens reaches the reference otherwise\n");
+        std::abort();
+      }
+      const std::string_view instead = k == t ? "\xef\xbf\xbd" : "";
+      token.ours.replace(from, n, instead);
+      token.oracle.replace(inOracle, n, instead);
+      left -= n;
+    }
+  }
 }
 
 }  // namespace
@@ -533,7 +621,8 @@ std::vector<Input> makeCase(Choices& choices, int cols, int rows, int maxTokens)
   return tokens;
 }
 
-Input joined(const std::vector<Input>& tokens) {
+Input joined(std::vector<Input> tokens) {
+  judgeJoins(tokens);
   Input all;
   for (const Input& t : tokens) {
     all.ours += t.ours;
@@ -569,48 +658,11 @@ std::string referenceText(std::string_view s) {
       }
       continue;
     }
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    // How many continuation bytes follow the lead, and the range of the
-    // first: narrower where overlong forms, surrogates or code points past
-    // U+10FFFF would start.
-    int need = 0;
-    std::uint8_t lo = 0x80, hi = 0xbf;
-    char32_t cp = 0;
-    if (b >= 0xc2 && b <= 0xdf) {
-      need = 1;
-      cp = b & 0x1f;
-    } else if (b >= 0xe0 && b <= 0xef) {
-      need = 2;
-      cp = b & 0x0f;
-      if (b == 0xe0) lo = 0xa0;
-      if (b == 0xed) hi = 0x9f;
-    } else if (b >= 0xf0 && b <= 0xf4) {
-      need = 3;
-      cp = b & 0x07;
-      if (b == 0xf0) lo = 0x90;
-      if (b == 0xf4) hi = 0x8f;
-    }
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < need && j < s.size()) {
-      const auto c = static_cast<std::uint8_t>(s[j]);
-      if (c < lo || c > hi) break;
-      cp = cp << 6 | (c & 0x3f);
-      lo = 0x80;
-      hi = 0xbf;
-      ++j;
-      ++got;
-    }
-    if (need > 0 && got == need) {
-      if (cp < 0x80 || cp > 0x9f) appendUtf8(out, cp);
-    } else if (need == 0 || j < s.size()) {
-      appendUtf8(out, 0xfffd);
-    }  // else cut short by the end: still waiting for the rest
-    i = j;
+    const Decoded d = decodeAt(s, i);
+    if (d.kind == Decoded::ascii) out += static_cast<char>(b);
+    else if (d.kind == Decoded::character && (d.cp < 0x80 || d.cp > 0x9f)) appendUtf8(out, d.cp);
+    else if (d.kind == Decoded::broken) appendUtf8(out, 0xfffd);
+    i = d.end;
   }
   return out;
 }

@@ -109,9 +109,11 @@ private:
 // token by token.
 std::vector<Input> makeCase(Choices& choices, int cols, int rows, int maxTokens);
 
-// The tokens as one input, with the reference's bytes finished by
-// referenceText().
-Input joined(const std::vector<Input>& tokens);
+// The tokens as one input, judged whole: a character that tokens spell
+// together is held to what noise may hold (a character not one column wide
+// in both terminals becomes U+FFFD on both sides), and the reference's bytes
+// are finished by referenceText().
+Input joined(std::vector<Input> tokens);
 
 // The reference's bytes with each broken UTF-8 sequence already replaced as
 // ours replaces it: one U+FFFD per maximal subpart, as Unicode recommends

@@ -218,6 +218,10 @@ bool orphanHalf(const Snapshot& s, std::size_t i) {
          (col + 1 == s.cols || s.cells[i + 1].empty() || s.cells[i + 1][0] != Snapshot::rightHalf);
 }
 
+bool noncharacterShownAsReplacement(const std::u32string& mine, const std::u32string& theirs) {
+  return !mine.empty() && (mine[0] == 0xfffe || mine[0] == 0xffff) && !theirs.empty() && theirs[0] == 0xfffd;
+}
+
 }  // namespace
 
 std::string compare(const Snapshot& ours, const Snapshot& ref, const CompareOptions& options) {
@@ -225,8 +229,14 @@ std::string compare(const Snapshot& ours, const Snapshot& ref, const CompareOpti
   if (ours.cols != ref.cols || ours.rows != ref.rows) return "the sizes differ";
   int shown = 0;
   for (std::size_t i = 0; i < ours.cells.size(); ++i) {
-    const std::u32string& mine = ours.cells[i];
     const std::u32string& theirs = ref.cells[i];
+    if (ours.cells[i] == theirs) continue;
+    // libvterm 0.1.4 shows the noncharacters U+FFFE and U+FFFF as U+FFFD;
+    // ours keeps them as they came, as they are valid UTF-8 and Unicode lets
+    // them be interchanged.
+    const std::u32string mine = noncharacterShownAsReplacement(ours.cells[i], theirs)
+                                    ? U"\ufffd" + ours.cells[i].substr(1)
+                                    : ours.cells[i];
     if (mine == theirs) continue;
     // libvterm keeps at most five marks on a character and drops the rest.
     if (theirs.size() == VTERM_MAX_CHARS_PER_CELL && mine.size() > theirs.size() &&
