@@ -115,17 +115,19 @@ void copyOut(terminalTab& tab) {
     st.epoch = snap.epoch;
     st.bufStart = snap.tailStart;
   }
+  // Trims cut at a line's start, as the terminal's own history does, so the
+  // text (and so a view) never starts with a piece of a line.
   const std::string& add = snap.tail;
   if (tab.buf.size() + add.size() <= paneBufLimit) {
     tab.buf += add;
   } else {
     const std::size_t inAdd = codePointsIn(add, paneBufKeep);
     if (inAdd == paneBufKeep) {
-      const std::size_t cut = lastCodePointsStart(add, paneBufKeep);
+      const std::size_t cut = lineStartFrom(add, lastCodePointsStart(add, paneBufKeep));
       st.bufStart += tab.buf.size() + cut;
       tab.buf.assign(add, cut);
     } else {
-      const std::size_t cut = lastCodePointsStart(tab.buf, paneBufKeep - inAdd);
+      const std::size_t cut = lineStartFrom(tab.buf, lastCodePointsStart(tab.buf, paneBufKeep - inAdd));
       tab.buf.erase(0, cut);
       st.bufStart += cut;
       tab.buf += add;
@@ -232,14 +234,14 @@ bool deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   const std::string_view stale = std::string_view(st.shown).substr(0, st.staleBytes);
   bool bounded = false;
   if (st.staleFirst && st.liveChars == 0 && !st.screenShown) {
-    const ViewPiece piece = viewPieceFromEnd(stale, chars);
+    const ViewPiece piece = viewLinesFromEnd(stale, chars);
     bounded = piece.bytes < stale.size();
     ops.replaceText(tab.view, st.staleChars - piece.chars, st.staleChars, "");
     st.shown.erase(st.staleBytes - piece.bytes, piece.bytes);
     st.staleBytes -= piece.bytes;
     st.staleChars -= piece.chars;
   } else {
-    const ViewPiece piece = viewPieceOf(stale, chars);
+    const ViewPiece piece = viewLinesOf(stale, chars);
     bounded = piece.bytes < stale.size();
     ops.deleteFront(tab.view, piece.chars);
     st.shown.erase(0, piece.bytes);
@@ -324,7 +326,7 @@ void syncScreen(terminalTab& tab, PaneViewOps& ops) {
   st.screenChars = rowsChars(now, 0, now.size());
 }
 
-// One step toward the pane's text, of about `chars` characters. The order
+// One step toward the pane's text, whole lines of about `chars` characters. The order
 // puts the newest text at the end of the view first, then fills in the older
 // text before it, and removes text trimmed off the pane's text last. True
 // when `chars` bounded the step (more of its kind was waiting).
@@ -373,7 +375,7 @@ bool stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   }
   if (st.liveEnd < end) {
     const std::string_view next = text.substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
-    const ViewPiece piece = viewPieceOf(next, chars);
+    const ViewPiece piece = viewLinesOf(next, chars);
     const std::string_view add = next.substr(0, piece.bytes);
     ops.appendText(tab.view, add);
     st.shown += add;
@@ -387,7 +389,7 @@ bool stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   }
   if (st.liveStart > st.bufStart) {
     const std::string_view before = text.substr(0, static_cast<std::size_t>(st.liveStart - st.bufStart));
-    ViewPiece piece = viewPieceFromEnd(before, chars);
+    ViewPiece piece = viewLinesFromEnd(before, chars);
     std::string add(before.substr(before.size() - piece.bytes));
     // A line feed left at the text's start by a trim goes in as CR LF: the
     // view makes one line end of either, and the CR keeps it from pairing

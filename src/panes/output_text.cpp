@@ -1,5 +1,6 @@
 #include "panes/output_text.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -156,6 +157,56 @@ ViewPiece viewPieceFromEnd(std::string_view text, std::size_t chars) {
 
 std::size_t viewCharsOf(std::string_view text) {
   return viewPieceOf(text, static_cast<std::size_t>(-1)).chars;
+}
+
+ViewPiece viewLinesOf(std::string_view text, std::size_t chars) {
+  ViewPiece piece = viewPieceOf(text, chars);
+  if (piece.bytes == 0 || text[piece.bytes - 1] == '\n') return piece;
+  const std::size_t lf = text.find('\n', piece.bytes);
+  const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+  piece.chars += viewCharsOf(text.substr(piece.bytes, end - piece.bytes));
+  piece.bytes = end;
+  return piece;
+}
+
+ViewPiece viewLinesFromEnd(std::string_view text, std::size_t chars) {
+  ViewPiece piece = viewPieceFromEnd(text, chars);
+  const std::size_t from = text.size() - piece.bytes;
+  if (from == 0 || text[from - 1] == '\n') return piece;
+  const std::size_t lf = text.rfind('\n', from - 1);
+  const std::size_t start = lf == std::string_view::npos ? 0 : lf + 1;
+  piece.chars += viewCharsOf(text.substr(start, from - start));
+  piece.bytes = text.size() - start;
+  return piece;
+}
+
+std::size_t lineStartFrom(std::string_view text, std::size_t at) {
+  if (at == 0 || at >= text.size() || text[at - 1] == '\n') return std::min(at, text.size());
+  const std::size_t lf = text.find('\n', at);
+  return lf == std::string_view::npos ? text.size() : lf + 1;
+}
+
+void appendViewLine(std::string& out, std::string_view line, std::size_t most) {
+  if (line.size() <= most) {
+    out.reserve(out.size() + line.size() + 2);
+    out += line;
+    out += "\r\n";
+    return;
+  }
+  out.reserve(out.size() + line.size() + 2 * (line.size() / most + 1));
+  std::size_t from = 0, points = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    if (points == most) {
+      out.append(line, from, i - from);
+      out += "\r\n";
+      from = i;
+      points = 0;
+    }
+    ++points;
+  }
+  out.append(line, from, std::string_view::npos);
+  out += "\r\n";
 }
 
 }  // namespace skarvell

@@ -33,4 +33,21 @@ ViewPiece viewPieceFromEnd(std::string_view text, std::size_t chars);
 // The characters a view counts for valid UTF-8 `text`.
 std::size_t viewCharsOf(std::string_view text);
 
+// The same pieces stretched to whole lines of `text` (lines ending with LF):
+// a prefix that ends just after a line end, or is all of `text`; a suffix
+// that starts at `text`'s start or just after a line end. A view changed
+// only by whole lines never shows one cut.
+ViewPiece viewLinesOf(std::string_view text, std::size_t chars);
+ViewPiece viewLinesFromEnd(std::string_view text, std::size_t chars);
+
+// The first line start in `text` at or after byte `at` (text.size() when
+// none follows).
+std::size_t lineStartFrom(std::string_view text, std::size_t at);
+
+// Appends a line and its CR LF, with a CR LF of its own after every
+// `most` code points: a view lays a line out again on every change to it,
+// at a cost that grows with the square of its length, so no line it gets
+// is longer than that.
+void appendViewLine(std::string& out, std::string_view line, std::size_t most);
+
 }  // namespace skarvell

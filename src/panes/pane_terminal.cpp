@@ -36,17 +36,19 @@ void PaneTerminal::resize(int cols, int rows, std::string* logLines) {
 }
 
 void PaneTerminal::historyLine(std::string_view line) {
-  const std::size_t before = kept.size();
-  kept.reserve(before + line.size() + 2);
-  kept += line;
-  kept += "\r\n";
-  if (beforeLog > 0) --beforeLog;
-  else if (logSink) logSink->append(kept, before, std::string::npos);
-  // Lines are never changed once kept; only the oldest leave. Text of wide
-  // characters holds more than historyLimit bytes even when trimmed, so it is
-  // trimmed again only once it grew by trimAgainAfter.
+  appendViewLine(kept, line, viewLineMost);
+  if (beforeLog > 0) {
+    --beforeLog;
+  } else if (logSink) {
+    logSink->append(line);
+    logSink->append("\r\n");
+  }
+  // Lines are never changed once kept; only the oldest leave, whole, so the
+  // history always starts at a line's start. Text of wide characters holds
+  // more than historyLimit bytes even when trimmed, so it is trimmed again
+  // only once it grew by trimAgainAfter.
   if (kept.size() > historyLimit && kept.size() > trimmedSize + trimAgainAfter) {
-    const std::size_t cut = lastCodePointsStart(kept, historyKeep);
+    const std::size_t cut = lineStartFrom(kept, lastCodePointsStart(kept, historyKeep));
     kept.erase(0, cut);
     keptStart += cut;
     trimmedSize = kept.size();
@@ -96,8 +98,8 @@ bool PaneTerminal::takeChanges(std::uint64_t haveEpoch, std::uint64_t haveEnd, P
 
 std::vector<std::string> PaneTerminal::shownRowsLocked() const {
   const int shown = term.shownRows();
-  std::vector<std::string> rows(static_cast<std::size_t>(shown));
-  for (int r = 0; r < shown; ++r) rows[static_cast<std::size_t>(r)] = term.rowText(r);
+  std::vector<std::string> texts(static_cast<std::size_t>(shown));
+  for (int r = 0; r < shown; ++r) texts[static_cast<std::size_t>(r)] = term.rowText(r);
   // The cursor's row keeps its blanks up to the cursor: a prompt's trailing
   // blank shows, as on any terminal.
   const TerminalCursor at = term.cursor();
@@ -108,12 +110,35 @@ std::vector<std::string> PaneTerminal::shownRowsLocked() const {
     };
     int used = term.cols();
     while (used > 0 && blank(used - 1)) --used;
-    if (at.col > used) rows[static_cast<std::size_t>(at.row)].append(static_cast<std::size_t>(at.col - used), ' ');
+    if (at.col > used) texts[static_cast<std::size_t>(at.row)].append(static_cast<std::size_t>(at.col - used), ' ');
   }
   // The first rows of a wrapped line that left the screen, while its end is
-  // still on it: shown above the screen until the whole line joins the history.
-  if (!term.pendingHistory().empty()) rows.insert(rows.begin(), term.pendingHistory());
+  // still on it: shown above the screen until the whole line joins the
+  // history, as much of it as the history would keep.
+  std::vector<std::string> rows;
+  rows.reserve(texts.size());
+  const std::string& pending = term.pendingHistory();
+  if (!pending.empty()) {
+    const std::string_view start = std::string_view(pending).substr(lastCodePointsStart(pending, historyKeep));
+    appendViewRows(rows, start);
+  }
+  for (const std::string& text : texts) appendViewRows(rows, text);
   return rows;
+}
+
+void PaneTerminal::appendViewRows(std::vector<std::string>& rows, std::string_view text) {
+  // A row holds at most a thousand cells, but each may carry marks.
+  if (text.size() <= viewLineMost) {
+    rows.emplace_back(text);
+    return;
+  }
+  std::string lines;
+  appendViewLine(lines, text, viewLineMost);
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find("\r\n", at);
+    rows.emplace_back(lines, at, end - at);
+    at = end + 2;
+  }
 }
 
 std::string PaneTerminal::text() const {

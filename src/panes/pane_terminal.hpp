@@ -24,6 +24,10 @@ inline constexpr std::size_t historyKeep = 100000;
 // Kept text that is still past historyLimit once trimmed (wide characters)
 // is trimmed again after growing by this much.
 inline constexpr std::size_t trimAgainAfter = 64u << 10;
+// No line a view gets is longer than this, in code points: a longer one
+// goes to the view in pieces of this size, each a line of its own (a log
+// still gets it whole).
+inline constexpr std::size_t viewLineMost = 1024;
 
 // What the user-interface thread copies out of a pane.
 struct PaneSnapshot {
@@ -74,6 +78,7 @@ public:
 
 private:
   std::vector<std::string> shownRowsLocked() const;
+  static void appendViewRows(std::vector<std::string>& rows, std::string_view text);
   void historyLine(std::string_view line) override;
   void cleared() override;
   bool wantsErasedScreen() const override;
@@ -83,7 +88,7 @@ private:
   mutable std::mutex mu;
   Terminal term;
   const Answer answerTo;
-  std::string kept;              // the history: lines each ending with CR LF
+  std::string kept;              // the history: view lines each ending with CR LF, from a line's start
   std::uint64_t keptStart = 0;   // stream offset of kept's first byte
   std::size_t trimmedSize = 0;   // kept's size after its last trim
   int beforeLog = 0;             // rows at the screen's top from before the log started

@@ -430,6 +430,127 @@ TEST_F(Pipeline, AViewIsAlwaysOneRunOfThePanesText) {
   EXPECT_LE(slow.largest, 2 * paneBufKeep + 40000);
 }
 
+// Whether every line of the view is whole: a numbered line as sent, the end
+// marker, the program's line or an empty row. Numbers go up one at a time.
+bool wholeLinesInOrder(const std::u16string& view, std::string& why) {
+  long last = -1;
+  std::size_t at = 0;
+  while (at <= view.size()) {
+    std::size_t end = view.find(u'\r', at);
+    if (end == std::u16string::npos) end = view.size();
+    const std::u16string line = view.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line == u"END OF FLOOD" || line == u"[Telnet] Disconnected.") continue;
+    long value = 0;
+    std::size_t i = 5;
+    for (; line.rfind(u"line ", 0) == 0 && i < line.size() && line[i] >= u'0' && line[i] <= u'9'; ++i)
+      value = value * 10 + (line[i] - u'0');
+    if (line != asView(numberedLines(static_cast<int>(value), 1)).substr(0, 78)) {
+      why = "a cut line: " + encodeUtf8(decodeUtf8(std::string(line.begin(), line.end())));
+      return false;
+    }
+    if (last >= 0 && value != last + 1) {
+      why = "line " + std::to_string(last) + " is followed by line " + std::to_string(value);
+      return false;
+    }
+    last = value;
+  }
+  return true;
+}
+
+// Whatever the flood's pieces and however far the view falls behind (its
+// text trimmed, the view started again from the newest text), no change
+// leaves the view with a cut line or lines out of order, and once the end
+// of the stream shows at the view's end it stays there.
+TEST_F(Pipeline, AViewNeverShowsACutLineAndKeepsItsEndOnceShown) {
+  SlowViews slow(views);
+  auto tab = paneWithView(1, 80, 24);
+  tabs = {tab};
+  currentTab = 0;
+  std::string firstFault;
+  int faults = 0;
+  bool endShown = false;
+  int endLost = 0;
+  views.changed = [&](PaneWindow view, bool) {
+    const std::u16string& v = views.text[view];
+    std::string why;
+    if (!wholeLinesInOrder(v, why) && faults++ == 0) firstFault = why;
+    const bool endsWithMarker = v.find(u"END OF FLOOD") != std::u16string::npos;
+    if (endShown && !endsWithMarker) ++endLost;
+    endShown = endShown || endsWithMarker;
+  };
+  int next = 0;
+  const int sizes[] = {37, 3000, 5, 200, 2600, 1, 90};
+  for (int m = 0; m < 120; ++m) {
+    const int count = sizes[m % 7];
+    feed(queue, tab, numberedLines(next, count));
+    next += count;
+    flushOutputTo(queue, slow);
+  }
+  feed(queue, tab, "END OF FLOOD\r\n");
+  for (int m = 0; m < 5; ++m) flushOutputTo(queue, slow);
+  feed(queue, tab, framed("[Telnet] Disconnected."), OutputOrigin::program);
+  flushAll(queue, slow);
+  views.changed = nullptr;
+  EXPECT_EQ(faults, 0) << firstFault;
+  EXPECT_TRUE(endShown);
+  EXPECT_EQ(endLost, 0);
+  EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab)));
+}
+
+// A line of any length reaches the view in lines of at most viewLineMost
+// code points (so the view never lays out more at once), the history keeps
+// its end as it keeps lines, and a log gets lines whole.
+TEST_F(Pipeline, NoViewLineIsLongerThanTheBound) {
+  struct Case {
+    const char* name;
+    std::string stream;
+  };
+  std::string marks = "\x1b[?7l";  // every cell of a wide row with the most marks it keeps
+  for (int c = 0; c < 1000; ++c) {
+    marks += "a";
+    for (int k = 0; k < 16; ++k) marks += "\xcc\x81";
+  }
+  const Case cases[] = {
+      {"endless line", std::string(5u << 20, 'x') + "end"},
+      {"dashes", std::string(100000, '-')},
+      {"repeats", "y" + [] {
+         std::string r;
+         for (int i = 0; i < 1000; ++i) r += "\x1b[65535b";
+         return r;
+       }()},
+      {"marks on a wide row", marks},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    auto tab = paneWithView(++n, c.name == std::string("marks on a wide row") ? 1000 : 80, 24);
+    for (std::size_t at = 0; at < c.stream.size(); at += 256u << 10) {
+      feed(queue, tab, std::string_view(c.stream).substr(at, 256u << 10));
+      flushOutputTo(queue, views);
+    }
+    flushAll(queue, views);
+    const std::u16string& v = views.text[tab->view];
+    std::size_t longest = 0;
+    for (std::size_t at = 0; at <= v.size();) {
+      std::size_t end = v.find(u'\r', at);
+      if (end == std::u16string::npos) end = v.size();
+      longest = std::max(longest, end - at);
+      at = end + 1;
+    }
+    EXPECT_LE(longest, viewLineMost) << c.name;
+    EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab))) << c.name;
+    EXPECT_LE(v.size(), 2 * paneBufKeep + 24 * (viewLineMost + 1)) << c.name;
+  }
+  // The history ends with the endless line's end; a log gets a line whole.
+  PaneTerminal term(80, 3, LineFeed::sameColumn, nullptr);
+  term.startLog();
+  std::string log;
+  term.feed(std::string(3000, 'z') + "\r\nnext\r\n\r\n\r\n", false, &log);
+  EXPECT_EQ(log, std::string(3000, 'z') + "\r\nnext\r\n");
+  EXPECT_EQ(term.history(), std::string(1024, 'z') + "\r\n" + std::string(1024, 'z') + "\r\n" +
+                                std::string(952, 'z') + "\r\nnext\r\n");
+}
+
 // Ten panes flooded at once into views so slow that about one change fits in
 // a message, the first pane selected: every pane's newest text reaches its
 // view before any view gets older text filled in before it.
