@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Clears, LogAcrossClears,
                                            ClearCase{"HomeThenEd0", "\x1b[H\x1b[J"},
                                            ClearCase{"Ed1FromTheLastCell", "\x1b[10;20H\x1b[1J\x1b[H"},
                                            ClearCase{"Reset", "\x1b" "c"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A clear of the screen while a long line's start has already left the top:
 // the log gets that line once, whole, and what follows.
