@@ -156,6 +156,13 @@ void ScreenGrid::resize(int cols, int rows, int dropTop) {
   base_ = 0;
 }
 
+void ScreenGrid::adopt(int cols, std::vector<ScreenRow>&& rows) {
+  lines_ = std::move(rows);
+  cols_ = cols;
+  rows_ = static_cast<int>(lines_.size());
+  base_ = 0;
+}
+
 bool ScreenGrid::rowHasText(int r) const {
   const ScreenRow& line = row(r);
   for (int c = 0; c < line.used; ++c) {

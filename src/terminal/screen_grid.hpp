@@ -88,6 +88,9 @@ public:
   // New size: drops dropTop rows from the top, then cuts or pads at the
   // bottom and on the right.
   void resize(int cols, int rows, int dropTop);
+  // Takes rows made elsewhere (a rewrap) as the whole screen: each holds
+  // `cols` cells.
+  void adopt(int cols, std::vector<ScreenRow>&& rows);
 
   // Whether the row holds anything but blanks and spaces.
   bool rowHasText(int r) const;

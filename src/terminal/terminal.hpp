@@ -67,9 +67,12 @@ public:
   // character cut at the end waits for the next call.
   void feed(std::string_view bytes);
 
-  // The pane's new size (clamped as above). Rows that no longer fit at the
-  // top of the main screen become history lines; nothing is reflowed; the
-  // cursor stays on its text where it can.
+  // The pane's new size (clamped as above). A new width rewraps the main
+  // screen's lines: rows that wrapped join again and wrap at the new width,
+  // none is cut; the cursor (and the saved one) keeps its place in its line.
+  // Rows that no longer fit at the top become history lines; the history is
+  // otherwise unchanged and gives no rows back when the pane grows taller.
+  // The alternate screen is cut or padded (its program redraws it).
   void resize(int cols, int rows);
 
   // Before the program's own lines: leaves the alternate screen, resets the

@@ -72,16 +72,57 @@ void Terminal::State::resizeGrid(term::ScreenGrid& g, bool toHistory, int cursor
   g.resize(newCols, newRows, dropped);
 }
 
+void Terminal::State::resizeMain(int newCols, int newRows, term::RewrapCursor& cursor) {
+  // The main screen's own cursor while the alternate one is shown: the one
+  // saved on leaving it, if any.
+  SavedCursor& kept = saved[0];
+  if (newCols == cols) {
+    // Same width: every row keeps its cells; only rows come or go.
+    const int anchorRow = onAlt ? (kept.valid ? kept.row : 0) : cursor.row;
+    int dropped = 0;
+    resizeGrid(mainGrid, true, anchorRow, newCols, newRows, dropped);
+    kept.row -= dropped;
+    cursor.row -= dropped;
+    return;
+  }
+  // A new width: lines are laid out again, so a narrower pane wraps what it
+  // would otherwise cut and a wider one joins it back. A peer may not
+  // redraw (an FTP or serial pane has none that will).
+  term::RewrapCursor cursors[2];
+  int count = 0;
+  int anchor = -1;
+  int shownAt = -1;
+  int keptAt = -1;
+  if (!onAlt) {
+    cursors[count] = cursor;
+    anchor = shownAt = count++;
+  }
+  if (kept.valid) {
+    cursors[count] = term::RewrapCursor{kept.row, kept.col, kept.pendingWrap};
+    keptAt = count++;
+    if (onAlt) anchor = keptAt;
+  }
+  term::rewrapGrid(mainGrid, newCols, newRows, cursors, count, anchor,
+                   [this](const term::ScreenRow& leaving) { history.take(leaving); });
+  if (shownAt >= 0) cursor = cursors[shownAt];
+  if (keptAt >= 0) {
+    kept.row = cursors[keptAt].row;
+    kept.col = cursors[keptAt].col;
+    kept.pendingWrap = cursors[keptAt].pendingWrap;
+  }
+}
+
 void Terminal::State::resize(int newCols, int newRows) {
-  // The screen not shown keeps its own cursor: the one saved on leaving it.
-  const int mainCursor = onAlt ? (saved[0].valid ? saved[0].row : 0) : row;
-  const int altCursor = onAlt ? row : 0;
-  int mainDropped = 0;
+  // Where the cursor goes, on the screen shown.
+  term::RewrapCursor cursor{row, col, pendingWrap};
+  resizeMain(newCols, newRows, cursor);
+  // The alternate screen is cut or padded: its program redraws it when told
+  // the new size. Its cursor, while the main screen shows, counts as on its
+  // first row.
   int altDropped = 0;
-  resizeGrid(mainGrid, true, mainCursor, newCols, newRows, mainDropped);
-  resizeGrid(altGrid, false, altCursor, newCols, newRows, altDropped);
-  saved[0].row -= mainDropped;
+  resizeGrid(altGrid, false, onAlt ? row : 0, newCols, newRows, altDropped);
   saved[1].row -= altDropped;
+  if (onAlt) cursor = term::RewrapCursor{row - altDropped, col, false};
   for (SavedCursor& c : saved) {
     c.row = std::clamp(c.row, 0, newRows - 1);
     c.col = std::min(c.col, newCols - 1);
@@ -97,7 +138,10 @@ void Terminal::State::resize(int newCols, int newRows) {
   top = 0;
   bottom = rows - 1;
   lastRow = -1;  // the last character may be gone, or its column
-  moveTo(row - (onAlt ? altDropped : mainDropped), col);
+  moveTo(cursor.row, cursor.col);
+  // A pending wrap survives where the cursor still stands in the last
+  // column, so the next character of a burst wraps rather than overwrites.
+  pendingWrap = cursor.pendingWrap && col == cols - 1 && autowrap;
 }
 
 void Terminal::State::resetForLocalText() {

@@ -8,6 +8,7 @@
 
 #include "terminal/history_lines.hpp"
 #include "terminal/screen_grid.hpp"
+#include "terminal/screen_rewrap.hpp"
 #include "terminal/terminal.hpp"
 #include "terminal/utf8_decoder.hpp"
 #include "terminal/vt_parser.hpp"
@@ -98,6 +99,7 @@ struct Terminal::State {
   void resetModes();
   void resetTabStops(int from);
   void resize(int newCols, int newRows);
+  void resizeMain(int newCols, int newRows, term::RewrapCursor& cursor);
   void resizeGrid(term::ScreenGrid& g, bool toHistory, int cursorRow, int newCols, int newRows, int& dropped);
   void resetForLocalText();
 };

@@ -452,14 +452,17 @@ TEST(TerminalResize, BlankRowsBelowTheCursorGoFirst) {
   EXPECT_EQ(term.cursor(), std::make_pair(0, 0));
 }
 
-TEST(TerminalResize, ColumnsAreCutWithoutReflowAndTheRegionResets) {
+TEST(TerminalResize, ColumnsRewrapAndTheRegionResets) {
   Term term(6, 3);
   term << "\x1b[1;2rabcdef\r\n\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";
   term.t.resize(3, 3);
-  EXPECT_EQ(term.screen(), (Rows{"abc", "\xe4\xb8\xad"}));  // the wide character cut in half is gone
-  EXPECT_EQ(term.cursor(), std::make_pair(1, 2));
+  // Each wide character on a row of its own; "abcdef" left the top.
+  EXPECT_EQ(term.screen(), (Rows{"\xe4\xb8\xad", "\xe4\xb8\xad", "\xe4\xb8\xad"}));
+  EXPECT_EQ(term.events.history, (Rows{"abcdef"}));
+  EXPECT_EQ(term.cursor(), std::make_pair(2, 2));
   term << "\r\n\r\n";
-  EXPECT_EQ(term.events.history, (Rows{"abc"}));  // scrolls the whole screen again
+  EXPECT_EQ(term.events.history, (Rows{"abcdef"}));  // scrolls the whole screen again
+  EXPECT_EQ(term.t.pendingHistory(), "\xe4\xb8\xad\xe4\xb8\xad");
   EXPECT_EQ(term.t.cell(0, 0).width, 2);
 }
 
