@@ -252,6 +252,48 @@ TEST_F(AshPane, TopRefreshesInPlace) {
   EXPECT_NE(text().find("\r\nbefore-top-25\r\n"), std::string::npos) << text();
 }
 
+// A session log across `clear`: the file holds every line the pane showed
+// once, in order: the screen the clear took away (the command with it) and
+// every line after it.
+TEST_F(AshPane, ASessionLogKeepsEveryLineAcrossAClear) {
+  ASSERT_TRUE(PostMessageW(program().mainWindow(), WM_COMMAND,
+                           static_cast<WPARAM>(paneCommandId(PaneCommand::log, 0)), 0));
+  ASSERT_TRUE(waitUntil([&] { return text().find("]\r\n") != std::string::npos &&
+                                     text().find("[Logging to ") != std::string::npos; }, 20s))
+      << text();
+  const std::size_t from = text().find("[Logging to ") + 12;
+  const std::string path = text().substr(from, text().find(']', from) - from);
+  // The prompt the shell gives after this shows below the program's line.
+  ASSERT_TRUE(run("echo log-start", "\r\nlog-start\r\n"));
+  ASSERT_TRUE(run("seq 1 30", "\r\n30\r\n"));
+  rig->type(0, "clear\r");
+  // busybox's clear erases the screen from its first cell: the history
+  // above it stays, the rows on it go.
+  ASSERT_TRUE(waitUntil([&] { return text().find("\r\n30\r\n") == std::string::npos && endsWith(text(), prompt); },
+                        20s))
+      << text();
+  ASSERT_TRUE(run("seq 31 60", "\r\n60\r\n"));
+  ASSERT_TRUE(PostMessageW(program().mainWindow(), WM_COMMAND,
+                           static_cast<WPARAM>(paneCommandId(PaneCommand::log, 0)), 0));
+  ASSERT_TRUE(waitUntil([&] { return text().find("[Log stopped: ") != std::string::npos; }, 20s)) << text();
+  std::string log;
+  {
+    std::FILE* file = _wfopen(widenText(path).c_str(), L"rb");
+    ASSERT_NE(file, nullptr) << path;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) log.append(buffer, n);
+    std::fclose(file);
+    _wremove(widenText(path).c_str());
+  }
+  std::string want = prompt + "seq 1 30\r\n";
+  for (int n = 1; n <= 30; ++n) want += std::to_string(n) + "\r\n";
+  want += prompt + "clear\r\n" + prompt + "seq 31 60\r\n";
+  for (int n = 31; n <= 60; ++n) want += std::to_string(n) + "\r\n";
+  EXPECT_NE(log.find(want), std::string::npos) << log;
+  EXPECT_EQ(countOf(log, "\r\n30\r\n"), 1u) << log;
+  EXPECT_EQ(countOf(log, "\r\n60\r\n"), 1u) << log;
+}
+
 TEST_F(AshPane, SttySizeIsThePaneSizeBeforeAndAfterAResize) {
   // Lines of every printable character, as many as the program's own and
   // the shell's lines together: measuredViewCell's median is their width,
