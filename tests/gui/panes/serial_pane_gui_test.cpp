@@ -3,8 +3,12 @@
 // mode command's stand-in on the program's search path.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "pane_gui_rig.hpp"
 #include "connectors/serial/serial_line.hpp"
+#include "support/loopback.hpp"
 
 namespace skarvell::gui {
 namespace {
@@ -42,6 +46,49 @@ TEST(SerialPane, ChoosingSerialThenConnectingOpensTheConsole) {
   line.dropLine();
   EXPECT_TRUE(rig.waitForText(0, "\r\n[Console] Closed.\r\n")) << rig.paneText(0);
   EXPECT_EQ(program.close(), std::optional<DWORD>(0));
+}
+
+// A serial device does not redraw: when a second pane opens beside its pane,
+// the lines it sent keep their right part, wrapped at the narrower width.
+TEST(SerialPane, LongLinesStayWholeWhenThePaneNarrows) {
+  test::SerialLine line;
+  ASSERT_TRUE(line.ok()) << line.why();
+  test::ModeStandIn mode;
+  ASSERT_TRUE(mode.ok());
+  test::BlackHole other;
+  ASSERT_TRUE(other.ready());
+  LaunchOptions options = isolatedProgram();
+  options.set.push_back({L"PATH", widenText(mode.folder())});
+  options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
+  PaneRig rig(options);
+  ASSERT_TRUE(rig.ready());
+  App& program = rig.program();
+  ASSERT_TRUE(program.resizeClient(1280, 800));
+  ASSERT_TRUE(rig.connect(protocolIndexSerial, line.port(), "9600")) << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "[Console] Connected to ")) << rig.paneText(0);
+
+  // Forty lines of 120 characters, as a device's log or a routing table.
+  std::vector<std::string> lines;
+  std::string sent;
+  for (int n = 0; n < 40; ++n) {
+    std::string text = "line" + std::to_string(100 + n) + ":";
+    while (text.size() < 120) text += static_cast<char>('a' + (text.size() + n) % 26);
+    sent += text + "\r\n";
+    lines.push_back(std::move(text));
+  }
+  ASSERT_TRUE(line.farSend(sent + "end>"));
+  ASSERT_TRUE(rig.waitForText(0, "end>")) << rig.paneText(0);
+
+  const std::string was = rig.paneText(0);
+  ASSERT_TRUE(rig.connect(protocolIndexFtp, "127.0.0.1", std::to_string(other.port()))) << rig.lastMessage();
+  waitUntil([&] { return rig.paneText(0) != was; }, 3s);
+  program.sync();
+  std::string text;
+  for (char c : rig.paneText(0)) {
+    if (c != '\r' && c != '\n') text += c;
+  }
+  for (const std::string& sentLine : lines) EXPECT_NE(text.find(sentLine), std::string::npos) << sentLine;
+  EXPECT_NE(text.find("end>"), std::string::npos);
 }
 
 }  // namespace
