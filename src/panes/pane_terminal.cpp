@@ -21,9 +21,31 @@ bool PaneTerminal::feed(std::string_view bytes, bool program, std::string* logLi
     if (bytes.substr(0, 2) == "\r\n") bytes.remove_prefix(2);
   }
   term.feed(bytes);
+  keepPendingLines();
   logSink = nullptr;
   changed = true;
   return term.applicationCursorKeys();
+}
+
+void PaneTerminal::keepPendingLines() {
+  const std::string& pending = term.pendingHistory();
+  if (pending.size() < pendingKept) pendingKept = 0;  // not the line it was
+  // Whole view lines only, and one left over, so that what joins later
+  // breaks where the view would have broken the whole line.
+  if (pending.size() - pendingKept < 2 * viewLineMost) return;
+  std::size_t from = pendingKept, points = 0, i = pendingKept;
+  for (; i < pending.size(); ++i) {
+    if ((static_cast<unsigned char>(pending[i]) & 0xC0) == 0x80) continue;
+    if (points == viewLineMost) {
+      kept.append(pending, from, i - from);
+      kept += "\r\n";
+      from = i;
+      points = 0;
+    }
+    ++points;
+  }
+  pendingKept = from;
+  trimKept();
 }
 
 void PaneTerminal::resize(int cols, int rows, std::string* logLines) {
@@ -36,13 +58,20 @@ void PaneTerminal::resize(int cols, int rows, std::string* logLines) {
 }
 
 void PaneTerminal::historyLine(std::string_view line) {
-  appendViewLine(kept, line, viewLineMost);
+  // A line whose start is already kept (keepPendingLines) adds the rest,
+  // if its end was not kept with it (blanks it ended with are dropped).
+  if (pendingKept == 0 || line.size() > pendingKept) appendViewLine(kept, line.substr(pendingKept), viewLineMost);
+  pendingKept = 0;
   if (beforeLog > 0) {
     --beforeLog;
   } else if (logSink) {
     logSink->append(line);
     logSink->append("\r\n");
   }
+  trimKept();
+}
+
+void PaneTerminal::trimKept() {
   // Lines are never changed once kept; only the oldest leave, whole, so the
   // history always starts at a line's start. Text of wide characters holds
   // more than historyLimit bytes even when trimmed, so it is trimmed again
@@ -72,6 +101,7 @@ void PaneTerminal::screenErased(std::string_view lines) {
 void PaneTerminal::cleared() {
   // Nothing of the screen from before a log started is left either.
   beforeLog = 0;
+  pendingKept = 0;
   kept.clear();
   keptStart = 0;
   trimmedSize = 0;
@@ -117,11 +147,9 @@ std::vector<std::string> PaneTerminal::shownRowsLocked() const {
   // history, as much of it as the history would keep.
   std::vector<std::string> rows;
   rows.reserve(texts.size());
+  // Its start may be kept already; the rest is less than two view lines.
   const std::string& pending = term.pendingHistory();
-  if (!pending.empty()) {
-    const std::string_view start = std::string_view(pending).substr(lastCodePointsStart(pending, historyKeep));
-    appendViewRows(rows, start);
-  }
+  if (pending.size() > pendingKept) appendViewRows(rows, std::string_view(pending).substr(pendingKept));
   for (const std::string& text : texts) appendViewRows(rows, text);
   return rows;
 }

@@ -79,6 +79,8 @@ public:
 private:
   std::vector<std::string> shownRowsLocked() const;
   static void appendViewRows(std::vector<std::string>& rows, std::string_view text);
+  void keepPendingLines();
+  void trimKept();
   void historyLine(std::string_view line) override;
   void cleared() override;
   bool wantsErasedScreen() const override;
@@ -91,6 +93,11 @@ private:
   std::string kept;              // the history: view lines each ending with CR LF, from a line's start
   std::uint64_t keptStart = 0;   // stream offset of kept's first byte
   std::size_t trimmedSize = 0;   // kept's size after its last trim
+  // Bytes at the start of the terminal's pending line (a wrapped line whose
+  // first rows left the screen) already in kept as whole view lines: a line
+  // that goes on and on shows as history while it grows, not as ever more
+  // rows above the screen that every change of the view would move.
+  std::size_t pendingKept = 0;
   int beforeLog = 0;             // rows at the screen's top from before the log started
   std::uint64_t epochCount = 0;
   bool changed = true;

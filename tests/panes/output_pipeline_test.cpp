@@ -524,10 +524,15 @@ TEST_F(Pipeline, NoViewLineIsLongerThanTheBound) {
   int n = 0;
   for (const Case& c : cases) {
     auto tab = paneWithView(++n, c.name == std::string("marks on a wide row") ? 1000 : 80, 24);
+    std::size_t mostRows = 0;
     for (std::size_t at = 0; at < c.stream.size(); at += 256u << 10) {
       feed(queue, tab, std::string_view(c.stream).substr(at, 256u << 10));
       flushOutputTo(queue, views);
+      mostRows = std::max(mostRows, tab->output.rows.size());
     }
+    // A line that goes on shows as history while it grows: above the
+    // screen's rows at most the two view lines not yet kept.
+    EXPECT_LE(mostRows, 24u + 2u) << c.name;
     flushAll(queue, views);
     const std::u16string& v = views.text[tab->view];
     std::size_t longest = 0;
@@ -545,7 +550,8 @@ TEST_F(Pipeline, NoViewLineIsLongerThanTheBound) {
   PaneTerminal term(80, 3, LineFeed::sameColumn, nullptr);
   term.startLog();
   std::string log;
-  term.feed(std::string(3000, 'z') + "\r\nnext\r\n\r\n\r\n", false, &log);
+  for (int i = 0; i < 30; ++i) term.feed(std::string(100, 'z'), false, &log);
+  term.feed("\r\nnext\r\n\r\n\r\n", false, &log);
   EXPECT_EQ(log, std::string(3000, 'z') + "\r\nnext\r\n");
   EXPECT_EQ(term.history(), std::string(1024, 'z') + "\r\n" + std::string(1024, 'z') + "\r\n" +
                                 std::string(952, 'z') + "\r\nnext\r\n");
