@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "gui_driver.hpp"
+#include "view_tail_reader.hpp"
 
 namespace skarvell::bench {
 
 using Clock = std::chrono::steady_clock;
+using gui::ViewTailReader;
 
 inline double secondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -71,88 +73,6 @@ std::size_t matchingTail(std::string_view sent, std::string_view shown, Clean cl
   while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
   return n;
 }
-
-// The end of a view in another process, read through EM_GETTEXTRANGE into
-// memory allocated in that process: the messages carry only pointers valid
-// there and small results, and the text comes back by ReadProcessMemory.
-// Under Wine a reply that carries text is dangerous: EM_GETLINE's reply from
-// another process carries tens of kilobytes read past the control's buffer,
-// and a request to the Wine server larger than its pipe holds can be cut by
-// a signal, which ends the program ("wine client error: partial write").
-// One reader per program; the memory is allocated once, before any flood.
-class ViewTailReader {
-public:
-  static constexpr long mostChars = 262144;  // more than a view holds
-
-  explicit ViewTailReader(HWND programWindow) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(programWindow, &pid);
-    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (process != nullptr)
-      remote = static_cast<char*>(VirtualAllocEx(process, nullptr, blockBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-  }
-  ~ViewTailReader() {
-    if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    if (process != nullptr) CloseHandle(process);
-  }
-  ViewTailReader(const ViewTailReader&) = delete;
-  ViewTailReader& operator=(const ViewTailReader&) = delete;
-
-  bool ready() const { return remote != nullptr; }
-
-  // About the last `chars` characters of the view (line ends as CR), as
-  // UTF-8; empty when the view or the program is gone. The length and the
-  // range are two messages: a view filling in older text between them grows
-  // at its front, so a range taken from a stale length would end short of
-  // the view's end. The read is taken again until the length held still.
-  std::string tail(HWND view, long chars = 600) const {
-    if (!ready()) return {};
-    chars = std::clamp(chars, 1L, mostChars);
-    std::string text;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      const long before = length(view);
-      if (before <= 0) return {};
-      text = range(view, std::max(0L, before - chars), before);
-      if (length(view) == before) break;
-    }
-    return text;
-  }
-
-private:
-  static constexpr std::size_t rangeAt = 0, lengthAt = 64, textAt = 128;
-  static constexpr std::size_t blockBytes = textAt + (mostChars + 16) * sizeof(wchar_t);
-
-  long length(HWND view) const {
-    const GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
-    if (!put(lengthAt, &how, sizeof how)) return -1;
-    bool ok = false;
-    const auto got = static_cast<long>(
-        gui::sendMessage(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(remote + lengthAt), 0, &ok));
-    return ok ? got : -1;
-  }
-
-  std::string range(HWND view, long from, long to) const {
-    TEXTRANGEW range{{from, to}, reinterpret_cast<LPWSTR>(remote + textAt)};
-    if (!put(rangeAt, &range, sizeof range)) return {};
-    bool ok = false;
-    const auto got = static_cast<std::size_t>(
-        gui::sendMessage(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(remote + rangeAt), &ok));
-    if (!ok || got == 0) return {};
-    std::wstring text(std::min<std::size_t>(got, static_cast<std::size_t>(to - from)), L'\0');
-    SIZE_T read = 0;
-    if (!ReadProcessMemory(process, remote + textAt, text.data(), text.size() * sizeof(wchar_t), &read)) return {};
-    text.resize(read / sizeof(wchar_t));
-    return narrowText(text);
-  }
-
-  bool put(std::size_t at, const void* data, std::size_t size) const {
-    SIZE_T written = 0;
-    return WriteProcessMemory(process, remote + at, data, size, &written) && written == size;
-  }
-
-  HANDLE process = nullptr;
-  char* remote = nullptr;
-};
 
 // WM_NULL round trips to a window every `every` on a thread of its own, as a
 // user's input would wait for the window; at most `most` of them. A round
