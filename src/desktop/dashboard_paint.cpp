@@ -40,6 +40,18 @@ void drawText(HDC dc, int x, int y, std::string_view text, HFONT font, COLORREF 
   if (units.size() > 0) TextOutW(dc, x, y, units.get(), static_cast<int>(units.size()));
 }
 
+void drawTextIn(HDC dc, const LayoutRect& area, std::string_view text, HFONT font, COLORREF colour) {
+  const WideText units = utf(text);
+  if (units.size() == 0 || area.width <= 0 || area.height <= 0) return;
+  const GdiSelection selected(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, colour);
+  RECT box{area.x, area.y, area.right(), area.bottom()};
+  // Cut short with an ellipsis where a narrow window leaves it less room.
+  DrawTextW(dc, units.get(), static_cast<int>(units.size()), &box,
+            DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS | DT_TOP | DT_LEFT);
+}
+
 void paint(const MainWindowState& s) {
   HWND window = s.window;
   PAINTSTRUCT paintStruct;
@@ -47,43 +59,55 @@ void paint(const MainWindowState& s) {
   RECT rect;
   GetClientRect(window, &rect);
   FillRect(dc, &rect, s.backgroundBrush.get());
-  const int areaWidth = s.clientWidth;
-  const int areaHeight = s.clientHeight;
+  const FormLayout& l = s.placed;
   // Places are 96-DPI figures, drawn at the window's DPI.
   const auto px = [&s](int figure) { return s.px(figure); };
   const auto text = [&](int x, int y, std::string_view words, const GdiFont& font, COLORREF colour) {
     drawText(dc, x, y, words, font.get(), colour);
   };
+  const auto caption = [&](FormCaption part, std::string_view words, const GdiFont& font, COLORREF colour) {
+    drawTextIn(dc, l.at(part), words, font.get(), colour);
+  };
 
-  drawRect(dc, 0, 0, rect.right, px(59), bandColour);
-  drawRect(dc, px(240), px(69), px(1), rect.bottom - px(95), separatorColour);
+  drawRect(dc, 0, 0, rect.right, l.headerBand.height, bandColour);
+  drawRect(dc, l.separator.x, l.separator.y, l.separator.width, l.separator.height, separatorColour);
   text(px(20), px(13), "Skarvell", s.titleFont, titleColour);
   text(px(22), px(41), "NETWORK TERMINAL  |  NATIVE WINDOWS DESKTOP", s.uiFont, subtitleColour);
 
-  text(px(251), px(69), "PROTOCOL", s.uiFont, captionColour);
-  text(px(376), px(69), "HOST / COM PORT", s.uiFont, captionColour);
-  text(areaWidth - px(665), px(69), "PORT / BAUD", s.smallFont, captionColour);
-  text(areaWidth - px(584), px(69), "USERNAME", s.uiFont, captionColour);
-  text(areaWidth - px(418), px(69), "PASSWORD", s.uiFont, captionColour);
-  text(px(17), px(69), "HOST NICKNAME / ALIAS", s.uiFont, captionColour);
-  text(px(17), px(120), "SEARCH SAVED HOSTS", s.uiFont, captionColour);
-  text(px(17), areaHeight - px(126), std::to_string(s.profiles.size()) + " / 500 HOST PROFILES", s.uiFont,
-       captionColour);
+  caption(FormCaption::protocol, "PROTOCOL", s.uiFont, captionColour);
+  caption(FormCaption::host, "HOST / COM PORT", s.uiFont, captionColour);
+  caption(FormCaption::port, "PORT / BAUD", s.smallFont, captionColour);
+  caption(FormCaption::user, "USERNAME", s.uiFont, captionColour);
+  caption(FormCaption::password, "PASSWORD", s.uiFont, captionColour);
+  caption(FormCaption::alias, "HOST NICKNAME / ALIAS", s.uiFont, captionColour);
+  caption(FormCaption::search, "SEARCH SAVED HOSTS", s.uiFont, captionColour);
+  caption(FormCaption::savedHostCount, std::to_string(s.profiles.size()) + " / 500 HOST PROFILES", s.uiFont,
+          captionColour);
 
   if (tabs.empty()) {
-    text(px(285), px(267), "OPEN A NEW CONNECTION", s.titleFont, welcomeTitleColour);
-    text(px(285), px(307), "Choose SSH, Telnet, FTP or Console above, enter an address and click CONNECT.",
-         s.uiFont, captionColour);
-    text(px(285), px(341), "Save up to 500 hosts; search by alias, IP or username.", s.uiFont, captionColour);
-    text(px(285), px(375), "Open up to 10 live terminal panes. SSH passwords are entered inside each pane.",
-         s.uiFont, captionColour);
+    const auto line = [&](std::size_t i, std::string_view words, const GdiFont& font, COLORREF colour) {
+      drawTextIn(dc, l.welcome[i], words, font.get(), colour);
+    };
+    line(0, "OPEN A NEW CONNECTION", s.titleFont, welcomeTitleColour);
+    line(1, "Choose SSH, Telnet, FTP or Console above, enter an address and click CONNECT.", s.uiFont,
+         captionColour);
+    line(2, "Save up to 500 hosts; search by alias, IP or username.", s.uiFont, captionColour);
+    line(3, "Open up to 10 live terminal panes. SSH passwords are entered inside each pane.", s.uiFont,
+         captionColour);
   }
 
-  drawRect(dc, 0, areaHeight - px(50), areaWidth, px(50), bandColour);
-  text(px(17), areaHeight - px(37),
-       "Skarvell - Network Terminal  \u2022  No browser  \u2022  Tiled live terminals", s.uiFont, footerColour);
-  text(areaWidth - px(218), areaHeight - px(37), std::to_string(tabs.size()) + " / 10 LIVE SESSIONS", s.uiFont,
-       sessionsColour);
+  drawRect(dc, l.footerBand.x, l.footerBand.y, l.footerBand.width, l.footerBand.height, bandColour);
+  LayoutRect footer = l.at(FormCaption::footer);
+  if (s.typingStatus != nullptr && IsWindowVisible(s.typingStatus)) {
+    // The footer's line gives way to the typing-to-all line beside it.
+    RECT status{};
+    GetWindowRect(s.typingStatus, &status);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&status), 2);
+    footer.width = std::min(footer.width, static_cast<int>(status.left) - px(8) - footer.x);
+  }
+  drawTextIn(dc, footer, "Skarvell - Network Terminal  \u2022  No browser  \u2022  Tiled live terminals", s.uiFont.get(),
+             footerColour);
+  caption(FormCaption::liveSessions, std::to_string(tabs.size()) + " / 10 LIVE SESSIONS", s.uiFont, sessionsColour);
   EndPaint(window, &paintStruct);
 }
 

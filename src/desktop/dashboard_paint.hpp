@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "desktop/form_layout.hpp"
+
 namespace skarvell {
 
 struct MainWindowState;
@@ -32,5 +34,8 @@ COLORREF readableOn(COLORREF background, COLORREF preferred, COLORREF other);
 
 void drawRect(HDC dc, int x, int y, int width, int height, COLORREF colour);
 void drawText(HDC dc, int x, int y, std::string_view text, HFONT font, COLORREF colour);
+// The text from the area's top-left corner, cut short with an ellipsis where
+// it is wider than the area.
+void drawTextIn(HDC dc, const LayoutRect& area, std::string_view text, HFONT font, COLORREF colour);
 
 }  // namespace skarvell

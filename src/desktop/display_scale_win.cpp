@@ -1,5 +1,6 @@
 #include "desktop/display_scale_win.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -75,15 +76,40 @@ void applyDpi(MainWindowState& s, int dpi, const RECT* suggested) {
           oldMono = std::move(s.monoFont);
   makeFonts(s);
   EnumChildWindows(s.window, refont, reinterpret_cast<LPARAM>(&s));
-  SendMessageW(s.protocolCombo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), s.px(protocolRowHeight));
   SendMessageW(s.protocolCombo, CB_SETITEMHEIGHT, 0, s.px(protocolRowHeight));
   SendMessageW(s.profileList, LB_SETITEMHEIGHT, 0, interfaceLineHeight(s));
   if (suggested != nullptr)
     SetWindowPos(s.window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
   // A move that keeps the client size sends no WM_SIZE; the layout runs anyway.
-  layout(s);
+  layout(s, PaneSizes::now);
   InvalidateRect(s.window, nullptr, TRUE);
+}
+
+void fitProtocolChoice(MainWindowState& s) {
+  // The selection field's height is its item's height and the combo's edges,
+  // which the system draws unscaled: the item takes what the edges leave of
+  // the fields' height. What the item is set to and what it then reads back
+  // need not agree (Wine adds two pixels to a set height), so the request is
+  // corrected by what the field became, a few times at most.
+  HWND combo = s.protocolCombo;
+  if (combo == nullptr) return;
+  const int wanted = s.placed.at(FormControl::protocol).height > 0 ? s.placed.at(FormControl::protocol).height
+                                                                     : s.px(29);
+  const auto fieldHeight = [combo] {
+    RECT field{};
+    GetWindowRect(combo, &field);
+    return static_cast<int>(field.bottom - field.top);
+  };
+  const LRESULT item = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (item == CB_ERR) return;
+  int request = static_cast<int>(item);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int now = fieldHeight();
+    if (now == wanted) return;
+    request = std::max(request + wanted - now, 1);
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
+  }
 }
 
 }  // namespace skarvell

@@ -19,4 +19,7 @@ void makeFonts(MainWindowState& state);
 // which tells every pane its new size.
 void applyDpi(MainWindowState& state, int dpi, const RECT* suggested);
 
+// Makes the protocol choice's selection field as high as the fields beside it.
+void fitProtocolChoice(MainWindowState& state);
+
 }  // namespace skarvell

@@ -148,32 +148,46 @@ LRESULT colourField(WPARAM wParam, HBRUSH brush, COLORREF background) {
 
 }  // namespace
 
-void layout(MainWindowState& s) {
-  const int areaWidth = s.clientWidth;
-  const int areaHeight = s.clientHeight;
-  if (areaWidth < s.px(880)) return;
-  // Each figure is a 96-DPI one; those that follow the client area keep
-  // their distance from its edges, scaled the same way.
-  const auto px = [&s](int figure) { return s.px(figure); };
-  move(s.hostEdit, px(375), px(94), std::max(areaWidth - px(1041), px(125)), px(29));
-  move(s.protocolCombo, px(252), px(94), px(112), px(190));
-  move(s.portEdit, areaWidth - px(665), px(94), px(70), px(29));
-  move(s.userEdit, areaWidth - px(584), px(94), px(157), px(29));
-  move(s.passwordEdit, areaWidth - px(418), px(94), px(148), px(29));
-  move(s.connectButton, areaWidth - px(262), px(91), px(108), px(34));
-  move(s.saveButton, areaWidth - px(148), px(91), px(133), px(34));
-  move(s.tabControl, px(246), px(148), std::max(areaWidth - px(538), px(150)), px(31));
-  move(s.disconnectButton, areaWidth - px(278), px(145), px(112), px(32));
-  move(s.closeTabButton, areaWidth - px(160), px(145), px(145), px(32));
-  move(s.aliasEdit, px(17), px(91), px(213), px(28));
-  move(s.searchEdit, px(17), px(142), px(213), px(28));
-  move(s.profileList, px(17), px(178), px(213), std::max(areaHeight - px(289), px(120)));
-  move(s.deleteButton, px(17), areaHeight - px(101), px(213), px(33));
+void layout(MainWindowState& s, PaneSizes paneSizes) {
+  s.placed = formLayout(s.clientWidth, s.clientHeight, s.dpi);
+  const FormLayout& l = s.placed;
+  const auto place = [&l](HWND control, FormControl part) {
+    const LayoutRect& r = l.at(part);
+    move(control, r.x, r.y, r.width, r.height);
+  };
+  place(s.hostEdit, FormControl::host);
+  // A drop-down list's window is as high as its list dropped; the selection
+  // field above it keeps its own height.
+  const LayoutRect& choice = l.at(FormControl::protocol);
+  move(s.protocolCombo, choice.x, choice.y, choice.width, l.protocolListHeight);
+  fitProtocolChoice(s);
+  place(s.portEdit, FormControl::port);
+  place(s.userEdit, FormControl::user);
+  place(s.passwordEdit, FormControl::password);
+  place(s.connectButton, FormControl::connect);
+  place(s.saveButton, FormControl::save);
+  place(s.tabControl, FormControl::tabStrip);
+  place(s.disconnectButton, FormControl::disconnect);
+  place(s.closeTabButton, FormControl::closeTab);
+  place(s.aliasEdit, FormControl::alias);
+  place(s.searchEdit, FormControl::search);
+  place(s.profileList, FormControl::savedHosts);
+  place(s.deleteButton, FormControl::deleteHost);
   placeTypingStatus(s);
-  tileSessions(s);
+  tileSessions(s, paneSizes);
 }
 
 namespace {
+
+void limitTrackSize(const MainWindowState& s, MINMAXINFO* info) {
+  if (info == nullptr) return;
+  const ClientSize least = smallestClient(s.dpi);
+  RECT outer{0, 0, least.width, least.height};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(s.window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(s.window, GWL_EXSTYLE)));
+  info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, outer.right - outer.left);
+  info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, outer.bottom - outer.top);
+}
 
 LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam) {
@@ -196,6 +210,14 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
       state.clientHeight = static_cast<int>((static_cast<unsigned>(lParam) >> 16) & 0xFFFFu);
       layout(state);
       InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_GETMINMAXINFO:
+      // Not smaller than the layout can show.
+      limitTrackSize(state, reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case WM_TIMER:
+      if (wParam != paneSizeTimer) break;
+      tellPaneSizes(state);
       return 0;
     case WM_PAINT:
       paint(state);

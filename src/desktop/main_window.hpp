@@ -52,9 +52,10 @@ inline constexpr int paneHeaderIdBase = 410;
 // MainWindowState* as the creation parameter.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Places the controls for the state's client size (nothing below 880 wide),
-// every figure scaled to the window's DPI.
-void layout(MainWindowState& state);
+// Places the controls and the panes for the state's client size and DPI
+// (desktop/form_layout.hpp); the panes are told their new size in
+// characters once the window settles, or at once.
+void layout(MainWindowState& state, PaneSizes paneSizes = PaneSizes::whenSettled);
 
 // The connection form.
 std::string protocolName(const MainWindowState& state);

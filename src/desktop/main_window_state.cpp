@@ -13,6 +13,11 @@ GridMetrics gridMetrics(const MainWindowState& state) {
   return {state.dpi, state.paneCharWidth, state.paneCharHeight};
 }
 
+PaneArea paneAreaOf(const MainWindowState& state) {
+  const LayoutRect& a = state.placed.paneArea;
+  return {a.x, a.y, a.width, a.height};
+}
+
 MainWindowState* mainWindowStateOf(HWND window) {
   return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }

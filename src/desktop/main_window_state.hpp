@@ -8,7 +8,9 @@
 
 #include <vector>
 
+#include "desktop/form_layout.hpp"
 #include "desktop/gdi_owners.hpp"
+#include "desktop/pane_sizes_win.hpp"
 #include "panes/pane_grid.hpp"
 #include "panes/type_to_all.hpp"
 #include "profiles/profile_fill.hpp"
@@ -41,9 +43,15 @@ struct MainWindowState {
   GdiBrush backgroundBrush;
   GdiBrush fieldBrush;
 
-  // The client area as last reported by WM_SIZE.
+  // The client area as last reported by WM_SIZE, and where everything goes
+  // in it (made by `layout`; the painting and the panes' grid use it too).
   int clientWidth = 0;
   int clientHeight = 0;
+  FormLayout placed;
+
+  // The sizes the panes were told, and whether a telling waits for the
+  // window to settle.
+  PaneSizesTold paneSizes;
 
   // The DPI of the display the window is on. Every figure of the layout and
   // every font height is given for 96 DPI and drawn scaled by dpi / 96.
@@ -75,6 +83,8 @@ struct MainWindowState {
 
 // The window's DPI and measured cell, for the pane grid.
 GridMetrics gridMetrics(const MainWindowState& state);
+// The area the panes are tiled in, as last laid out.
+PaneArea paneAreaOf(const MainWindowState& state);
 
 // On WM_NCCREATE: keeps the creation parameter (a MainWindowState*) as the
 // window's user data and points its `window` at the window.

@@ -72,10 +72,11 @@ PaneOpening openPane(MainWindowState& state, ConnConfig settings, std::string_vi
 
   const int n = static_cast<int>(tabs.size());
   HWND header = createControl(state.window, state.uiFont.get(), L"BUTTON", tab->title, WS_TABSTOP,
-                              paneAreaLeft, paneAreaTop, 240, 25, paneHeaderIdBase + n);
-  HWND view = createControl(state.window, state.uiFont.get(), L"RICHEDIT50W", "", viewStyle, paneAreaLeft,
-                            paneAreaTop, std::max(state.clientWidth - 261, 200),
-                            std::max(state.clientHeight - 244, 100), paneViewIdBase + n);
+                              paneAreaOf(state).x, paneAreaOf(state).y, 240, 25, paneHeaderIdBase + n);
+  // Made where the grid will put a lone pane; tiling places it.
+  const PaneArea area = paneAreaOf(state);
+  HWND view = createControl(state.window, state.uiFont.get(), L"RICHEDIT50W", "", viewStyle, area.x,
+                            area.y, std::max(area.width, 200), std::max(area.height, 100), paneViewIdBase + n);
   if (view == nullptr) {
     abandonPane(state, *tab, header, nullptr);
     return PaneOpening::notShown;
@@ -99,12 +100,13 @@ PaneOpening openPane(MainWindowState& state, ConnConfig settings, std::string_vi
                reinterpret_cast<LPARAM>(&item));
 
   selectTab(state, count - 1);
-  tileSessions(state);
+  // A new pane's screen takes its size before anything is shown in it.
+  tileSessions(state, PaneSizes::now);
   SendMessageW(state.tabControl, TCM_SETCURSEL, static_cast<WPARAM>(currentTab), 0);
 
   queueOutput(tab, paneBanner(settings.Protocol, settings.Host, settings.Port));
 
-  const CellSize size = paneCharacters(count, state.clientWidth, state.clientHeight, gridMetrics(state));
+  const CellSize size = paneCharacters(count, paneAreaOf(state), gridMetrics(state));
   settings.Cols = size.cols;
   settings.Rows = size.rows;
   try {
@@ -126,7 +128,7 @@ void selectTab(const MainWindowState& state, int index) {
   SetFocus(windowOf(tabs[static_cast<std::size_t>(index)]->view));
 }
 
-void closeCurrentTab(const MainWindowState& state) {
+void closeCurrentTab(MainWindowState& state) {
   if (currentTab == -1) return;
   const int i = currentTab;
   if (i < 0 || static_cast<std::size_t>(i) >= tabs.size()) return;
@@ -142,15 +144,13 @@ void closeCurrentTab(const MainWindowState& state) {
   if (!tabs.empty()) selectTab(state, std::min(i, static_cast<int>(tabs.size()) - 1));
   // The closed pane no longer receives typing to all; the last one to go ends it.
   showTypeToAll(state);
-  tileSessions(state);
+  tileSessions(state, PaneSizes::now);
   InvalidateRect(state.window, nullptr, FALSE);
 }
 
-void tileSessions(const MainWindowState& state) {
-  const int width = state.clientWidth;
-  const int height = state.clientHeight;
-  if (tabs.empty() || width < state.px(smallestTiledWidth) || height < state.px(smallestTiledHeight)) return;
-  const PaneGrid grid = paneGridFor(static_cast<int>(tabs.size()), width, height, gridMetrics(state));
+void tileSessions(MainWindowState& state, PaneSizes when) {
+  if (tabs.empty()) return;
+  const PaneGrid grid = paneGridIn(static_cast<int>(tabs.size()), paneAreaOf(state), gridMetrics(state));
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const auto& tab = tabs[i];
     const PanePlacement at = panePlacement(grid, static_cast<int>(i));
@@ -159,13 +159,8 @@ void tileSessions(const MainWindowState& state) {
     // Views are made visible and stay so; one whose drawing output holds
     // (WM_SETREDRAW clears its WS_VISIBLE) shows again when output lets it.
     ShowWindow(windowOf(tab->header), SW_SHOW);
-    if (!tab->closed.load()) {
-      // The pane's own screen takes the size at once; the peer is told by
-      // the pane's resize worker.
-      resizePaneTerminal(tab, grid.charColumns, grid.charRows);
-      tab->resize->pushNewest({grid.charColumns, grid.charRows});
-    }
   }
+  paneSizesChanged(state, when);
 }
 
 }  // namespace skarvell

@@ -4,6 +4,7 @@
 
 #include "common/conn_config.hpp"
 #include "desktop/main_window_state.hpp"
+#include "desktop/pane_sizes_win.hpp"
 
 namespace skarvell {
 
@@ -19,8 +20,9 @@ void startSession(MainWindowState& state);
 // Selects the pane at `index` (nothing outside 0..count-1).
 void selectTab(const MainWindowState& state, int index);
 // Closes the selected pane (nothing when none is selected).
-void closeCurrentTab(const MainWindowState& state);
-// Lays out every pane for the current client size.
-void tileSessions(const MainWindowState& state);
+void closeCurrentTab(MainWindowState& state);
+// Places every pane in the laid-out pane area, and tells them their size
+// now or once the window settles.
+void tileSessions(MainWindowState& state, PaneSizes when);
 
 }  // namespace skarvell

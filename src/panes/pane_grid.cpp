@@ -13,16 +13,24 @@ int scaledFigure(int figure, int dpi) {
 
 PaneGrid paneGridFor(int count, int clientWidth, int clientHeight, const GridMetrics& metrics) {
   const auto px = [&metrics](int figure) { return scaledFigure(figure, metrics.dpi); };
+  return paneGridIn(count,
+                    {px(paneAreaLeft), px(paneAreaTop), std::max(clientWidth - px(261), px(250)),
+                     std::max(clientHeight - px(243), px(130))},
+                    metrics);
+}
+
+PaneGrid paneGridIn(int count, const PaneArea& area, const GridMetrics& metrics) {
+  const auto px = [&metrics](int figure) { return scaledFigure(figure, metrics.dpi); };
   const int n = std::max(count, 1);
   PaneGrid g;
   g.dpi = metrics.dpi;
+  g.left = area.x;
+  g.top = area.y;
   g.columns = n == 1 ? 1 : n <= 4 ? 2 : 3;
   g.rows = (n + g.columns - 1) / g.columns;
-  const int areaWidth = std::max(clientWidth - px(261), px(250));
-  const int areaHeight = std::max(clientHeight - px(243), px(130));
   const int gap = px(paneGap);
-  g.cellWidth = (areaWidth - gap * g.columns + gap) / g.columns;
-  g.cellHeight = (areaHeight - gap * g.rows + gap) / g.rows;
+  g.cellWidth = (area.width - gap * g.columns + gap) / g.columns;
+  g.cellHeight = (area.height - gap * g.rows + gap) / g.rows;
   // Only whole characters count: what is left over stays blank.
   const auto fit = [](int pixels, double cell) {
     return cell >= 1 ? static_cast<int>(std::floor(pixels / cell)) : pixels;
@@ -36,18 +44,27 @@ PanePlacement panePlacement(const PaneGrid& grid, int index) {
   const auto px = [&grid](int figure) { return scaledFigure(figure, grid.dpi); };
   const int gap = px(paneGap);
   PanePlacement p;
-  p.x = (index % grid.columns) * (grid.cellWidth + gap) + px(paneAreaLeft);
+  p.x = (index % grid.columns) * (grid.cellWidth + gap) + grid.left;
   const int y = (index / grid.columns) * (grid.cellHeight + gap);
-  p.headerY = y + px(paneAreaTop);
+  p.headerY = y + grid.top;
   p.width = grid.cellWidth;
   p.headerHeight = px(27);
-  p.viewY = y + px(paneAreaTop) + px(28);
+  p.viewY = y + grid.top + px(28);
   p.viewHeight = std::max(grid.cellHeight - px(28), px(45));
   return p;
 }
 
 CellSize paneCharacters(int count, int clientWidth, int clientHeight, const GridMetrics& metrics) {
   const PaneGrid g = paneGridFor(count, clientWidth, clientHeight, metrics);
+  return {g.charColumns, g.charRows};
+}
+
+}  // namespace skarvell
+
+namespace skarvell {
+
+CellSize paneCharacters(int count, const PaneArea& area, const GridMetrics& metrics) {
+  const PaneGrid g = paneGridIn(count, area, metrics);
   return {g.charColumns, g.charRows};
 }
 

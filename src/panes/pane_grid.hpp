@@ -27,6 +27,12 @@ struct PaneGrid {
   int charColumns = 20;
   int charRows = 5;
   int dpi = 96;        // of the metrics the grid was made with
+  int left = 0, top = 0;  // of the area the grid fills (pixels)
+};
+
+// The area panes are tiled in (pixels).
+struct PaneArea {
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 struct PanePlacement {
@@ -48,10 +54,14 @@ inline constexpr int smallestTiledHeight = 380;
 // The grid for `count` panes in a client area of the given size (pixels).
 PaneGrid paneGridFor(int count, int clientWidth, int clientHeight, const GridMetrics& metrics = {});
 
+// The grid for `count` panes filling `area`, as the window lays it out.
+PaneGrid paneGridIn(int count, const PaneArea& area, const GridMetrics& metrics = {});
+
 // Where the pane at `index` goes in that grid (panes fill it row by row).
 PanePlacement panePlacement(const PaneGrid& grid, int index);
 
 // Size in character cells of one pane when `count` panes share the client area.
 CellSize paneCharacters(int count, int clientWidth, int clientHeight, const GridMetrics& metrics = {});
+CellSize paneCharacters(int count, const PaneArea& area, const GridMetrics& metrics = {});
 
 }  // namespace skarvell

@@ -328,10 +328,10 @@ POINT App::clientOrigin() const {
   return origin;
 }
 
-bool App::resizeClient(int width, int height, std::chrono::milliseconds limit) {
+SIZE App::sizeClient(int width, int height) {
   if (IsZoomed(mainWindowHandle)) {
     ShowWindow(mainWindowHandle, SW_RESTORE);
-    waitUntil([&] { return !IsZoomed(mainWindowHandle); }, limit);
+    waitUntil([&] { return !IsZoomed(mainWindowHandle); }, 10s);
   }
   RECT outer{}, inner{};
   GetWindowRect(mainWindowHandle, &outer);
@@ -340,6 +340,12 @@ bool App::resizeClient(int width, int height, std::chrono::milliseconds limit) {
   const int extraHeight = (outer.bottom - outer.top) - (inner.bottom - inner.top);
   SetWindowPos(mainWindowHandle, nullptr, 0, 0, width + extraWidth, height + extraHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  sync();
+  return clientSize();
+}
+
+bool App::resizeClient(int width, int height, std::chrono::milliseconds limit) {
+  sizeClient(width, height);
   const bool sized = waitUntil([&] {
     const SIZE s = clientSize();
     return s.cx == width && s.cy == height;

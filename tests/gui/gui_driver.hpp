@@ -115,6 +115,10 @@ public:
   POINT clientOrigin() const;  // client (0, 0) on the screen
   // Restores the main window and sizes it so its client area is width x height.
   bool resizeClient(int width, int height, std::chrono::milliseconds limit = 10s);
+  // Restores the main window, asks for a client area of width x height and
+  // returns the one the window took once it has handled the change (a window
+  // may refuse a size).
+  SIZE sizeClient(int width, int height);
 
   // Closes the main window (WM_CLOSE) and waits for a clean end; exit code.
   std::optional<DWORD> close(std::chrono::milliseconds limit = 20s);

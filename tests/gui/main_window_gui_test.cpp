@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
+#include "desktop/form_layout.hpp"
 #include "gui_driver.hpp"
 #include "support/host_process.hpp"
 
@@ -191,28 +194,40 @@ TEST_F(MainWindow, LayoutFollowsTheClientArea) {
                           {111, {screenWidth - 160, 145, 145, 32}},
                           {114, {17, 91, 213, 28}},
                           {113, {17, 142, 213, 28}},
-                          {108, {17, 178, 213, screenHeight - 289}},
+                          // Ends above the saved-host count.
+                          {108, {17, 178, 213, screenHeight - 308}},
                           {109, {17, screenHeight - 101, 213, 33}}});
   const Rect combo = program->childRect(program->control(101));
   EXPECT_EQ(combo.x, 252);
   EXPECT_EQ(combo.y, 94);
   EXPECT_EQ(combo.width, 112);
 
-  // At 880 the floors apply: the host field 125 wide, the tab strip 342.
-  ASSERT_TRUE(program->resizeClient(880, 600));
-  expectPlaced(*program, {{102, {375, 94, 125, 29}}, {112, {246, 148, 342, 31}},
-                          {103, {215, 94, 70, 29}}, {109, {17, 499, 213, 33}}});
+  // Narrower, every control goes where the layout puts it, down to the
+  // smallest client area: the host field stays clear of the port field.
+  const auto laidOut = [](int width, int height) {
+    const FormLayout l = formLayout(width, height, 96);
+    const auto r = [&l](FormControl c) {
+      const LayoutRect& p = l.at(c);
+      return Rect{p.x, p.y, p.width, p.height};
+    };
+    return std::vector<Placed>{{102, r(FormControl::host)},       {103, r(FormControl::port)},
+                               {104, r(FormControl::user)},       {106, r(FormControl::connect)},
+                               {112, r(FormControl::tabStrip)},   {108, r(FormControl::savedHosts)},
+                               {109, r(FormControl::deleteHost)}, {114, r(FormControl::alias)}};
+  };
+  for (const auto& [w, h] : {std::pair{880, 600}, std::pair{879, 500}, std::pair{640, 480}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    ASSERT_TRUE(program->resizeClient(w, h));
+    expectPlaced(*program, laidOut(w, h));
+    const Rect host = program->childRect(program->control(102));
+    const Rect port = program->childRect(program->control(103));
+    EXPECT_TRUE(host.x + host.width <= port.x || host.y + host.height <= port.y) << describe(host);
+  }
 
-  // Below 880 nothing moves.
-  ASSERT_TRUE(program->resizeClient(879, 500));
-  expectPlaced(*program, {{102, {375, 94, 125, 29}}, {112, {246, 148, 342, 31}},
-                          {103, {215, 94, 70, 29}}, {109, {17, 499, 213, 33}},
-                          {108, {17, 178, 213, 311}}});
-
-  // 400 high: the list keeps its floor of 120.
-  ASSERT_TRUE(program->resizeClient(1000, 400));
-  expectPlaced(*program, {{108, {17, 178, 213, 120}}, {109, {17, 299, 213, 33}},
-                          {103, {335, 94, 70, 29}}});
+  // 400 high is below the smallest height: the window stays 480 high.
+  const SIZE refused = program->sizeClient(1000, 400);
+  EXPECT_EQ(refused.cy, 480);
+  expectPlaced(*program, laidOut(1000, 480));
 }
 
 struct HelperCase {

@@ -4,7 +4,8 @@
 # The DPI is a setting of a whole Wine prefix (LogPixels), and other tests run
 # in the shared prefix at the same time; so the test gets a prefix of its own,
 # copied from the shared one, with a wine server and a display of its own. The
-# display is large enough for the main window at twice its 96-DPI size.
+# display is large enough for the main window at twice its 96-DPI size, or
+# SKARVELL_TEST_SCREEN (WIDTHxHEIGHT) when that is set.
 set -euo pipefail
 dpi="$1"; program="$2"; shift 2
 shared="${WINEPREFIX:?the shared Wine prefix (scripts/wine-env.sh)}"
@@ -24,7 +25,7 @@ export WINEPREFIX="$prefix"
 display_file="$prefix.display"
 rm -f "$display_file"
 exec 9>"$display_file"
-Xvfb -displayfd 9 -screen 0 3300x2200x24 -nolisten tcp >"$prefix.xvfb.log" 2>&1 &
+Xvfb -displayfd 9 -screen 0 "${SKARVELL_TEST_SCREEN:-3300x2200}x24" -nolisten tcp >"$prefix.xvfb.log" 2>&1 &
 xvfb=$!
 cleanup() {
   timeout 30 wineserver -k 2>/dev/null || true

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "connectors/ssh/standin_client.hpp"
+#include "desktop/form_layout.hpp"
 #include "gui_driver.hpp"
 #include "pane_gui_rig.hpp"
 #include "panes/pane_grid.hpp"
@@ -75,7 +76,7 @@ std::vector<Placed> formAt96(int width, int height) {
   return {{102, {375, 94, std::max(width - 1041, 125), 29}}, {103, {width - 665, 94, 70, 29}},  {104, {width - 584, 94, 157, 29}},
           {105, {width - 418, 94, 148, 29}},  {106, {width - 262, 91, 108, 34}}, {107, {width - 148, 91, 133, 34}},
           {112, {246, 148, std::max(width - 538, 150), 31}}, {110, {width - 278, 145, 112, 32}}, {111, {width - 160, 145, 145, 32}},
-          {114, {17, 91, 213, 28}},           {113, {17, 142, 213, 28}},         {108, {17, 178, 213, std::max(height - 289, 120)}},
+          {114, {17, 91, 213, 28}},           {113, {17, 142, 213, 28}},         {108, {17, 178, 213, height - 308}},
           {109, {17, height - 101, 213, 33}}};
 }
 
@@ -87,7 +88,18 @@ void expectFormAt(App& program, int dpi, int width, int height) {
   // At 96 DPI every figure holds exactly; above it, within a pixel of rounding.
   const int slack = dpi == 96 ? 0 : 1;
   const auto within = [&](int got, int figure) { return std::abs(got - scaledTo(figure)) <= slack; };
-  for (const Placed& p : formAt96(width, height)) {
+  // Narrower than the wide form, the places are the layout's for the area.
+  if (width < 1165) {
+    const FormLayout l = formLayout(scaledTo(width), scaledTo(height), dpi);
+    for (const auto& [id, part] : {std::pair{102, FormControl::host}, std::pair{103, FormControl::port},
+                                   std::pair{106, FormControl::connect}, std::pair{108, FormControl::savedHosts},
+                                   std::pair{112, FormControl::tabStrip}}) {
+      const Rect got = program.childRect(program.control(id));
+      const LayoutRect& want = l.at(part);
+      EXPECT_EQ(got, (Rect{want.x, want.y, want.width, want.height})) << "control " << id << " at " << describe(got);
+    }
+  }
+  for (const Placed& p : width < 1165 ? std::vector<Placed>{} : formAt96(width, height)) {
     const Rect got = program.childRect(program.control(p.id));
     EXPECT_TRUE(within(got.x, p.at96.x) && within(got.y, p.at96.y) && within(got.width, p.at96.width) &&
                 within(got.height, p.at96.height))

@@ -1,0 +1,48 @@
+#include "desktop/pane_sizes_win.hpp"
+
+#include <algorithm>
+
+#include "desktop/main_window_state.hpp"
+#include "panes/output_pipeline.hpp"
+#include "panes/pane_grid.hpp"
+#include "panes/terminal_tab.hpp"
+
+namespace skarvell {
+
+void paneSizesChanged(MainWindowState& state, PaneSizes when) {
+  if (when == PaneSizes::now) {
+    tellPaneSizes(state);
+    return;
+  }
+  // Armed once: a window that keeps changing is told every period, not
+  // held off until it stops.
+  if (state.paneSizes.settling) return;
+  state.paneSizes.settling = SetTimer(state.window, paneSizeTimer, paneSizeSettleMs, nullptr) != 0;
+  if (!state.paneSizes.settling) tellPaneSizes(state);
+}
+
+void tellPaneSizes(MainWindowState& state) {
+  if (state.paneSizes.settling) KillTimer(state.window, paneSizeTimer);
+  state.paneSizes.settling = false;
+  const PaneGrid grid = paneGridIn(static_cast<int>(tabs.size()), paneAreaOf(state), gridMetrics(state));
+  const CellSize size{grid.charColumns, grid.charRows};
+  auto& told = state.paneSizes.told;
+  std::vector<std::pair<std::weak_ptr<terminalTab>, CellSize>> now;
+  for (const auto& tab : tabs) {
+    if (!tab) continue;
+    const auto was = std::find_if(told.begin(), told.end(), [&](const auto& entry) {
+      return entry.first.lock() == tab;
+    });
+    const bool same = was != told.end() && was->second.cols == size.cols && was->second.rows == size.rows;
+    if (!same && !tab->closed.load()) {
+      // The pane's own screen takes the size at once; the peer is told by
+      // the pane's resize worker.
+      resizePaneTerminal(tab, size.cols, size.rows);
+      tab->resize->pushNewest({size.cols, size.rows});
+    }
+    now.push_back({tab, size});
+  }
+  told = std::move(now);
+}
+
+}  // namespace skarvell

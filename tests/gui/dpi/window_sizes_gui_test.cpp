@@ -1,0 +1,296 @@
+// The main window at every size and display scale, through the real program
+// with a Telnet pane open: run at 96 DPI in the shared prefix and at 192 DPI
+// in a prefix of its own (at_dpi.sh), once on a large display with the sizes
+// scaled and once maximized on a 1920 x 1080 display. At every size the form's
+// controls stay inside the client area and apart, the pane fills the layout's
+// pane area, and the peer is told (NAWS) the characters the view fits; the
+// peer is told a size at most every 100 ms while the window keeps changing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <richedit.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desktop/form_layout.hpp"
+#include "gui_driver.hpp"
+#include "pane_gui_rig.hpp"
+#include "panes/pane_grid.hpp"
+#include "support/script_server.hpp"
+
+namespace skarvell::gui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const bool dpiAware = [] { return SetProcessDPIAware() != 0; }();
+
+int testDpi() {
+  const char* text = std::getenv("SKARVELL_TEST_DPI");
+  return text != nullptr ? std::atoi(text) : 96;
+}
+
+int scaled(int figure) { return MulDiv(figure, testDpi(), 96); }
+
+// A Telnet peer that asks for the window size (DO NAWS), sends a few lines
+// for the view's cell to be measured on, and keeps every size it is told
+// with the time it came.
+// Every printable ASCII character twice, in five lines of 38: the run the
+// program measures its cell on.
+constexpr int sampleLineLength = 38;
+std::string sampleLines() {
+  std::string run;
+  for (int k = 0; k < 2; ++k)
+    for (char c = ' '; c <= '~'; ++c) run.push_back(c);
+  std::string lines;
+  for (std::size_t at = 0; at < run.size(); at += sampleLineLength)
+    lines += run.substr(at, sampleLineLength) + "\r\n";
+  return lines;
+}
+
+// The view's cell as the mean advance over the sample lines (each on one
+// row), and its line height.
+ViewCell sampleCell(HWND view) {
+  const auto at = [view](LRESULT index) {
+    const LRESULT packed = sendMessage(view, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+    return POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+  };
+  const std::string text = windowText(view);
+  const std::string first = sampleLines().substr(0, sampleLineLength);
+  ViewCell cell;
+  const std::size_t found = text.find(first);
+  if (found == std::string::npos) return cell;
+  // The view's places count UTF-16 units, a line end as one.
+  const std::string before = text.substr(0, found);
+  long start = static_cast<long>(widenText(before).size());
+  for (std::size_t i = before.find("\r\n"); i != std::string::npos; i = before.find("\r\n", i + 2)) --start;
+  double advance = 0;
+  int chars = 0;
+  for (int line = 0; line < 5; ++line, start += sampleLineLength + 1) {
+    const int length = line == 4 ? 190 - 4 * sampleLineLength : sampleLineLength;
+    const POINT a = at(start), b = at(start + length - 1);
+    if (a.y != b.y) continue;  // wrapped
+    if (line == 0) cell.height = at(start + sampleLineLength + 1).y - a.y;
+    advance += b.x - a.x;
+    chars += length - 1;
+  }
+  if (chars > 0) cell.width = advance / chars;
+  return cell;
+}
+
+class NawsPeer {
+public:
+  struct Told {
+    Clock::time_point at;
+    int columns, rows;
+  };
+
+  NawsPeer()
+      : server([this](test::ScriptPeer& peer) {
+          peer.send("\xff\xfd\x1f" + sampleLines() + "naws peer ready\r\n");
+          std::string pending;
+          for (int rounds = 0; rounds < 6000 && !stopping(); ++rounds) {  // 5 minutes at most
+            pending += peer.recvFor(std::chrono::milliseconds(50));
+            takeSizes(pending);
+          }
+        }) {}
+  ~NawsPeer() {
+    {
+      std::lock_guard lock(mu);
+      stopped = true;
+    }
+  }
+  int port() const { return server.port(); }
+  std::vector<Told> sizes() const {
+    std::lock_guard lock(mu);
+    return told;
+  }
+  // Waits until the last size told has these rows and columns within
+  // `slack` of these; the last size told.
+  Told waitForLast(int columns, int rows, int slack) const {
+    Told last{};
+    waitUntil([&] {
+      const auto all = sizes();
+      if (all.empty()) return false;
+      last = all.back();
+      return std::abs(last.columns - columns) <= slack && last.rows == rows;
+    }, std::chrono::seconds(10));
+    return last;
+  }
+
+private:
+  bool stopping() const {
+    std::lock_guard lock(mu);
+    return stopped;
+  }
+  // IAC SB NAWS w1 w0 h1 h0 IAC SE, the sizes' bytes 255 doubled.
+  void takeSizes(std::string& bytes) {
+    for (;;) {
+      const std::size_t at = bytes.find("\xff\xfa\x1f");
+      if (at == std::string::npos) return;
+      const std::size_t end = bytes.find("\xff\xf0", at + 3);
+      if (end == std::string::npos) return;
+      std::string body = bytes.substr(at + 3, end - at - 3);
+      for (std::size_t i = 0; (i = body.find("\xff\xff", i)) != std::string::npos; ++i) body.erase(i, 1);
+      bytes.erase(0, end + 2);
+      if (body.size() != 4) continue;
+      const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(body[i]); };
+      std::lock_guard lock(mu);
+      told.push_back({Clock::now(), byte(0) * 256 + byte(1), byte(2) * 256 + byte(3)});
+    }
+  }
+
+  mutable std::mutex mu;
+  std::vector<Told> told;
+  bool stopped = false;
+  test::ScriptServer server;  // last: its thread uses the rest
+};
+
+struct Control {
+  int id;
+  FormControl part;
+};
+const Control formControls[] = {
+    {101, FormControl::protocol},   {102, FormControl::host},       {103, FormControl::port},
+    {104, FormControl::user},       {105, FormControl::password},   {106, FormControl::connect},
+    {107, FormControl::save},       {108, FormControl::savedHosts}, {109, FormControl::deleteHost},
+    {110, FormControl::disconnect}, {111, FormControl::closeTab},   {112, FormControl::tabStrip},
+    {113, FormControl::search},     {114, FormControl::alias},
+};
+
+LayoutRect asLayout(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+std::string show(const LayoutRect& r) { return describe(Rect{r.x, r.y, r.width, r.height}); }
+
+class WindowSizes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dpiAware);
+    ASSERT_TRUE(rig.ready());
+    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(peer.port()))) << rig.lastMessage();
+    ASSERT_TRUE(rig.waitForText(0, "naws peer ready")) << rig.paneText(0);
+  }
+  void TearDown() override { EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0)); }
+
+  // Everything that must hold of a client area of the size the window has.
+  void expectLaidOut() {
+    App& program = rig.program();
+    const SIZE client = program.clientSize();
+    SCOPED_TRACE("client " + std::to_string(client.cx) + " x " + std::to_string(client.cy) + " at " +
+                 std::to_string(testDpi()) + " DPI");
+    const FormLayout want = formLayout(client.cx, client.cy, testDpi());
+    const LayoutRect inside{0, 0, client.cx, client.cy};
+    std::vector<std::pair<int, LayoutRect>> got;
+    for (const Control& c : formControls) {
+      const LayoutRect r = asLayout(program.childRect(program.control(c.id)));
+      EXPECT_TRUE(r.within(inside)) << "control " << c.id << " at " << show(r);
+      EXPECT_EQ(r, want.at(c.part)) << "control " << c.id << " at " << show(r) << ", laid out at "
+                                    << show(want.at(c.part));
+      for (const auto& [id, other] : got)
+        EXPECT_FALSE(r.overlaps(other)) << "control " << c.id << " " << show(r) << " over " << id << " " << show(other);
+      got.push_back({c.id, r});
+    }
+    // The protocol choice's selection field is as high as the fields.
+    EXPECT_EQ(got[0].second.height, got[1].second.height) << "protocol choice beside the host field";
+    // The painted captions, on the layout's own rectangles.
+    for (std::size_t i = 0; i < formCaptionCount; ++i) {
+      EXPECT_TRUE(want.captions[i].within(inside)) << "caption " << i;
+      for (std::size_t j = i + 1; j < formCaptionCount; ++j)
+        EXPECT_FALSE(want.captions[i].overlaps(want.captions[j])) << "captions " << i << " and " << j;
+    }
+    // The pane fills the pane area's width, inside the client area.
+    const LayoutRect header = asLayout(program.childRect(rig.headers().at(0)));
+    const LayoutRect view = asLayout(program.childRect(rig.view(0)));
+    for (const LayoutRect& r : {header, view}) {
+      EXPECT_TRUE(r.within(inside)) << show(r);
+      EXPECT_TRUE(r.within(want.paneArea)) << show(r) << " in " << show(want.paneArea);
+      EXPECT_EQ(r.x, want.paneArea.x) << show(r);
+      EXPECT_EQ(r.right(), want.paneArea.right()) << show(r);
+    }
+    // The peer is told the characters that fill the view.
+    const ViewCell cell = sampleCell(rig.view(0));
+    ASSERT_GT(cell.width, 0);
+    ASSERT_GT(cell.height, 0);
+    const CellSize fits = paneCharacters(
+        1, PaneArea{want.paneArea.x, want.paneArea.y, want.paneArea.width, want.paneArea.height},
+        {testDpi(), cell.width, cell.height});
+    const NawsPeer::Told told = peer.waitForLast(fits.cols, fits.rows, fits.cols / 50 + 1);
+    // Rows exactly; columns within 2 % (the program measures the run's
+    // extent in its font, this test the view's places of its characters).
+    EXPECT_EQ(told.rows, fits.rows);
+    EXPECT_NEAR(told.columns, fits.cols, fits.cols / 50 + 1) << "cell " << cell.width << " x " << cell.height;
+    RECT viewInside{};
+    GetClientRect(rig.view(0), &viewInside);
+    EXPECT_LE(told.columns * cell.width, viewInside.right + cell.width) << "columns " << told.columns;
+    EXPECT_LE(told.rows * cell.height, viewInside.bottom) << "rows " << told.rows;
+  }
+
+  NawsPeer peer;
+  PaneRig rig;
+};
+
+TEST_F(WindowSizes, FollowsEverySizeDownToTheSmallest) {
+  if (std::getenv("SKARVELL_TEST_SCREEN") != nullptr) GTEST_SKIP() << "a large display only";
+  const ClientSize least = smallestClient(testDpi());
+  // 96-DPI sizes, scaled to the display.
+  const std::pair<int, int> sizes[] = {{1290, 815}, {960, 800}, {800, 600}, {640, 480}};
+  for (const auto& [w, h] : sizes) {
+    const SIZE got = rig.program().sizeClient(scaled(w), scaled(h));
+    ASSERT_EQ(got.cx, scaled(w));
+    ASSERT_EQ(got.cy, scaled(h));
+    expectLaidOut();
+  }
+  EXPECT_EQ(least.width, scaled(640));
+  EXPECT_EQ(least.height, scaled(480));
+  // Below the smallest the window does not go.
+  const SIZE refused = rig.program().sizeClient(least.width - scaled(40), least.height - 1);
+  EXPECT_EQ(refused.cx, least.width);
+  EXPECT_EQ(refused.cy, least.height);
+  expectLaidOut();
+}
+
+// 200 % on a 1920 x 1080 display, maximized: 960 x 540 in 96-DPI figures.
+TEST_F(WindowSizes, MaximizedOnAFullHdDisplay) {
+  if (std::getenv("SKARVELL_TEST_SCREEN") == nullptr) GTEST_SKIP() << "on a 1920 x 1080 display only";
+  ShowWindow(rig.program().mainWindow(), SW_MAXIMIZE);
+  ASSERT_TRUE(waitUntil([&] { return IsZoomed(rig.program().mainWindow()) != 0; }, 10s));
+  ASSERT_TRUE(rig.program().sync());
+  EXPECT_LE(rig.program().clientSize().cx, 1920);
+  expectLaidOut();
+}
+
+// Sizes changing faster than the settling period reach the peer at most once
+// a period, and the last one is told.
+TEST_F(WindowSizes, APeerIsToldSizesAtMostEveryHundredMilliseconds) {
+  if (std::getenv("SKARVELL_TEST_SCREEN") != nullptr) GTEST_SKIP() << "a large display only";
+  ASSERT_TRUE(rig.program().resizeClient(scaled(1000), scaled(700)));
+  expectLaidOut();
+  const std::size_t before = peer.sizes().size();
+  const Clock::time_point start = Clock::now();
+  int changes = 0;
+  for (; changes < 40; ++changes) {
+    // Every step changes the columns the pane fits.
+    rig.program().sizeClient(scaled(1000 + 6 * changes), scaled(700 + (changes % 2) * 20));
+    if (Clock::now() - start > std::chrono::seconds(20)) break;
+  }
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  expectLaidOut();
+  const auto all = peer.sizes();
+  ASSERT_GT(all.size(), before);
+  std::vector<double> gaps;
+  for (std::size_t i = before + 1; i < all.size(); ++i)
+    gaps.push_back(std::chrono::duration<double, std::milli>(all[i].at - all[i - 1].at).count());
+  const std::size_t told = all.size() - before;
+  std::printf("%d size changes in %.2f s; the peer was told %zu sizes\n", changes, took, told);
+  EXPECT_LE(told, static_cast<std::size_t>(took * 10) + 2) << "sizes told for " << changes << " changes";
+  // Network delivery may bunch two a little; never a burst.
+  for (const double gap : gaps) EXPECT_GE(gap, 60.0) << "two sizes told " << gap << " ms apart";
+}
+
+}  // namespace
+}  // namespace skarvell::gui
