@@ -2,6 +2,7 @@
 
 #include <richedit.h>
 
+#include "desktop/pane_view_face_win.hpp"
 #include "panes/output_pipeline.hpp"
 
 namespace skarvell {
@@ -29,7 +30,11 @@ void setUpPaneView(HWND view, HFONT font) {
   format.crTextColor = viewText;
   format.bCharSet = 0;
   format.bPitchAndFamily = 0;
-  lstrcpynW(format.szFaceName, L"Consolas", LF_FACESIZE);
+  LOGFONTW asked{};
+  asked.lfCharSet = format.bCharSet;
+  asked.lfPitchAndFamily = format.bPitchAndFamily;
+  lstrcpynW(asked.lfFaceName, L"Consolas", LF_FACESIZE);
+  lstrcpynW(format.szFaceName, paneViewFace(asked).c_str(), LF_FACESIZE);
   SendMessageW(view, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
 }
 

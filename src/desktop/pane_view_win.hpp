@@ -13,7 +13,8 @@ namespace skarvell {
 inline constexpr LPARAM paneViewTextLimit = 16 * 1024 * 1024;
 
 // Sets the view's text limit, no undo, its font (`font`, a monospaced one),
-// its background and its character format.
+// its background and its character format (under Wine in a copy of its font
+// made for the program: desktop/pane_view_face_win.hpp).
 void setUpPaneView(HWND view, HFONT font);
 
 }  // namespace skarvell
