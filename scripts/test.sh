@@ -83,13 +83,20 @@ build="$out/win"
 . "$root/scripts/wine-env.sh"
 skarvell_wine_env
 trap skarvell_wine_stop EXIT
-rm -f "$out/win/screenshot.png" "$out/win/screenshot-four-panes.png"
+rm -f "$out/win/screenshot.png" "$out/win/screenshot-four-panes.png" "$out/win/screenshot-960.png" "$out/win/screenshot-192dpi.png"
 run_ctest windows "$out/win"
 if [ -f "$out/win/screenshot-four-panes.png" ]; then
   # Four live Telnet panes, as a GUI test saw them: the README's second picture.
   mkdir -p "$root/docs"
   cp "$out/win/screenshot-four-panes.png" "$root/docs/screenshot-panes.png"
 fi
+for shot in screenshot-960 screenshot-192dpi; do
+  # The window at half a 1920-pixel screen and at 200 %: the README's pictures of sizes.
+  if [ -f "$out/win/$shot.png" ]; then
+    mkdir -p "$root/docs"
+    cp "$out/win/$shot.png" "$root/docs/$shot.png"
+  fi
+done
 if [ -f "$out/win/screenshot.png" ]; then
   # The GUI test's picture of the main window is the README's picture.
   mkdir -p "$root/docs"
