@@ -142,11 +142,11 @@ TEST(TelnetPane, TenPanesTiledAndTheEleventhRefused) {
     EXPECT_EQ(h, (Rect{xs[i % 3], 190 + (i / 3) * 141, 335, 27})) << i << " " << describe(h);
     EXPECT_EQ(v, (Rect{xs[i % 3], 218 + (i / 3) * 141, 335, 106})) << i << " " << describe(v);
   }
-  // A resize re-tiles: at 900 x 600 the cells are 208 x 84.
-  ASSERT_TRUE(rig.program().resizeClient(900, 600));
-  ASSERT_TRUE(waitUntil([&] { return rig.program().childRect(rig.views()[1]).x == 461; }, 5s))
+  // A resize re-tiles: at 1100 x 600 (the form still in one row) the cells are 275 x 84.
+  ASSERT_TRUE(rig.program().resizeClient(1100, 600));
+  ASSERT_TRUE(waitUntil([&] { return rig.program().childRect(rig.views()[1]).x == 528; }, 5s))
       << describe(rig.program().childRect(rig.views()[1]));
-  EXPECT_EQ(rig.program().childRect(rig.views()[4]), (Rect{461, 309, 208, 56}));
+  EXPECT_EQ(rig.program().childRect(rig.views()[4]), (Rect{528, 309, 275, 56}));
 }
 
 TEST(TelnetPane, ClosingAndSelectingPanes) {

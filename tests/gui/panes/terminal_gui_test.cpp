@@ -336,8 +336,9 @@ TEST_F(AshPane, SttySizeIsThePaneSizeBeforeAndAfterAResize) {
   EXPECT_LE(right.x + cell.width, area.right + 0.5) << "the last column ends past the view";
   EXPECT_LE(told.rows * cell.height, area.bottom) << text();
 
-  ASSERT_TRUE(program().resizeClient(1000, 700));
-  const CellSize now = paneCharacters(1, 1000, 700, {96, cell.width, cell.height});
+  // Still wide enough for the form's one row, so the panes keep their grid's area.
+  ASSERT_TRUE(program().resizeClient(1100, 700));
+  const CellSize now = paneCharacters(1, 1100, 700, {96, cell.width, cell.height});
   ASSERT_NE(now.rows, want.rows);
   // The peer is told by the pane's resize worker: ask until it has been.
   ToldSize after;
