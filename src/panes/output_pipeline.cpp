@@ -49,9 +49,22 @@ void wakeOutput() {
 
 namespace {
 
-// Bytes of a peer's text fed under one hold of the pane's terminal; a few
-// hundred microseconds' work.
-constexpr std::size_t feedSlice = 64 * 1024;
+// A peer's text is fed under one hold of the pane's terminal a slice at a
+// time, sized so that a slice takes about feedSliceTarget: plain text runs
+// through 64 KiB in a few hundred microseconds, but a byte can cost a
+// screenful (a repeat fills it with nine), and the window's thread waits for
+// a slice when it copies the pane's changes out.
+constexpr std::size_t feedSliceMost = 64 * 1024;
+constexpr std::size_t feedSliceLeast = 256;
+constexpr std::chrono::microseconds feedSliceTarget{2000};
+
+std::size_t nextFeedSlice(std::size_t slice, std::chrono::steady_clock::duration took) {
+  const double ratio = std::chrono::duration<double>(feedSliceTarget) / std::chrono::duration<double>(took);
+  // Growth at most twofold, as a quick slice may have been luck.
+  const double next = static_cast<double>(slice) * (ratio < 2.0 ? ratio : 2.0);  // also when took is zero
+  if (!(next > feedSliceLeast)) return feedSliceLeast;
+  return next > feedSliceMost ? feedSliceMost : static_cast<std::size_t>(next);
+}
 
 }  // namespace
 
@@ -64,15 +77,19 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
     // One turn for the whole text (common/reader_turn.hpp), taken by the
     // reader that read it or by whoever writes a program's line.
     const ReaderTurn turn;
+    std::size_t slice = tab->feedSlice.load(std::memory_order_relaxed);
     do {
       // A peer's large read goes in slices: the window's thread copies the
       // pane's changes out under the terminal's lock, so it waits for one
       // slice at most.
-      const std::string_view piece = program ? text : text.substr(0, feedSlice);
+      const std::string_view piece = program ? text : text.substr(0, slice);
       text.remove_prefix(piece.size());
+      const auto start = std::chrono::steady_clock::now();
       tab->applicationCursorKeys.store(tab->term->feed(piece, program, log ? &lines : nullptr));
+      if (!program && piece.size() == slice) slice = nextFeedSlice(slice, std::chrono::steady_clock::now() - start);
       if (processOutput().append(tab)) wakeOutput();
     } while (!text.empty() && !tab->closed.load());
+    tab->feedSlice.store(slice, std::memory_order_relaxed);
   }
   // The log gets each line once, as it joins the history: a corrected typo
   // is logged corrected, a progress meter as it ended. It is written outside
@@ -226,28 +243,41 @@ bool needsWork(const terminalTab& tab) { return !caughtUp(tab) || tab.output.dra
 
 std::size_t historyChars(const PaneOutputState& st) { return st.staleChars + st.liveChars; }
 
-// Removes about `chars` characters of outdated text. Outdated text that does
-// not join the live part leaves from its end, so what stays is still one
-// run; text trimmed off the pane's text leaves from the view's start.
+// Removes about `chars` characters of outdated text, whole lines from the
+// view's start: what stays is still one run, and the view's end stays where
+// it was until the newest text follows (it never goes back to older text).
 bool deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   PaneOutputState& st = tab.output;
   const std::string_view stale = std::string_view(st.shown).substr(0, st.staleBytes);
-  bool bounded = false;
-  if (st.staleFirst && st.liveChars == 0 && !st.screenShown) {
-    const ViewPiece piece = viewLinesFromEnd(stale, chars);
-    bounded = piece.bytes < stale.size();
-    ops.replaceText(tab.view, st.staleChars - piece.chars, st.staleChars, "");
-    st.shown.erase(st.staleBytes - piece.bytes, piece.bytes);
-    st.staleBytes -= piece.bytes;
-    st.staleChars -= piece.chars;
-  } else {
-    const ViewPiece piece = viewLinesOf(stale, chars);
-    bounded = piece.bytes < stale.size();
-    ops.deleteFront(tab.view, piece.chars);
-    st.shown.erase(0, piece.bytes);
-    st.staleBytes -= piece.bytes;
-    st.staleChars -= piece.chars;
+  const ViewPiece piece = viewLinesOf(stale, chars);
+  const bool bounded = piece.bytes < stale.size();
+  if (!bounded && st.staleFirst && st.liveChars == 0 && !st.screenShown && st.liveEpoch == st.epoch &&
+      st.liveEnd >= st.bufStart && st.liveEnd <= bufEnd(tab)) {
+    // The last of it gives way to the newest text in the same change, so
+    // the view is never left empty in between.
+    const std::string_view next = std::string_view(tab.buf).substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
+    if (!next.empty()) {
+      const ViewPiece add = viewLinesOf(next, chars);
+      ops.replaceText(tab.view, 0, st.staleChars, next.substr(0, add.bytes));
+      st.shown.assign(next, 0, add.bytes);
+      st.liveChars = add.chars;
+      st.liveEnd += add.bytes;
+    } else {
+      ops.replaceText(tab.view, 0, st.staleChars, joinRows(st.rows));
+      st.shown.clear();
+      st.screenShown = true;
+      st.viewRows = st.rows;
+      st.screenChars = rowsChars(st.rows, 0, st.rows.size());
+    }
+    st.staleBytes = 0;
+    st.staleChars = 0;
+    st.staleFirst = false;
+    return false;
   }
+  ops.deleteFront(tab.view, piece.chars);
+  st.shown.erase(0, piece.bytes);
+  st.staleBytes -= piece.bytes;
+  st.staleChars -= piece.chars;
   if (st.staleBytes == 0) {
     st.staleFirst = false;
     st.staleChars = 0;
@@ -274,7 +304,20 @@ void leaveScreen(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
     st.screenChars = rowsChars(st.rows, 0, st.rows.size());
     return;
   }
-  ops.replaceText(tab.view, from, from + st.screenChars, "");
+  if (!st.staleFirst && st.liveEpoch == st.epoch && st.liveEnd >= st.bufStart && st.liveEnd < end) {
+    // Much more history came: the rows give way to at least as much of it
+    // (they are mostly its first lines, scrolled up), so the view's end
+    // never goes back to older text while the rest follows.
+    const std::string_view next = std::string_view(tab.buf).substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
+    const ViewPiece piece = viewLinesOf(next, std::max(chars, st.screenChars));
+    const std::string_view add = next.substr(0, piece.bytes);
+    ops.replaceText(tab.view, from, from + st.screenChars, add);
+    st.shown += add;
+    st.liveChars += piece.chars;
+    st.liveEnd += piece.bytes;
+  } else {
+    ops.replaceText(tab.view, from, from + st.screenChars, "");
+  }
   st.screenShown = false;
   st.viewRows.clear();
   st.screenChars = 0;
@@ -340,7 +383,15 @@ bool stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
                          st.liveEnd - st.liveStart < end - st.liveEnd;
   if (st.liveEpoch != st.epoch || st.liveEnd <= st.bufStart || st.liveStart > end || farBehind) {
     // What the view holds does not join what comes next: it leaves before
-    // anything new comes in.
+    // anything new comes in, screen rows and all (they stay at the view's
+    // end meanwhile). A view of screen rows alone has nothing to leave.
+    if (st.screenShown && (!st.shown.empty() || st.liveEpoch != st.epoch)) {
+      st.shown += joinRows(st.viewRows);
+      st.staleChars += st.screenChars;
+      st.screenShown = false;
+      st.viewRows.clear();
+      st.screenChars = 0;
+    }
     st.staleFirst = st.staleFirst || !st.shown.empty();
     st.staleBytes = st.shown.size();
     st.staleChars += st.liveChars;

@@ -42,6 +42,9 @@ struct terminalTab {
   // The peer asked for application cursor keys (DECCKM): arrows send ESC O x.
   // Set where the pane's terminal runs, read by the key handling.
   std::atomic<bool> applicationCursorKeys{false};
+  // Bytes of a peer's text fed under one hold of the pane's terminal,
+  // learned from what the last slices took (output pipeline).
+  std::atomic<std::size_t> feedSlice{64 * 1024};
   std::shared_ptr<InputQueue> input;
   std::shared_ptr<ResizeQueue> resize;
   std::shared_ptr<DoneSignal> done;

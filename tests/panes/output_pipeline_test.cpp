@@ -498,6 +498,39 @@ TEST_F(Pipeline, AViewNeverShowsACutLineAndKeepsItsEndOnceShown) {
   EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab)));
 }
 
+// A burst far larger than the screen into a view that showed its end: the
+// view's end moves on to newer lines only, never back to older ones while
+// the rows give way to the history that scrolled up.
+TEST_F(Pipeline, AViewsEndNeverGoesBackWhileABurstComesIn) {
+  SlowViews slow(views);
+  auto tab = paneWithView(1, 80, 24);
+  feed(queue, tab, numberedLines(0, 1500));
+  flushAll(queue, slow);
+  auto lastNumber = [&] {
+    const std::u16string& v = views.text[tab->view];
+    const std::size_t at = v.rfind(u"line ");
+    long value = 0;
+    for (std::size_t i = at + 5; at != std::u16string::npos && i < v.size() && v[i] >= u'0' && v[i] <= u'9'; ++i)
+      value = value * 10 + (v[i] - u'0');
+    return value;
+  };
+  long highest = lastNumber();
+  ASSERT_EQ(highest, 1499);
+  int backwards = 0;
+  std::string first;
+  views.changed = [&](PaneWindow, bool) {
+    const long now = lastNumber();
+    if (now < highest && backwards++ == 0) first = std::to_string(highest) + " then " + std::to_string(now);
+    highest = std::max(highest, now);
+  };
+  feed(queue, tab, numberedLines(1500, 1000));
+  flushAll(queue, slow);
+  views.changed = nullptr;
+  EXPECT_EQ(backwards, 0) << first;
+  EXPECT_EQ(highest, 2499);
+  EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab)));
+}
+
 // A line of any length reaches the view in lines of at most viewLineMost
 // code points (so the view never lays out more at once), the history keeps
 // its end as it keeps lines, and a log gets lines whole.
