@@ -166,11 +166,10 @@ TEST(FloodViewTail, EveryReadingDuringAndAfterAFloodIsAWholeTailAndTheEndStays) 
   for (Clock::time_point next = Clock::now(); Clock::now() - start < markerLimit; next += readEvery) {
     std::this_thread::sleep_until(next);
     if (checker.markerShown() && Clock::now() - markerAt > readAfter) break;
-    // A view the program holds undrawn while it changes it is not on the
-    // screen: only readings taken while it was shown count.
-    if (!IsWindowVisible(view)) continue;
+    // Every reading counts, also while the program holds the view undrawn:
+    // what a screen reader or a copy takes from it must be whole too.
     const std::string reading = reader.tail(view, 3000);
-    if (!IsWindowVisible(view) || reading.empty()) continue;
+    if (reading.empty()) continue;
     ++readings;
     const bool markerBefore = checker.markerShown();
     const std::string problem = checker.problemIn(reading);
