@@ -9,37 +9,14 @@
 #include <vector>
 
 #include "terminal/terminal.hpp"
+#include "terminal_fixture.hpp"
 
 namespace {
 
-using skarvell::Terminal;
-using skarvell::TerminalEvents;
 
-class Recorder final : public TerminalEvents {
-public:
-  void historyLine(std::string_view line) override { history.emplace_back(line); }
-  void cleared() override {}
-  void answer(std::string_view) override {}
-  std::vector<std::string> history;
-};
-
-struct Term {
-  Term(int cols, int rows) : t(cols, rows, events) {}
-  Term& operator<<(std::string_view bytes) {
-    t.feed(bytes);
-    return *this;
-  }
-  std::vector<std::string> screen() const {
-    std::vector<std::string> rows;
-    for (int r = 0; r < t.shownRows(); ++r) rows.push_back(t.rowText(r));
-    return rows;
-  }
-  std::pair<int, int> cursor() const { return {t.cursor().row, t.cursor().col}; }
-  Recorder events;
-  Terminal t;
-};
-
-using Rows = std::vector<std::string>;
+using skarvell::test::Recorder;
+using skarvell::test::Rows;
+using skarvell::test::Term;
 
 const std::string wide = "\xe4\xb8\xad";  // U+4E2D, two columns
 const std::string acute = "\xcc\x81";     // U+0301, a combining mark

@@ -9,41 +9,16 @@
 #include <vector>
 
 #include "terminal/terminal.hpp"
+#include "terminal_fixture.hpp"
 
 namespace {
 
 using skarvell::LineFeed;
 using skarvell::Terminal;
-using skarvell::TerminalEvents;
 
-class Recorder final : public TerminalEvents {
-public:
-  void historyLine(std::string_view line) override { history.emplace_back(line); }
-  void cleared() override { ++clears; }
-  void answer(std::string_view bytes) override { answers += bytes; }
-  std::vector<std::string> history;
-  int clears = 0;
-  std::string answers;
-};
-
-struct Term {
-  Term(int cols, int rows, LineFeed lf = LineFeed::sameColumn) : t(cols, rows, events, lf) {}
-  Term& operator<<(std::string_view bytes) {
-    t.feed(bytes);
-    return *this;
-  }
-  // Every row's text, down to the last one shown.
-  std::vector<std::string> screen() const {
-    std::vector<std::string> rows;
-    for (int r = 0; r < t.shownRows(); ++r) rows.push_back(t.rowText(r));
-    return rows;
-  }
-  std::pair<int, int> cursor() const { return {t.cursor().row, t.cursor().col}; }
-  Recorder events;
-  Terminal t;
-};
-
-using Rows = std::vector<std::string>;
+using skarvell::test::Recorder;
+using skarvell::test::Rows;
+using skarvell::test::Term;
 
 std::string repeat(std::string_view s, std::size_t n) {
   std::string out;
