@@ -186,26 +186,26 @@ std::size_t lineStartFrom(std::string_view text, std::size_t at) {
   return lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
-void appendViewLine(std::string& out, std::string_view line, std::size_t most) {
-  if (line.size() <= most) {
-    out.reserve(out.size() + line.size() + 2);
-    out += line;
-    out += "\r\n";
-    return;
-  }
-  out.reserve(out.size() + line.size() + 2 * (line.size() / most + 1));
+std::size_t appendWholeViewLines(std::string& out, std::string_view text, std::size_t most) {
   std::size_t from = 0, points = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
     if (points == most) {
-      out.append(line, from, i - from);
+      out.append(text, from, i - from);
       out += "\r\n";
       from = i;
       points = 0;
     }
     ++points;
   }
-  out.append(line, from, std::string_view::npos);
+  return from;
+}
+
+void appendViewLine(std::string& out, std::string_view line, std::size_t most) {
+  out.reserve(out.size() + line.size() + 2 * (line.size() / most + 1));
+  // A line of no more bytes than `most` has no more code points either.
+  const std::size_t taken = line.size() <= most ? 0 : appendWholeViewLines(out, line, most);
+  out.append(line, taken, std::string_view::npos);
   out += "\r\n";
 }
 

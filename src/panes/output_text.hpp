@@ -50,4 +50,9 @@ std::size_t lineStartFrom(std::string_view text, std::size_t at);
 // is longer than that.
 void appendViewLine(std::string& out, std::string_view line, std::size_t most);
 
+// The same for the start of a line still growing: appends each piece of
+// `most` code points that more text follows, with its CR LF, and returns
+// the bytes of `text` taken (the rest waits for the line's end).
+std::size_t appendWholeViewLines(std::string& out, std::string_view text, std::size_t most);
+
 }  // namespace skarvell

@@ -33,18 +33,7 @@ void PaneTerminal::keepPendingLines() {
   // Whole view lines only, and one left over, so that what joins later
   // breaks where the view would have broken the whole line.
   if (pending.size() - pendingKept < 2 * viewLineMost) return;
-  std::size_t from = pendingKept, points = 0, i = pendingKept;
-  for (; i < pending.size(); ++i) {
-    if ((static_cast<unsigned char>(pending[i]) & 0xC0) == 0x80) continue;
-    if (points == viewLineMost) {
-      kept.append(pending, from, i - from);
-      kept += "\r\n";
-      from = i;
-      points = 0;
-    }
-    ++points;
-  }
-  pendingKept = from;
+  pendingKept += appendWholeViewLines(kept, std::string_view(pending).substr(pendingKept), viewLineMost);
   trimKept();
 }
 
