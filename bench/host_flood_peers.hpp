@@ -126,16 +126,7 @@ public:
 
 private:
   std::optional<Clock::time_point> stamp(const char* name, std::size_t i) const {
-    const std::string text = test::readHostFile(folder + "/" + name + std::to_string(i));
-    if (text.empty() || text.back() != '\n') return std::nullopt;  // not there, or not yet whole
-    const long long ns = std::stoll(text);
-    // The host's wall clock and this process's steady clock, read together.
-    FILETIME now{};
-    const Clock::time_point steadyNow = Clock::now();
-    GetSystemTimePreciseAsFileTime(&now);
-    const long long unixNs =
-        ((static_cast<long long>(now.dwHighDateTime) << 32 | now.dwLowDateTime) - 116444736000000000LL) * 100;
-    return steadyNow - std::chrono::nanoseconds(unixNs - ns);
+    return test::readHostStamp(folder + "/" + name + std::to_string(i));
   }
 
   std::string folder;

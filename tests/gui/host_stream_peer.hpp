@@ -122,16 +122,7 @@ private:
   }
 
   std::optional<Clock::time_point> stamp(const char* name) const {
-    const std::string text = test::readHostFile(path(name));
-    if (text.empty() || text.back() != '\n') return std::nullopt;  // not there, or not yet whole
-    const long long ns = std::stoll(text);
-    // The host's wall clock and this process's steady clock, read together.
-    FILETIME now{};
-    const Clock::time_point steadyNow = Clock::now();
-    GetSystemTimePreciseAsFileTime(&now);
-    const long long unixNs =
-        ((static_cast<long long>(now.dwHighDateTime) << 32 | now.dwLowDateTime) - 116444736000000000LL) * 100;
-    return steadyNow - std::chrono::nanoseconds(unixNs - ns);
+    return test::readHostStamp(path(name));
   }
 
   std::string folder;

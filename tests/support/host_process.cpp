@@ -122,6 +122,25 @@ bool writeHostFile(const std::string& hostPath, const std::string& content) {
   return static_cast<bool>(out);
 }
 
+std::optional<std::chrono::steady_clock::time_point> readHostStamp(const std::string& hostPath) {
+  const std::string text = readHostFile(hostPath);
+  if (text.empty() || text.back() != '\n') return std::nullopt;
+  const long long ns = std::stoll(text);
+  // The host's wall clock and this process's steady clock, read together.
+  const auto steadyNow = std::chrono::steady_clock::now();
+#ifdef _WIN32
+  FILETIME now{};
+  GetSystemTimePreciseAsFileTime(&now);
+  const long long unixNs =
+      ((static_cast<long long>(now.dwHighDateTime) << 32 | now.dwLowDateTime) - 116444736000000000LL) * 100;
+#else
+  const long long unixNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+#endif
+  return steadyNow - std::chrono::nanoseconds(unixNs - ns);
+}
+
 bool hostHasProgram(const std::string& name) {
   const std::string dir = makeHostTempDir("which");
   runHostShell("command -v " + quoteForShell(name) + " > " + dir + "/out 2>/dev/null");

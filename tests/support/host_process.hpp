@@ -2,6 +2,7 @@
 // Runs commands of the Linux host from a test, natively or from inside Wine
 // (Wine starts Linux executables given as Z:\ paths).
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace skarvell::test {
@@ -17,6 +18,11 @@ std::string makeHostTempDir(const std::string& tag);
 // Reads a host file (a host path); empty when missing.
 std::string readHostFile(const std::string& hostPath);
 bool writeHostFile(const std::string& hostPath, const std::string& content);
+
+// A time a host script wrote to a file as nanoseconds since the epoch and a
+// line end (`date +%s%N`), on this process's steady clock; none while the
+// file is missing or not yet whole.
+std::optional<std::chrono::steady_clock::time_point> readHostStamp(const std::string& hostPath);
 
 // The path under which this process opens a host path.
 std::string localPath(const std::string& hostPath);
