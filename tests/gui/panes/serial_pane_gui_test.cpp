@@ -13,15 +13,20 @@
 namespace skarvell::gui {
 namespace {
 
+// A program of its own that finds the stand-in for mode.com first.
+LaunchOptions withModeStandIn(const test::ModeStandIn& mode) {
+  LaunchOptions options = isolatedProgram();
+  options.set.push_back({L"PATH", widenText(mode.folder())});
+  options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
+  return options;
+}
+
 TEST(SerialPane, ChoosingSerialThenConnectingOpensTheConsole) {
   test::SerialLine line;
   ASSERT_TRUE(line.ok()) << line.why();
   test::ModeStandIn mode;
   ASSERT_TRUE(mode.ok());
-  LaunchOptions options = isolatedProgram();
-  options.set.push_back({L"PATH", widenText(mode.folder())});
-  options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
-  PaneRig rig(options);
+  PaneRig rig(withModeStandIn(mode));
   ASSERT_TRUE(rig.ready());
   App& program = rig.program();
 
@@ -57,10 +62,7 @@ TEST(SerialPane, LongLinesStayWholeWhenThePaneNarrows) {
   ASSERT_TRUE(mode.ok());
   test::BlackHole other;
   ASSERT_TRUE(other.ready());
-  LaunchOptions options = isolatedProgram();
-  options.set.push_back({L"PATH", widenText(mode.folder())});
-  options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
-  PaneRig rig(options);
+  PaneRig rig(withModeStandIn(mode));
   ASSERT_TRUE(rig.ready());
   App& program = rig.program();
   ASSERT_TRUE(program.resizeClient(1280, 800));
