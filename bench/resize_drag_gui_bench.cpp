@@ -7,6 +7,12 @@
 // after it, and whether each pane's final view is exactly the tail of its
 // stream (no text lost while the panes changed size).
 //
+// Where the time goes, by what the window holds during the same drag (the
+// first argument): "flood" (the default, as above), "full" (each view holding
+// the tail of a short stream that was shown before the drag, nothing
+// arriving during it), "empty" (the panes open, their views empty) and "none"
+// (no pane at all).
+//
 // Figures only: a slow or lossy run still ends with 0; a run that cannot take
 // place at all ends with 1.
 #include <windows.h>
@@ -29,8 +35,10 @@ using namespace std::chrono_literals;
 using namespace skarvell;
 using namespace skarvell::bench;
 
-constexpr int paneCount = 2;
-constexpr std::size_t linesPerPane = 300000;  // 80 bytes each: 24 MB, more than the drag lasts
+enum class Holding { flood, full, empty, none };
+
+int paneCount = 2;
+std::size_t linesPerPane = 300000;  // 80 bytes each: 24 MB, more than the drag lasts
 constexpr auto dragFor = 10s;
 constexpr auto moveEvery = 20ms;  // fifty moves a second
 constexpr auto pingEvery = 10ms;
@@ -51,7 +59,40 @@ SIZE clientOfMove(long k) {
   return {1000 + static_cast<LONG>(290 * t / 50), 700 + static_cast<LONG>(115 * t / 50)};
 }
 
-int run() {
+const char* nameOf(Holding h) {
+  switch (h) {
+    case Holding::flood: return "flooded during the drag";
+    case Holding::full: return "full views, nothing arriving";
+    case Holding::empty: return "empty views";
+    case Holding::none: return "no panes";
+  }
+  return "";
+}
+
+// Waits until every view shows its stream's last line and its length holds
+// still; false after `limit`.
+bool shownBeforeTheDrag(const ViewTailReader& reader, const std::vector<HWND>& views, HostFloodPeers& peers) {
+  const Clock::time_point start = Clock::now();
+  std::vector<LRESULT> lengths(views.size(), -1);
+  for (int still = 0; still < 3 && Clock::now() - start < 60s;) {
+    std::this_thread::sleep_for(200ms);
+    bool same = true;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const bool last = peers.finished(i) &&
+                        reader.tail(views[i]).find(numberedLine(static_cast<int>(i), linesPerPane - 1).substr(0, 16)) !=
+                            std::string::npos;
+      const LRESULT length = gui::sendMessage(views[i], WM_GETTEXTLENGTH, 0, 0);
+      same = same && last && length == lengths[i];
+      lengths[i] = length;
+    }
+    still = same ? still + 1 : 0;
+  }
+  return Clock::now() - start < 60s;
+}
+
+int run(Holding holding) {
+  if (holding == Holding::full) linesPerPane = 2000;  // 160 KB: the view holds all it keeps
+  if (holding == Holding::none) paneCount = 0;
   std::vector<std::string> texts;
   for (int p = 0; p < paneCount; ++p) {
     std::string all;
@@ -82,8 +123,14 @@ int run() {
   const int extraWidth = (outer.right - outer.left) - inner.right;
   const int extraHeight = (outer.bottom - outer.top) - inner.bottom;
 
+  if (holding == Holding::full) {
+    if (!peers.go() || !shownBeforeTheDrag(reader, views, peers)) {
+      std::printf("resize_drag_gui_bench: the streams were not shown before the drag\n");
+      return 1;
+    }
+  }
   Pinger pings(main, pingEvery, 120s);
-  if (!peers.go()) {
+  if (holding == Holding::flood && !peers.go()) {
     std::printf("resize_drag_gui_bench: the peers did not all start sending\n");
     return 1;
   }
@@ -107,7 +154,8 @@ int run() {
   const Clock::time_point sizeReached = Clock::now();
 
   int shown = 0;
-  std::vector<bool> visible(paneCount, false);
+  std::vector<bool> visible(static_cast<std::size_t>(paneCount), false);
+  if (holding == Holding::empty) shown = paneCount;  // nothing to show
   while (shown < paneCount && Clock::now() - dragStart < shownLimit && IsWindow(main)) {
     std::this_thread::sleep_for(100ms);
     for (int p = 0; p < paneCount; ++p) {
@@ -133,26 +181,27 @@ int run() {
   }
   pings.stop();
 
-  std::printf("resize_drag_gui_bench: %d Telnet panes of the real program flooded with %zu lines of 80 bytes each, "
+  std::printf("resize_drag_gui_bench (%s): %d Telnet panes of the real program, %zu lines of 80 bytes each, "
               "the window sized %ld times in %.1f s (asynchronous SetWindowPos every %lld ms)\n",
-              paneCount, linesPerPane, moves, secondsBetween(dragStart, dragEnd),
+              nameOf(holding), paneCount, holding == Holding::empty ? std::size_t{0} : linesPerPane, moves, secondsBetween(dragStart, dragEnd),
               static_cast<long long>(moveEvery.count()));
   if (!IsWindow(main)) reportWindowGone(rig.program(), "DRAG");
   std::printf("  the window reached the drag's last size %.2f s after the drag ended%s\n",
               secondsBetween(dragEnd, sizeReached), reached ? "" : " (NOT within 30 s)");
   int exact = 0;
-  for (int p = 0; p < paneCount && IsWindow(main); ++p) {
+  for (int p = 0; p < paneCount && IsWindow(main) && holding != Holding::empty; ++p) {
     const auto i = static_cast<std::size_t>(p);
     const std::string tail = reader.tail(views[i], ViewTailReader::mostChars);
     const std::size_t matching = matchingTail(texts[i], tail, withoutLineEnds);
     const std::size_t chars = withoutLineEnds(tail).size();
-    const bool whole = !tail.empty() && matching == chars && visible[i];
+    // A view that holds all of its stream (a short one) also holds the pane's banner before it.
+    const bool whole = !tail.empty() && (matching == chars || matching == withoutLineEnds(texts[i]).size()) && visible[i];
     exact += whole ? 1 : 0;
     std::printf("  pane %d: last line %s; final view %s (%zu of %zu characters match, line ends aside)\n", p,
                 visible[i] ? "visible" : "NOT VISIBLE", whole ? "the exact tail of its stream" : "NOT its tail",
                 matching, chars);
   }
-  std::printf("  panes with no text lost: %d of %d\n", exact, paneCount);
+  if (holding != Holding::empty) std::printf("  panes with no text lost: %d of %d\n", exact, paneCount);
   std::printf("  WM_NULL round trips every %lld ms (target during the drag: every answer within 50 ms)\n",
               pings.periodMs());
   std::printf("    during the drag: %s\n", roundTripFigures(pings.millisBetween(dragStart, dragEnd)).c_str());
@@ -167,4 +216,11 @@ int run() {
 
 }  // namespace
 
-int main() { return run(); }
+int main(int argc, char** argv) {
+  const std::string asked = argc > 1 ? argv[1] : "flood";
+  for (const Holding h : {Holding::flood, Holding::full, Holding::empty, Holding::none})
+    if (asked == (h == Holding::flood ? "flood" : h == Holding::full ? "full" : h == Holding::empty ? "empty" : "none"))
+      return run(h);
+  std::printf("resize_drag_gui_bench: flood, full, empty or none\n");
+  return 1;
+}

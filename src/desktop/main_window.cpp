@@ -159,7 +159,16 @@ void layout(MainWindowState& s, PaneSizes paneSizes) {
   // A drop-down list's window is as high as its list dropped; the selection
   // field above it keeps its own height.
   const LayoutRect& choice = l.at(FormControl::protocol);
-  move(s.protocolCombo, choice.x, choice.y, choice.width, l.protocolListHeight);
+  // The list's height is given only when the list is not that high yet (a
+  // new DPI): moved at the list's height again and again, as sizes came in
+  // a burst, Wine's combo box kept its window that high, over the fields
+  // below it.
+  RECT field{}, dropped{};
+  GetWindowRect(s.protocolCombo, &field);
+  SendMessageW(s.protocolCombo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  const bool listAsLaidOut = dropped.bottom - dropped.top == l.protocolListHeight;
+  MoveWindow(s.protocolCombo, choice.x, choice.y, choice.width,
+             listAsLaidOut ? field.bottom - field.top : l.protocolListHeight, TRUE);
   fitProtocolChoice(s);
   place(s.portEdit, FormControl::port);
   place(s.userEdit, FormControl::user);
@@ -189,6 +198,45 @@ void limitTrackSize(const MainWindowState& s, MINMAXINFO* info) {
   info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, outer.bottom - outer.top);
 }
 
+// Laid out for the client area the window has now, not the one a WM_SIZE
+// reported: a layout put off, or a size that came while one was under way,
+// would otherwise leave the last one out.
+void layoutNow(MainWindowState& s) {
+  for (int round = 0; round < 3; ++round) {
+    RECT client{};
+    if (!IsIconic(s.window) && GetClientRect(s.window, &client)) {
+      s.clientWidth = client.right;
+      s.clientHeight = client.bottom;
+    }
+    const int width = s.clientWidth, height = s.clientHeight;
+    s.paneSizes.layingOut = true;
+    layout(s);
+    s.paneSizes.layingOut = false;
+    if (GetClientRect(s.window, &client) && (IsIconic(s.window) || (client.right == width && client.bottom == height)))
+      break;
+  }
+  InvalidateRect(s.window, nullptr, TRUE);
+}
+
+// Sizes that come from another thread (an asynchronous SetWindowPos, as the
+// moves of a drag may arrive) wait as sent messages, each handled before
+// anything the window was posted: a layout for each (10-20 ms under Wine)
+// while they come faster than that let them, and every other message
+// behind them, pile up for seconds. While another sent message waits the
+// layout is put off to a posted message, which comes once the sent messages
+// are handled (before paints and timers, which a flood's views would keep
+// ahead of it), and is then done once for the newest size. A size given on
+// this thread (the system's sizing loop of a user's drag on Windows) or
+// with nothing else waiting is laid out at once.
+void layoutOnceSizesPause(MainWindowState& s) {
+  if (s.paneSizes.layoutDue) return;
+  if (s.paneSizes.layingOut || (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0) {
+    s.paneSizes.layoutDue = PostMessageW(s.window, layoutDueMessage, 0, 0) != 0;
+    if (s.paneSizes.layoutDue) return;
+  }
+  layoutNow(s);
+}
+
 LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam) {
   switch (message) {
@@ -208,17 +256,28 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
     case WM_SIZE:
       state.clientWidth = static_cast<int>(static_cast<unsigned>(lParam) & 0xFFFFu);
       state.clientHeight = static_cast<int>((static_cast<unsigned>(lParam) >> 16) & 0xFFFFu);
-      layout(state);
-      InvalidateRect(window, nullptr, TRUE);
+      layoutOnceSizesPause(state);
       return 0;
     case WM_GETMINMAXINFO:
       // Not smaller than the layout can show.
       limitTrackSize(state, reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
+    case WM_ENTERSIZEMOVE:
+      sizeMoveBegins(state);
+      break;
+    case WM_EXITSIZEMOVE:
+      sizeMoveEnds(state);
+      break;
     case WM_TIMER:
-      if (wParam != paneSizeTimer) break;
-      tellPaneSizes(state);
-      return 0;
+      if (wParam == paneSizeTimer) {
+        tellPaneSizes(state);
+        return 0;
+      }
+      if (wParam == paneViewTimer) {
+        paneViewTimerFired(state);
+        return 0;
+      }
+      break;
     case WM_PAINT:
       paint(state);
       return 0;
@@ -275,6 +334,10 @@ LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPA
       return 0;
     case outputReadyMessage:
       flushOutput();
+      return 0;
+    case layoutDueMessage:
+      state.paneSizes.layoutDue = false;
+      layoutNow(state);
       return 0;
     case protocolChangedMessage:
       onProtocol(state);

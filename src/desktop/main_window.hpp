@@ -21,6 +21,8 @@ inline constexpr UINT outputReadyMessage = WM_APP + 15;
 inline constexpr UINT protocolChangedMessage = WM_APP + 16;
 // A failure report (desktop/unexpected_win.hpp); the second parameter owns its text.
 inline constexpr UINT unexpectedFailureMessage = WM_APP + 17;
+// A layout put off while more sizes wait (WM_SIZE), posted with parameters 0.
+inline constexpr UINT layoutDueMessage = WM_APP + 18;
 
 // Control IDs of the form.
 enum ControlId : int {

@@ -35,6 +35,8 @@ constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | 
 
 HWND windowOf(PaneWindow w) { return static_cast<HWND>(w); }
 
+ViewPlace viewPlaceOf(const PanePlacement& at) { return {at.x, at.viewY, at.width, at.viewHeight}; }
+
 // A pane that cannot be shown: releases what was made for it (its windows,
 // its workers, its engine) and says so.
 void abandonPane(const MainWindowState& state, terminalTab& tab, HWND header, HWND view) {
@@ -150,17 +152,37 @@ void closeCurrentTab(MainWindowState& state) {
 
 void tileSessions(MainWindowState& state, PaneSizes when) {
   if (tabs.empty()) return;
+  const bool cheap = std::all_of(tabs.begin(), tabs.end(),
+                                 [](const auto& tab) { return viewCheapToSize(windowOf(tab->view)); });
+  const ViewPlacing placing = placingForNewSize(state, when, cheap);
   const PaneGrid grid = paneGridIn(static_cast<int>(tabs.size()), paneAreaOf(state), gridMetrics(state));
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const auto& tab = tabs[i];
     const PanePlacement at = panePlacement(grid, static_cast<int>(i));
     move(windowOf(tab->header), at.x, at.headerY, at.width, at.headerHeight);
-    move(windowOf(tab->view), at.x, at.viewY, at.width, at.viewHeight);
+    const ViewPlace cell = viewPlaceOf(at);
+    if (placing == ViewPlacing::exactly)
+      placeViewExactly(windowOf(tab->view), cell);
+    else
+      placeViewKeepingSize(windowOf(tab->view), cell);
     // Views are made visible and stay so; one whose drawing output holds
     // (WM_SETREDRAW clears its WS_VISIBLE) shows again when output lets it.
     ShowWindow(windowOf(tab->header), SW_SHOW);
   }
   paneSizesChanged(state, when);
+}
+
+bool settlePaneView(const MainWindowState& state) {
+  if (tabs.empty()) return false;
+  const PaneGrid grid = paneGridIn(static_cast<int>(tabs.size()), paneAreaOf(state), gridMetrics(state));
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const ViewPlace cell = viewPlaceOf(panePlacement(grid, static_cast<int>(i)));
+    HWND view = windowOf(tabs[i]->view);
+    if (viewFillsCell(view, cell)) continue;
+    placeViewExactly(view, cell);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace skarvell

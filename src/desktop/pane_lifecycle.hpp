@@ -22,7 +22,11 @@ void selectTab(const MainWindowState& state, int index);
 // Closes the selected pane (nothing when none is selected).
 void closeCurrentTab(MainWindowState& state);
 // Places every pane in the laid-out pane area, and tells them their size
-// now or once the window settles.
+// now or once the window settles. The views take their cells' sizes now, or
+// while sizes keep coming keep theirs (desktop/pane_sizes_win.hpp).
 void tileSessions(MainWindowState& state, PaneSizes when);
+// Sizes the first view that does not fill its cell exactly; true when it
+// sized one (another may follow), false when every view fills its cell.
+bool settlePaneView(const MainWindowState& state);
 
 }  // namespace skarvell

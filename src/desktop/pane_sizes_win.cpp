@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop/main_window_state.hpp"
+#include "desktop/pane_lifecycle.hpp"
 #include "panes/output_pipeline.hpp"
 #include "panes/pane_grid.hpp"
 #include "panes/terminal_tab.hpp"
@@ -19,6 +20,34 @@ void paneSizesChanged(MainWindowState& state, PaneSizes when) {
   if (state.paneSizes.settling) return;
   state.paneSizes.settling = SetTimer(state.window, paneSizeTimer, paneSizeSettleMs, nullptr) != 0;
   if (!state.paneSizes.settling) tellPaneSizes(state);
+}
+
+ViewPlacing placingForNewSize(MainWindowState& state, PaneSizes when, bool viewsCheapToSize) {
+  PaneSizesTold& p = state.paneSizes;
+  const bool keep = when == PaneSizes::whenSettled && (p.viewsKeepSize || p.dragging || !viewsCheapToSize);
+  // Re-set, the timer's period starts again: the first quiet period ends it.
+  p.viewsKeepSize = SetTimer(state.window, paneViewTimer, paneViewQuietMs, nullptr) != 0;
+  return keep ? ViewPlacing::keepingSize : ViewPlacing::exactly;
+}
+
+void sizeMoveBegins(MainWindowState& state) { state.paneSizes.dragging = true; }
+
+void sizeMoveEnds(MainWindowState& state) {
+  state.paneSizes.dragging = false;
+  if (state.paneSizes.settling) tellPaneSizes(state);
+  if (state.paneSizes.viewsKeepSize) SetTimer(state.window, paneViewTimer, 0, nullptr);
+}
+
+void paneViewTimerFired(MainWindowState& state) {
+  PaneSizesTold& p = state.paneSizes;
+  // A drag that holds still keeps its views as they are until it moves on or ends.
+  if (p.dragging) return;
+  if (settlePaneView(state)) {
+    SetTimer(state.window, paneViewTimer, paneViewNextMs, nullptr);
+    return;
+  }
+  KillTimer(state.window, paneViewTimer);
+  p.viewsKeepSize = false;
 }
 
 void tellPaneSizes(MainWindowState& state) {

@@ -2,7 +2,10 @@
 
 #include <richedit.h>
 
+#include <algorithm>
+
 #include "desktop/pane_view_face_win.hpp"
+#include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
 
 namespace skarvell {
@@ -12,6 +15,24 @@ constexpr COLORREF viewBackground = 0x001E140D;
 constexpr COLORREF viewText = 0x00EEE0CD;
 
 static_assert(paneViewTextLimit > static_cast<LPARAM>(10 * paneBufLimit));
+
+// The view's window rectangle in its parent's client area.
+RECT placeOf(HWND view) {
+  RECT r{};
+  GetWindowRect(view, &r);
+  MapWindowPoints(nullptr, GetParent(view), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool cut(HWND view) {
+  RECT box{};
+  return GetWindowRgnBox(view, &box) != ERROR;
+}
+
+// Drops the view's region, if it has one; the move that follows paints.
+void uncut(HWND view) {
+  if (cut(view)) SetWindowRgn(view, nullptr, FALSE);
+}
 
 }  // namespace
 
@@ -36,6 +57,35 @@ void setUpPaneView(HWND view, HFONT font) {
   lstrcpynW(asked.lfFaceName, L"Consolas", LF_FACESIZE);
   lstrcpynW(format.szFaceName, paneViewFace(asked).c_str(), LF_FACESIZE);
   SendMessageW(view, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+}
+
+void placeViewExactly(HWND view, const ViewPlace& cell) {
+  uncut(view);
+  move(view, cell.x, cell.y, cell.width, cell.height);
+}
+
+void placeViewKeepingSize(HWND view, const ViewPlace& cell) {
+  const RECT now = placeOf(view);
+  const int width = now.right - now.left, height = now.bottom - now.top;
+  const int x = cell.x, y = height <= cell.height ? cell.y : cell.y + cell.height - height;
+  if (now.left != x || now.top != y)
+    SetWindowPos(view, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (width <= cell.width && height <= cell.height) {
+    if (cut(view)) SetWindowRgn(view, nullptr, TRUE);
+    return;
+  }
+  // The region is the view's own once set; the system deletes it.
+  const int top = std::max(0, height - cell.height);
+  SetWindowRgn(view, CreateRectRgn(0, top, std::min(width, cell.width), height), TRUE);
+}
+
+bool viewCheapToSize(HWND view) { return GetWindowTextLengthW(view) <= cheapToSizeChars; }
+
+bool viewFillsCell(HWND view, const ViewPlace& cell) {
+  const RECT now = placeOf(view);
+  // As placed: move() keeps a window at least 5 pixels each way.
+  return now.left == cell.x && now.top == cell.y && now.right - now.left == std::max(cell.width, 5) &&
+         now.bottom - now.top == std::max(cell.height, 5) && !cut(view);
 }
 
 }  // namespace skarvell

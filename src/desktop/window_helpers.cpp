@@ -68,7 +68,21 @@ LRESULT addStr(HWND window, UINT message, std::string_view text) {
 
 void move(HWND window, int x, int y, int width, int height) {
   if (window == nullptr) return;
-  MoveWindow(window, x, y, std::max(width, 5), std::max(height, 5), TRUE);
+  width = std::max(width, 5);
+  height = std::max(height, 5);
+  // A move costs about a millisecond under Wine even when nothing changes,
+  // and a layout moves some twenty windows while most keep their places.
+  RECT now{};
+  GetWindowRect(window, &now);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&now), 2);
+  if (now.left == x && now.top == y && now.right - now.left == width && now.bottom - now.top == height) return;
+  // Moved without the system's redrawing (half the cost under Wine), the
+  // place it leaves and the window itself marked for painting instead: the
+  // paint comes once for several layouts in a row.
+  SetWindowPos(window, nullptr, x, y, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+  InvalidateRect(GetParent(window), &now, TRUE);
+  InvalidateRect(window, nullptr, TRUE);
 }
 
 }  // namespace skarvell

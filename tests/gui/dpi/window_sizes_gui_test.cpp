@@ -4,7 +4,9 @@
 // scaled and once maximized on a 1920 x 1080 display. At every size the form's
 // controls stay inside the client area and apart, the pane fills the layout's
 // pane area, and the peer is told (NAWS) the characters the view fits; the
-// peer is told a size at most every 100 ms while the window keeps changing.
+// peer is told a size at most every 100 ms while the window keeps changing,
+// and after a burst of sizes (a drag) the view ends uncut at its place with
+// all its text, and the peer is told the last size.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "desktop/form_layout.hpp"
@@ -97,6 +101,7 @@ public:
           for (int rounds = 0; rounds < 6000 && !stopping(); ++rounds) {  // 5 minutes at most
             pending += peer.recvFor(std::chrono::milliseconds(50));
             takeSizes(pending);
+            if (const std::string more = takeToSend(); !more.empty()) peer.send(more);
           }
         }) {}
   ~NawsPeer() {
@@ -106,6 +111,11 @@ public:
     }
   }
   int port() const { return server.port(); }
+  // Sent to the program on the peer's next round.
+  void send(std::string bytes) {
+    std::lock_guard lock(mu);
+    toSend += bytes;
+  }
   std::vector<Told> sizes() const {
     std::lock_guard lock(mu);
     return told;
@@ -124,6 +134,10 @@ public:
   }
 
 private:
+  std::string takeToSend() {
+    std::lock_guard lock(mu);
+    return std::exchange(toSend, {});
+  }
   bool stopping() const {
     std::lock_guard lock(mu);
     return stopped;
@@ -147,6 +161,7 @@ private:
 
   mutable std::mutex mu;
   std::vector<Told> told;
+  std::string toSend;
   bool stopped = false;
   test::ScriptServer server;  // last: its thread uses the rest
 };
@@ -164,6 +179,15 @@ const Control formControls[] = {
 };
 
 LayoutRect asLayout(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// Whether a window region cuts the window (the views wear one while sizes
+// keep coming).
+bool cut(HWND window) {
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  const int kind = GetWindowRgn(window, region);
+  DeleteObject(region);
+  return kind != ERROR;
+}
 
 std::string show(const LayoutRect& r) { return describe(Rect{r.x, r.y, r.width, r.height}); }
 
@@ -203,8 +227,15 @@ protected:
       for (std::size_t j = i + 1; j < formCaptionCount; ++j)
         EXPECT_FALSE(want.captions[i].overlaps(want.captions[j])) << "captions " << i << " and " << j;
     }
-    // The pane fills the pane area's width, inside the client area.
+    // The pane fills the pane area's width, inside the client area, uncut
+    // (after a burst of sizes once they have been quiet a moment).
     const LayoutRect header = asLayout(program.childRect(rig.headers().at(0)));
+    waitUntil([&] {
+      const LayoutRect r = asLayout(program.childRect(rig.view(0)));
+      return r.x == want.paneArea.x && r.right() == want.paneArea.right() && r.within(want.paneArea) &&
+             !cut(rig.view(0));
+    }, 5s);
+    EXPECT_FALSE(cut(rig.view(0)));
     const LayoutRect view = asLayout(program.childRect(rig.view(0)));
     for (const LayoutRect& r : {header, view}) {
       EXPECT_TRUE(r.within(inside)) << show(r);
@@ -290,6 +321,80 @@ TEST_F(WindowSizes, APeerIsToldSizesAtMostEveryHundredMilliseconds) {
   EXPECT_LE(told, static_cast<std::size_t>(took * 10) + 2) << "sizes told for " << changes << " changes";
   // Network delivery may bunch two a little; never a burst.
   for (const double gap : gaps) EXPECT_GE(gap, 60.0) << "two sizes told " << gap << " ms apart";
+}
+
+// A drag's sizes as they come, asynchronously, 50 a second for 2 s, while the
+// view holds more text than it re-lays quickly: the view keeps its size and
+// is cut to its place meanwhile; afterwards it fills its place uncut with
+// every line it held and got meanwhile, the peer is told the last size, and
+// no size twice in a row.
+TEST_F(WindowSizes, AfterADragTheViewFillsItsPlaceWithAllItsTextAndThePeerHasTheLastSize) {
+  if (std::getenv("SKARVELL_TEST_SCREEN") != nullptr) GTEST_SKIP() << "a large display only";
+  ASSERT_TRUE(rig.program().resizeClient(scaled(1000), scaled(700)));
+  const auto filler = [](int from, int to) {
+    std::string lines;
+    char line[48];
+    for (int n = from; n < to; ++n) {
+      std::snprintf(line, sizeof line, "filler %05d %.26s\r\n", n, "abcdefghijklmnopqrstuvwxyz");
+      lines += line;
+    }
+    return lines;
+  };
+  constexpr int before = 800, during = 200;  // 40 characters each: 32,000 before the drag
+  peer.send(filler(0, before));
+  ASSERT_TRUE(rig.waitForText(0, "filler 00799"));
+  const std::size_t toldBefore = peer.sizes().size();
+
+  HWND main = rig.program().mainWindow();
+  RECT outer{}, inner{};
+  GetWindowRect(main, &outer);
+  GetClientRect(main, &inner);
+  const int extraWidth = (outer.right - outer.left) - inner.right;
+  const int extraHeight = (outer.bottom - outer.top) - inner.bottom;
+  const auto clientOfMove = [](int k) {
+    const int t = k % 20 < 10 ? k % 20 : 20 - k % 20;  // a swing of 0.4 s
+    return SIZE{scaled(1000 + 25 * t), scaled(700 + 9 * t)};
+  };
+  constexpr int moves = 100;
+  const Clock::time_point start = Clock::now();
+  for (int k = 0; k < moves; ++k) {
+    if (k == moves / 2) peer.send(filler(before, before + during));
+    const SIZE client = clientOfMove(k);
+    SetWindowPos(main, nullptr, 0, 0, client.cx + extraWidth, client.cy + extraHeight,
+                 SWP_ASYNCWINDOWPOS | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    std::this_thread::sleep_until(start + (k + 1) * 20ms);
+  }
+  const SIZE last = clientOfMove(moves - 1);
+  ASSERT_TRUE(waitUntil([&] {
+    const SIZE now = rig.program().clientSize();
+    return now.cx == last.cx && now.cy == last.cy;
+  }, 30s));
+  // The last layout may come after a message sent now (it waits for the
+  // sent messages): the form is compared once it holds still at the layout.
+  const FormLayout want = formLayout(last.cx, last.cy, testDpi());
+  waitUntil([&] {
+    for (const Control& c : formControls)
+      if (c.part != FormControl::protocol &&
+          asLayout(rig.program().childRect(rig.program().control(c.id))) != want.at(c.part))
+        return false;
+    return true;
+  }, 5s);
+  ASSERT_TRUE(rig.program().sync());
+  expectLaidOut();
+
+  // Every line, once and in order (the view's line ends aside).
+  ASSERT_TRUE(rig.waitForText(0, "filler 00999"));
+  std::string text = rig.paneText(0);
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+  std::string lines = filler(0, before + during);
+  lines.erase(std::remove_if(lines.begin(), lines.end(), [](char c) { return c == '\r' || c == '\n'; }), lines.end());
+  EXPECT_NE(text.find(lines), std::string::npos) << "the view's text has not all the lines in order";
+
+  const auto all = peer.sizes();
+  ASSERT_GT(all.size(), toldBefore);
+  for (std::size_t i = toldBefore + 1; i < all.size(); ++i)
+    EXPECT_FALSE(all[i].columns == all[i - 1].columns && all[i].rows == all[i - 1].rows)
+        << "the same size told twice in a row: " << all[i].columns << " x " << all[i].rows;
 }
 
 }  // namespace
