@@ -29,9 +29,9 @@ bool cut(HWND view) {
   return GetWindowRgnBox(view, &box) != ERROR;
 }
 
-// Drops the view's region, if it has one; the move that follows paints.
+// Drops the view's region, if it has one.
 void uncut(HWND view) {
-  if (cut(view)) SetWindowRgn(view, nullptr, FALSE);
+  if (cut(view)) SetWindowRgn(view, nullptr, TRUE);
 }
 
 }  // namespace
@@ -71,12 +71,13 @@ void placeViewKeepingSize(HWND view, const ViewPlace& cell) {
   if (now.left != x || now.top != y)
     SetWindowPos(view, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (width <= cell.width && height <= cell.height) {
-    if (cut(view)) SetWindowRgn(view, nullptr, TRUE);
+    uncut(view);
     return;
   }
-  // The region is the view's own once set; the system deletes it.
   const int top = std::max(0, height - cell.height);
-  SetWindowRgn(view, CreateRectRgn(0, top, std::min(width, cell.width), height), TRUE);
+  HRGN region = CreateRectRgn(0, top, std::min(width, cell.width), height);
+  // Once set, the region is the system's to delete.
+  if (region != nullptr && SetWindowRgn(view, region, TRUE) == 0) DeleteObject(region);
 }
 
 bool viewCheapToSize(HWND view) { return GetWindowTextLengthW(view) <= cheapToSizeChars; }

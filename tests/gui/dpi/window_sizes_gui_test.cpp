@@ -365,6 +365,7 @@ TEST_F(WindowSizes, AfterADragTheViewFillsItsPlaceWithAllItsTextAndThePeerHasThe
     std::this_thread::sleep_until(start + (k + 1) * 20ms);
   }
   const SIZE last = clientOfMove(moves - 1);
+  const Clock::time_point lastMove = Clock::now();
   ASSERT_TRUE(waitUntil([&] {
     const SIZE now = rig.program().clientSize();
     return now.cx == last.cx && now.cy == last.cy;
@@ -392,6 +393,9 @@ TEST_F(WindowSizes, AfterADragTheViewFillsItsPlaceWithAllItsTextAndThePeerHasThe
 
   const auto all = peer.sizes();
   ASSERT_GT(all.size(), toldBefore);
+  std::printf("%d sizes in %.2f s; the peer was told %zu, the last %.0f ms after the last size was sent\n", moves,
+              std::chrono::duration<double>(lastMove - start).count(), all.size() - toldBefore,
+              std::chrono::duration<double, std::milli>(all.back().at - lastMove).count());
   for (std::size_t i = toldBefore + 1; i < all.size(); ++i)
     EXPECT_FALSE(all[i].columns == all[i - 1].columns && all[i].rows == all[i - 1].rows)
         << "the same size told twice in a row: " << all[i].columns << " x " << all[i].rows;
