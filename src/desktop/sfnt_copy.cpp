@@ -110,12 +110,18 @@ std::vector<std::uint8_t> renamedSfntWithout(std::span<const std::uint8_t> font,
   const std::vector<std::uint8_t> names = nameTable(family);
   std::vector<Table> tables;
   bool named = false;
+  // Tables of a sound font do not overlap: what they hold together fits in
+  // the file, so a directory whose tables all span the file cannot make the
+  // copy many times its size.
+  std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t record = headerSize + recordSize * i;
     const std::uint32_t tag = be32(font, record);
     const std::size_t offset = be32(font, record + 8);
     const std::size_t length = be32(font, record + 12);
     if (offset > font.size() || length > font.size() - offset) return {};
+    total += length;
+    if (total > font.size()) return {};
     if (tag == nameTag) {
       named = true;
       tables.push_back({tag, names});
@@ -125,8 +131,13 @@ std::vector<std::uint8_t> renamedSfntWithout(std::span<const std::uint8_t> font,
     tables.push_back({tag, font.subspan(offset, length)});
   }
   if (!named) return {};
-  // Readers may search the directory by halves: keep it in order of tags.
+  // Readers may search the directory by halves: keep it in order of tags,
+  // each once.
   std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.tag < b.tag; });
+  if (std::adjacent_find(tables.begin(), tables.end(), [](const Table& a, const Table& b) {
+        return a.tag == b.tag;
+      }) != tables.end())
+    return {};
 
   std::vector<std::uint8_t> out;
   put32(out, be32(font, 0));

@@ -171,7 +171,12 @@ std::string PaneTerminal::text() const {
 
 void PaneTerminal::startLog() {
   std::lock_guard lock(mu);
-  beforeLog = term.cursor().row;
+  // Lines, not rows: they leave one history line at a time, a wrapped line
+  // with all its rows (and a rewrap keeps the lines as they were).
+  beforeLog = 0;
+  const int cursorRow = term.cursor().row;
+  for (int r = 0; r < cursorRow; ++r)
+    if (!term.rowContinues(r)) ++beforeLog;
 }
 
 std::string PaneTerminal::screenText() const {
@@ -179,11 +184,19 @@ std::string PaneTerminal::screenText() const {
   std::string out;
   // Lines as they will join the history: wrapped rows joined, the start of
   // a line that left the screen before its first row on it.
-  if (beforeLog == 0) out += term.pendingHistory();
+  std::string line = term.pendingHistory();
+  int skip = beforeLog;
   const int shown = term.shownRows();
-  for (int r = beforeLog; r < shown; ++r) {
-    out += term.rowText(r);
-    if (!term.rowContinues(r) || r + 1 == shown) out += "\r\n";
+  for (int r = 0; r < shown; ++r) {
+    line += term.rowText(r);
+    if (term.rowContinues(r) && r + 1 < shown) continue;
+    if (skip > 0) {
+      --skip;
+    } else {
+      out += line;
+      out += "\r\n";
+    }
+    line.clear();
   }
   // A fresh prompt's empty last row is not a line of the session.
   if (out.size() >= 4 && out.compare(out.size() - 4, 4, "\r\n\r\n") == 0) out.resize(out.size() - 2);

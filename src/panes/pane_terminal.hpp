@@ -98,7 +98,7 @@ private:
   // that goes on and on shows as history while it grows, not as ever more
   // rows above the screen that every change of the view would move.
   std::size_t pendingKept = 0;
-  int beforeLog = 0;             // rows at the screen's top from before the log started
+  int beforeLog = 0;             // lines at the screen's top from before the log started
   std::uint64_t epochCount = 0;
   bool changed = true;
   std::string* logSink = nullptr;  // set while a feed collects lines for a log

@@ -126,9 +126,12 @@ private:
           sink.put(row_, col_, cell, width, marks);
           col_ += width;
         } else {
-          // A wide character on a one-column screen has nowhere to go, as
-          // when it is printed there.
+          // A wide character on a one-column screen: kept in one cell, so
+          // that widening the pane again gives it back.
+          makeRoom(1, sink);
           land(at, width, col_);
+          sink.put(row_, col_, cell & ~kWideLeft, 1, marks);
+          ++col_;
         }
         at += width;
         c += width;

@@ -164,8 +164,15 @@ void Terminal::State::resetForLocalText() {
   for (int n = target - row; n > 0; --n) index();
   col = 0;
   pendingWrap = false;
-  // Blanks the peer wrote on that row go too.
+  // Blanks the peer wrote on that row go too, and a line that wrapped into
+  // it (from the row above, or from above the screen) ends before it, so
+  // the program's line never reads as the end of the peer's.
   mainGrid.row(row).clear();
+  if (row > 0) {
+    mainGrid.row(row - 1).continues = false;
+  } else {
+    history.flush();
+  }
 }
 
 }  // namespace skarvell

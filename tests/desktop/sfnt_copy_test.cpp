@@ -98,6 +98,13 @@ TEST(SfntCopy, RefusesWhatIsNotOneWholeFont) {
   truncated.resize(whole.size() - 8);
   Bytes pastTheEnd = whole;
   pastTheEnd[12 + 16 + 11] = 0xFF;  // the name table's offset
+  // Every table spanning the whole file: a copy would be many times its size.
+  Bytes overlapping = sfnt({{"head", head}, {"glyf", Bytes(64, 1)}, {"loca", Bytes(64, 2)}, {"name", {0, 0, 0, 0, 0, 6}}});
+  for (std::size_t record : {12u + 16u, 12u + 32u}) {
+    for (int k = 0; k < 4; ++k) overlapping[record + 8 + k] = 0;
+    const auto size = static_cast<std::uint32_t>(overlapping.size());
+    for (int k = 0; k < 4; ++k) overlapping[record + 12 + k] = static_cast<std::uint8_t>(size >> (24 - 8 * k));
+  }
   const struct {
     const char* what;
     Bytes font;
@@ -109,6 +116,8 @@ TEST(SfntCopy, RefusesWhatIsNotOneWholeFont) {
       {"a table past the end", truncated, u"Pane Text"},
       {"an offset past the end", pastTheEnd, u"Pane Text"},
       {"no name table", sfnt({{"head", head}}), u"Pane Text"},
+      {"tables that overlap past the file's size", overlapping, u"Pane Text"},
+      {"a table twice", sfnt({{"head", head}, {"name", {0, 0, 0, 0, 0, 6}}, {"head", head}}), u"Pane Text"},
       {"a family too long for a face name", whole, u"An Overly Long Family Name Here!"},
       {"a control character in the family", whole, u"Pane\nText"},
   };

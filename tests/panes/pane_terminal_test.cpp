@@ -41,6 +41,22 @@ INSTANTIATE_TEST_SUITE_P(Clears, LogAcrossClears,
                                            ClearCase{"Reset", "\x1b" "c"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Lines above the cursor that wrapped count once when the log starts: what
+// follows them is logged, with or without a clear.
+TEST(LogAcrossClears, WrappedLinesFromBeforeTheLogCountAsLines) {
+  for (const char* clear : {"", "\x1b[H\x1b[2J"}) {
+    PaneTerminal term(20, 10, LineFeed::sameColumn, nullptr);
+    term.feed(std::string(30, 'w') + "\r\n$ ", false);
+    term.startLog();
+    std::string log;
+    term.feed("cmd\r\n", false, &log);
+    term.feed(clear, false, &log);
+    term.feed("$ after\r\n", false, &log);
+    log += term.screenText();
+    EXPECT_EQ(log, "$ cmd\r\n$ after\r\n") << clear;
+  }
+}
+
 // A clear of the screen while a long line's start has already left the top:
 // the log gets that line once, whole, and what follows.
 TEST(LogAcrossClears, AWrappedLineHalfOffTheTop) {
@@ -71,12 +87,18 @@ TEST(ProgramLine, StandsAloneBelowThePeersText) {
       {"one\r\n\x1b[5;1H     \x1b[2;1H", "one\r\n[Telnet] Disconnected."},
       {"full1\r\nfull2\r\nfull3\r\nfull4\r\nfull5\r\nfull6\x1b[H",
        "full1\r\nfull2\r\nfull3\r\nfull4\r\nfull5\r\nfull6\r\n[Telnet] Disconnected."},
+      // A line that wrapped into a row of blanks ends before the program's.
+      {"012345678901234567890123456789    \r", "012345678901234567890123456789\r\n[Telnet] Disconnected."},
   };
   for (const Case& c : cases) {
     PaneTerminal term(30, 6, LineFeed::sameColumn, nullptr);
     term.feed(c.peer, false);
     term.feed("\r\n[Telnet] Disconnected.", true);
     EXPECT_EQ(term.text(), c.shown) << c.peer;
+    // Once it scrolls into the history, it is a line of its own there too.
+    term.feed("\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7", false);
+    const std::string history = term.history();
+    EXPECT_NE(history.find("\r\n[Telnet] Disconnected.\r\n"), std::string::npos) << history;
   }
 }
 

@@ -117,6 +117,17 @@ TEST(TerminalRewrap, NarrowingThenWideningBackRestoresTheScreen) {
   EXPECT_EQ(term.t.rowText(6), "$ prompt!");
 }
 
+// One column holds no wide character; the character stays in a cell of its
+// own all the same, and is there again when the pane widens.
+TEST(TerminalRewrap, OneColumnKeepsWideCharacters) {
+  Term term(24, 10);
+  term << "ab" + wide + "cd";
+  term.t.resize(1, 10);
+  term.t.resize(24, 10);
+  EXPECT_EQ(term.screen(), Rows{"ab" + wide + "cd"});
+  EXPECT_TRUE(term.events.history.empty());
+}
+
 TEST(TerminalRewrap, TheAlternateScreenIsCutAndTheMainOneRewrapped) {
   Term term(6, 3);
   term << "abcdefgh\x1b[?1049h\x1b[H123456";
