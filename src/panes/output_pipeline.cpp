@@ -8,6 +8,7 @@
 #include "common/reader_turn.hpp"
 #include "common/text.hpp"
 #include "panes/output_text.hpp"
+#include "panes/session_log.hpp"
 
 namespace skarvell {
 
@@ -68,11 +69,28 @@ std::size_t nextFeedSlice(std::size_t slice, std::chrono::steady_clock::duration
 
 }  // namespace
 
+// Writes the pane's log lines that wait in its terminal to its log, in the
+// order they were made, whoever made them. Nobody waits for another writer:
+// one that finds the order taken leaves its lines to the holder, which looks
+// again once it let go.
+void writePaneLogLines(terminalTab& tab, SessionLog& log) {
+  for (;;) {
+    std::unique_lock order(tab.logOrder, std::try_to_lock);
+    if (!order.owns_lock()) return;
+    const std::string lines = tab.term->takeLogLines();
+    if (lines.empty()) {
+      order.unlock();
+      if (!tab.term->hasLogLines()) return;
+      continue;
+    }
+    log.feed(lines, true);
+  }
+}
+
 void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text, OutputOrigin origin) {
   if (!tab || text.empty() || tab->closed.load() || !tab->term) return;
   const auto log = tab->log.get();
   const bool program = origin == OutputOrigin::program;
-  std::string lines;
   {
     // One turn for the whole text (common/reader_turn.hpp), taken by the
     // reader that read it or by whoever writes a program's line.
@@ -85,7 +103,7 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
       const std::string_view piece = program ? text : text.substr(0, slice);
       text.remove_prefix(piece.size());
       const auto start = std::chrono::steady_clock::now();
-      tab->applicationCursorKeys.store(tab->term->feed(piece, program, log ? &lines : nullptr));
+      tab->applicationCursorKeys.store(log ? tab->term->feedLogged(piece, program) : tab->term->feed(piece, program));
       if (!program && piece.size() == slice) slice = nextFeedSlice(slice, std::chrono::steady_clock::now() - start);
       if (processOutput().append(tab)) wakeOutput();
     } while (!text.empty() && !tab->closed.load());
@@ -94,15 +112,20 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
   // The log gets each line once, as it joins the history: a corrected typo
   // is logged corrected, a progress meter as it ended. It is written outside
   // the turn, so a slow disk holds up this pane's reader alone.
-  if (log && !lines.empty()) log->feed(lines, true);
+  if (log) writePaneLogLines(*tab, *log);
 }
 
 void resizePaneTerminal(const std::shared_ptr<terminalTab>& tab, int cols, int rows) {
   if (!tab || tab->closed.load() || !tab->term) return;
   const auto log = tab->log.get();
-  std::string lines;
-  tab->term->resize(cols, rows, log ? &lines : nullptr);
-  if (log && !lines.empty()) log->feed(lines, true);
+  if (log) {
+    // Rows a narrower or shorter pane pushes into the history, after every
+    // line a reader made before them.
+    tab->term->resizeLogged(cols, rows);
+    writePaneLogLines(*tab, *log);
+  } else {
+    tab->term->resize(cols, rows);
+  }
   if (processOutput().append(tab)) wakeOutput();
 }
 

@@ -93,6 +93,11 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
 // the pane's resize worker).
 void resizePaneTerminal(const std::shared_ptr<terminalTab>& tab, int cols, int rows);
 
+// Writes the log lines waiting in the pane's terminal to `log`, in the order
+// they were made; a writer busy with them already writes these too. Never
+// waits for another writer.
+void writePaneLogLines(terminalTab& tab, SessionLog& log);
+
 // The window operations the views need, so the pipeline can be driven without
 // a window system. Character positions count as the view does: a code point
 // beyond U+FFFF is two, CR LF is one.

@@ -13,8 +13,10 @@ namespace {
 
 // Lines reach a log as they join the history; those still on the screen
 // when the log ends are its last lines.
-void logScreenRows(const terminalTab& tab, SessionLog& log) {
-  if (tab.term) log.feed(tab.term->screenText(), true);
+void logScreenRows(terminalTab& tab, SessionLog& log) {
+  if (!tab.term) return;
+  writePaneLogLines(tab, log);
+  log.feed(tab.term->screenText(), true);
 }
 
 }  // namespace

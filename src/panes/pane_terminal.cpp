@@ -169,8 +169,19 @@ std::string PaneTerminal::text() const {
   return out;
 }
 
+std::string PaneTerminal::takeLogLines() {
+  std::lock_guard lock(mu);
+  return std::exchange(logOutbox, {});
+}
+
+bool PaneTerminal::hasLogLines() const {
+  std::lock_guard lock(mu);
+  return !logOutbox.empty();
+}
+
 void PaneTerminal::startLog() {
   std::lock_guard lock(mu);
+  logOutbox.clear();  // a log that ended left them
   // Lines, not rows: they leave one history line at a time, a wrapped line
   // with all its rows (and a rewrap keeps the lines as they were).
   beforeLog = 0;

@@ -54,6 +54,14 @@ public:
   // The pane's new size in characters.
   void resize(int cols, int rows, std::string* logLines = nullptr);
 
+  // The same for a pane with a log whose lines may come from more than one
+  // thread (its reader, the window's resizes): they wait in the terminal's
+  // own outbox, in the order they were made, until takeLogLines().
+  bool feedLogged(std::string_view bytes, bool program) { return feed(bytes, program, &logOutbox); }
+  void resizeLogged(int cols, int rows) { resize(cols, rows, &logOutbox); }
+  std::string takeLogLines();
+  bool hasLogLines() const;
+
   // Copies what changed since the caller's copy of the history, which ends
   // at `haveEnd` of epoch `haveEpoch`: the history added (all of it when the
   // caller's copy is from another epoch or ended before what is kept) and
@@ -102,6 +110,7 @@ private:
   std::uint64_t epochCount = 0;
   bool changed = true;
   std::string* logSink = nullptr;  // set while a feed collects lines for a log
+  std::string logOutbox;           // lines for a log waiting to be written
 };
 
 }  // namespace skarvell

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ struct terminalTab {
   std::shared_ptr<DoneSignal> done;
   std::string proto;
   PaneLogSlot log;               // the session log, when one runs (panes/pane_log)
+  // Held by whoever writes the terminal's log lines to the log, so that
+  // they reach it in the order they were made (output pipeline).
+  std::mutex logOrder;
 };
 
 // A new record with its queues made (input: 512 texts, resize: 1 pair, done

@@ -173,6 +173,45 @@ TEST_F(LogFiles, ReadersFeedWhileTheLogIsStartedAndStopped) {
   processOutput().take();
 }
 
+// A pane resized while its reader floods: rows a smaller pane pushes into
+// the history reach the log after every older line the reader made, however
+// the two threads meet, and every line once.
+TEST_F(LogFiles, LinesPushedOutByResizesKeepTheirOrder) {
+  auto tab = makeTerminalTab(nullptr, "resized", "Telnet", 40, 10);
+  const std::string logs = joinPath(folder, "logs");
+  startPaneLog(tab, logs);
+  ASSERT_TRUE(paneLogging(*tab));
+  constexpr int total = 20000;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    for (int n = 0; n < total; n += 50) {
+      std::string chunk;
+      for (int k = n; k < n + 50; ++k) chunk += "line " + std::to_string(k) + "\r\n";
+      queueOutput(tab, chunk, OutputOrigin::peer);
+    }
+    done = true;
+  });
+  for (int i = 0; i < 20000 && !done.load(); ++i) resizePaneTerminal(tab, i % 2 ? 40 : 20, i % 2 ? 10 : 5);
+  reader.join();
+  stopPaneLog(tab);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(logs)) files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 1u);
+  std::istringstream lines(contentOf(files[0]));
+  int expected = 0, faults = 0;
+  std::string first;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("line ", 0) != 0) continue;
+    const int n = std::stoi(line.substr(5));
+    if (n != expected && faults++ == 0) first = "line " + std::to_string(n) + " where " + std::to_string(expected) + " was due";
+    expected = n + 1;
+  }
+  EXPECT_EQ(faults, 0) << first;
+  EXPECT_EQ(expected, total);
+  markClosed(*tab);
+  processOutput().take();
+}
+
 // ---- The writer -----------------------------------------------------------
 
 // Records what the writer does; fails writes on cue, or holds them until let go.
