@@ -159,18 +159,10 @@ void layout(MainWindowState& s, PaneSizes paneSizes) {
   // A drop-down list's window is as high as its list dropped; the selection
   // field above it keeps its own height.
   const LayoutRect& choice = l.at(FormControl::protocol);
+  // Moved every time, as a combo box expects: it fits its window to the field
+  // on each move (the window stands at the list's height for that moment).
   MoveWindow(s.protocolCombo, choice.x, choice.y, choice.width, l.protocolListHeight, TRUE);
   fitProtocolChoice(s);
-  // After a burst of sizes at 192 DPI, Wine's combo box was seen to keep its
-  // window at the list's height, over the fields below it: it is given the
-  // field's height again (a smaller height leaves the list's as it was).
-  RECT field{};
-  GetWindowRect(s.protocolCombo, &field);
-  if (field.bottom - field.top > choice.height) {
-    SetWindowPos(s.protocolCombo, nullptr, 0, 0, choice.width, choice.height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    fitProtocolChoice(s);
-  }
   place(s.portEdit, FormControl::port);
   place(s.userEdit, FormControl::user);
   place(s.passwordEdit, FormControl::password);

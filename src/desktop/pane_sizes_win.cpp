@@ -24,7 +24,10 @@ void paneSizesChanged(MainWindowState& state, PaneSizes when) {
 
 ViewPlacing placingForNewSize(MainWindowState& state, PaneSizes when, bool viewsCheapToSize) {
   PaneSizesTold& p = state.paneSizes;
-  const bool keep = when == PaneSizes::whenSettled && (p.viewsKeepSize || p.dragging || !viewsCheapToSize);
+  // A pane opened or closed, or a new DPI: placed exactly, and no burst of
+  // sizes begins (a size that follows at once is the first of its own).
+  if (when == PaneSizes::now) return ViewPlacing::exactly;
+  const bool keep = p.viewsKeepSize || p.dragging || !viewsCheapToSize;
   // Re-set, the timer's period starts again: the first quiet period ends it.
   p.viewsKeepSize = SetTimer(state.window, paneViewTimer, paneViewQuietMs, nullptr) != 0;
   return keep ? ViewPlacing::keepingSize : ViewPlacing::exactly;

@@ -47,7 +47,8 @@ enum class PaneSizes { now, whenSettled };
 // How tileSessions places the views for a new layout (`when` as it was
 // given): exactly, or keeping their sizes while sizes keep coming, and also
 // for the first size of a burst when a view holds so much text that a new
-// size costs it more than a frame. Either way the quiet period starts again.
+// size costs it more than a frame; a size that waits for the window to
+// settle starts the quiet period again.
 enum class ViewPlacing { exactly, keepingSize };
 ViewPlacing placingForNewSize(MainWindowState& state, PaneSizes when, bool viewsCheapToSize);
 // WM_ENTERSIZEMOVE / WM_EXITSIZEMOVE: a user's drag of the frame begins,

@@ -375,9 +375,7 @@ TEST_F(WindowSizes, AfterADragTheViewFillsItsPlaceWithAllItsTextAndThePeerHasThe
   const FormLayout want = formLayout(last.cx, last.cy, testDpi());
   waitUntil([&] {
     for (const Control& c : formControls)
-      if (c.part != FormControl::protocol &&
-          asLayout(rig.program().childRect(rig.program().control(c.id))) != want.at(c.part))
-        return false;
+      if (asLayout(rig.program().childRect(rig.program().control(c.id))) != want.at(c.part)) return false;
     return true;
   }, 5s);
   ASSERT_TRUE(rig.program().sync());
