@@ -223,7 +223,12 @@ void layoutNow(MainWindowState& s) {
 // with nothing else waiting is laid out at once.
 void layoutOnceSizesPause(MainWindowState& s) {
   if (s.paneSizes.layoutDue) return;
-  if (s.paneSizes.layingOut || (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0) {
+  // Only a size nobody waits for (an asynchronous SetWindowPos comes as a
+  // notification): one sent by a caller that waits, and then asks the
+  // window whether it is done, finds it laid out.
+  const bool notified = (InSendMessageEx(nullptr) & (ISMEX_NOTIFY | ISMEX_REPLIED)) == ISMEX_NOTIFY;
+  if (s.paneSizes.layingOut ||
+      (notified && (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0)) {
     s.paneSizes.layoutDue = PostMessageW(s.window, layoutDueMessage, 0, 0) != 0;
     if (s.paneSizes.layoutDue) return;
   }
