@@ -50,7 +50,9 @@ PanePlacement panePlacement(const PaneGrid& grid, int index) {
   p.width = grid.cellWidth;
   p.headerHeight = px(27);
   p.viewY = y + grid.top + px(28);
-  p.viewHeight = std::max(grid.cellHeight - px(28), px(45));
+  // The view takes what its cell leaves below the header, however little:
+  // a view taller than its cell would lie over the pane below it.
+  p.viewHeight = std::max(grid.cellHeight - px(28), 1);
   return p;
 }
 

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GridCase{1, 1280, 800, 1019, 557, 529, 111, 30},
                       GridCase{4, 1280, 800, 506, 275, 247, 54, 13},
                       GridCase{10, 1280, 800, 335, 134, 106, 35, 5},
-                      GridCase{10, 650, 380, 125, 29, 45, 20, 5},
+                      GridCase{10, 650, 380, 125, 29, 1, 20, 5},
                       // Below the tiling floor the area floors of 250 x 130 still apply.
                       GridCase{1, 300, 200, 250, 130, 102, 25, 5}));
 
@@ -100,10 +100,43 @@ TEST(PaneGrid, ScalesWithTheDisplay) {
   EXPECT_EQ(full.cols, half.cols);
   EXPECT_EQ(full.rows, half.rows);
   // Ten panes in 1300 x 760 at 192 DPI are those of 650 x 380 at 96 doubled:
-  // cells 250 wide, views at their (scaled) floor of 90.
-  const PaneGrid floor = paneGridFor(10, 1300, 760, {192, 18, 34});
-  EXPECT_EQ(floor.cellWidth, 250);
-  EXPECT_EQ(panePlacement(floor, 0).viewHeight, 90);
+  // cells 250 wide, views what the cells leave below their headers.
+  const PaneGrid small = paneGridFor(10, 1300, 760, {192, 18, 34});
+  EXPECT_EQ(small.cellWidth, 250);
+  EXPECT_EQ(panePlacement(small, 0).viewHeight, 2);
+}
+
+// From a pane area smaller than the smallest window leaves (about 380 x 180
+// in 96-DPI pixels) up, however many panes, every pane's header and view lie
+// inside the area and over no other pane's.
+TEST(PaneGrid, PanesStayInTheirAreaAndApart) {
+  struct Box {
+    int x, y, w, h;
+    bool overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+  };
+  for (const int dpi : {96, 192}) {
+    for (int width = 300 * dpi / 96; width <= 1900 * dpi / 96; width += 89) {
+      for (int height = 150 * dpi / 96; height <= 1200 * dpi / 96; height += 37) {
+        const PaneArea area{10, 20, width, height};
+        for (int count = 1; count <= 10; ++count) {
+          const PaneGrid grid = paneGridIn(count, area, {dpi, 9.0 * dpi / 96, 17.0 * dpi / 96});
+          std::vector<Box> boxes;
+          for (int i = 0; i < count; ++i) {
+            const PanePlacement p = panePlacement(grid, i);
+            for (const Box b : {Box{p.x, p.headerY, p.width, p.headerHeight}, Box{p.x, p.viewY, p.width, p.viewHeight}}) {
+              ASSERT_TRUE(b.x >= area.x && b.y >= area.y && b.x + b.w <= area.x + area.width &&
+                          b.y + b.h <= area.y + area.height)
+                  << count << " panes in " << width << " x " << height << " at " << dpi << ": pane " << i;
+              for (const Box& o : boxes)
+                ASSERT_FALSE(b.overlaps(o)) << count << " panes in " << width << " x " << height << " at " << dpi
+                                            << ": pane " << i;
+              boxes.push_back(b);
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 // Characters are counted in the cell the caller measured, not in 9 x 17.
