@@ -159,9 +159,17 @@ void layout(MainWindowState& s, PaneSizes paneSizes) {
   // A drop-down list's window is as high as its list dropped; the selection
   // field above it keeps its own height.
   const LayoutRect& choice = l.at(FormControl::protocol);
-  // Moved every time, as a combo box expects: it fits its window to the field
-  // on each move (the window stands at the list's height for that moment).
-  MoveWindow(s.protocolCombo, choice.x, choice.y, choice.width, l.protocolListHeight, TRUE);
+  // Moved with its list's height, as a combo box expects: it fits its
+  // window to the field on each move (the window stands at the list's height
+  // for that moment). Not moved when already in place: under Wine, in a burst
+  // of sizes at 192 DPI, other processes now and then went on seeing the
+  // window at the list's height after such a move.
+  RECT now{};
+  GetWindowRect(s.protocolCombo, &now);
+  MapWindowPoints(nullptr, s.window, reinterpret_cast<POINT*>(&now), 2);
+  if (now.left != choice.x || now.top != choice.y || now.right - now.left != choice.width ||
+      now.bottom - now.top != choice.height)
+    MoveWindow(s.protocolCombo, choice.x, choice.y, choice.width, l.protocolListHeight, TRUE);
   fitProtocolChoice(s);
   place(s.portEdit, FormControl::port);
   place(s.userEdit, FormControl::user);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "desktop/display_scale_win.hpp"
 #include "desktop/main_window_state.hpp"
 #include "desktop/pane_lifecycle.hpp"
 #include "panes/output_pipeline.hpp"
@@ -52,15 +51,6 @@ void paneViewTimerFired(MainWindowState& state) {
   }
   KillTimer(state.window, paneViewTimer);
   p.viewsKeepSize = false;
-  // The burst is over: the protocol choice is fitted once more, and its
-  // frame changed, which hands its window's place to the system again. Under
-  // Wine, after a burst of sizes at 192 DPI, other processes (the screen,
-  // the tests) now and then went on seeing it at its list's height while the
-  // program itself read the field's; a frame change made them agree.
-  fitProtocolChoice(state);
-  if (state.protocolCombo != nullptr)
-    SetWindowPos(state.protocolCombo, nullptr, 0, 0, 0, 0,
-                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void tellPaneSizes(MainWindowState& state) {
