@@ -164,11 +164,7 @@ void layout(MainWindowState& s, PaneSizes paneSizes) {
   // for that moment). Not moved when already in place: under Wine, in a burst
   // of sizes at 192 DPI, other processes now and then went on seeing the
   // window at the list's height after such a move.
-  RECT now{};
-  GetWindowRect(s.protocolCombo, &now);
-  MapWindowPoints(nullptr, s.window, reinterpret_cast<POINT*>(&now), 2);
-  if (now.left != choice.x || now.top != choice.y || now.right - now.left != choice.width ||
-      now.bottom - now.top != choice.height)
+  if (!atPlace(s.protocolCombo, choice.x, choice.y, choice.width, choice.height))
     MoveWindow(s.protocolCombo, choice.x, choice.y, choice.width, l.protocolListHeight, TRUE);
   fitProtocolChoice(s);
   place(s.portEdit, FormControl::port);

@@ -66,16 +66,33 @@ LRESULT addStr(HWND window, UINT message, std::string_view text) {
   return SendMessageW(window, message, 0, reinterpret_cast<LPARAM>(units.get()));
 }
 
+namespace {
+
+RECT placeInParent(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool sameRect(const RECT& r, int x, int y, int width, int height) {
+  return r.left == x && r.top == y && r.right - r.left == width && r.bottom - r.top == height;
+}
+
+}  // namespace
+
+bool atPlace(HWND window, int x, int y, int width, int height) {
+  return sameRect(placeInParent(window), x, y, width, height);
+}
+
 void move(HWND window, int x, int y, int width, int height) {
   if (window == nullptr) return;
   width = std::max(width, 5);
   height = std::max(height, 5);
   // A move costs about a millisecond under Wine even when nothing changes,
   // and a layout moves some twenty windows while most keep their places.
-  RECT now{};
-  GetWindowRect(window, &now);
-  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&now), 2);
-  if (now.left == x && now.top == y && now.right - now.left == width && now.bottom - now.top == height) return;
+  const RECT now = placeInParent(window);
+  if (sameRect(now, x, y, width, height)) return;
   // Moved without the system's redrawing (half the cost under Wine), the
   // place it leaves and the window itself marked for painting instead: the
   // paint comes once for several layouts in a row.

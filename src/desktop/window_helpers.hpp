@@ -51,6 +51,9 @@ void showMsg(HWND owner, std::string_view text);
 // Sends `message` with 0 and the text (CB_ADDSTRING, LB_ADDSTRING).
 LRESULT addStr(HWND window, UINT message, std::string_view text);
 
+// Whether a child window stands at (x, y) in its parent, at that size.
+bool atPlace(HWND window, int x, int y, int width, int height);
+
 // Moves and repaints; width and height at least 5; nothing for a 0 handle
 // or a window already there at that size.
 void move(HWND window, int x, int y, int width, int height);

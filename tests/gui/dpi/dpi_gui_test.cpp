@@ -19,20 +19,12 @@
 #include "desktop/form_layout.hpp"
 #include "gui_driver.hpp"
 #include "pane_gui_rig.hpp"
+#include "test_dpi.hpp"
 #include "panes/pane_grid.hpp"
 #include "support/host_process.hpp"
 
 namespace skarvell::gui {
 namespace {
-
-// This process reads the program's windows in real pixels, as the program
-// places them (a process unaware of the DPI would be shown scaled figures).
-const bool dpiAware = [] { return SetProcessDPIAware() != 0; }();
-
-int testDpi() {
-  const char* text = std::getenv("SKARVELL_TEST_DPI");
-  return text != nullptr ? std::atoi(text) : 96;
-}
 
 int scaled(int figure) { return MulDiv(figure, testDpi(), 96); }
 

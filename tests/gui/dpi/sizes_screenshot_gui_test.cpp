@@ -10,18 +10,12 @@
 #include <string>
 
 #include "pane_gui_rig.hpp"
+#include "test_dpi.hpp"
 #include "support/host_process.hpp"
 #include "support/telnetd.hpp"
 
 namespace skarvell::gui {
 namespace {
-
-const bool dpiAware = [] { return SetProcessDPIAware() != 0; }();
-
-int testDpi() {
-  const char* text = std::getenv("SKARVELL_TEST_DPI");
-  return text != nullptr ? std::atoi(text) : 96;
-}
 
 TEST(SizesScreenshot, HalfAScreenAndTwiceTheScale) {
   ASSERT_TRUE(dpiAware);

@@ -24,6 +24,7 @@
 #include "desktop/form_layout.hpp"
 #include "gui_driver.hpp"
 #include "pane_gui_rig.hpp"
+#include "test_dpi.hpp"
 #include "panes/pane_grid.hpp"
 #include "support/script_server.hpp"
 
@@ -31,13 +32,6 @@ namespace skarvell::gui {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const bool dpiAware = [] { return SetProcessDPIAware() != 0; }();
-
-int testDpi() {
-  const char* text = std::getenv("SKARVELL_TEST_DPI");
-  return text != nullptr ? std::atoi(text) : 96;
-}
 
 int scaled(int figure) { return MulDiv(figure, testDpi(), 96); }
 
