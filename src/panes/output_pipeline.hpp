@@ -100,10 +100,19 @@ void writePaneLogLines(terminalTab& tab, SessionLog& log);
 
 // The window operations the views need, so the pipeline can be driven without
 // a window system. Character positions count as the view does: a code point
-// beyond U+FFFF is two, CR LF is one.
+// beyond U+FFFF is two, CR LF is one, a style mark none. Texts are styled
+// (terminal/style_marks.hpp): a view draws each run in its style, and what
+// it shows or copies never holds a mark.
 class PaneViewOps {
 public:
   virtual ~PaneViewOps() = default;
+  // Where the terminal's cursor now shows: the view character of the cell
+  // that carries CellFlag::cursorCell, or npos when none does. Called once a
+  // message has changed a view, before its drawing is released.
+  virtual void placeCursor(PaneWindow view, std::size_t at) {
+    (void)view;
+    (void)at;
+  }
   virtual void insertText(PaneWindow view, std::size_t at, std::string_view text) = 0;
   virtual void appendText(PaneWindow view, std::string_view text) = 0;
   // Replaces the characters [from, to) with `text`.

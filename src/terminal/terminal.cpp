@@ -276,6 +276,9 @@ TerminalCell Terminal::cell(int row, int col) const {
 bool Terminal::applicationCursorKeys() const { return s->appCursorKeys; }
 bool Terminal::cursorVisible() const { return s->cursorShown; }
 bool Terminal::alternateScreen() const { return s->onAlt; }
+// Until renditions are kept: every row in the default style.
+bool Terminal::screenReversed() const { return false; }
+std::string Terminal::styledRowText(int row, int) const { return rowText(row); }
 
 const std::string& Terminal::pendingHistory() const { return s->history.pending(); }
 

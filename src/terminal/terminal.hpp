@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/cell_style.hpp"
+
 namespace skarvell {
 
 // What the terminal hands out while it consumes bytes. Called from inside
@@ -17,9 +19,11 @@ namespace skarvell {
 class TerminalEvents {
 public:
   virtual ~TerminalEvents() = default;
-  // A line that left the top of the main screen, as UTF-8 without a line
-  // end and without trailing blanks; rows that wrapped because the line was
-  // longer than the screen is wide arrive joined as one line.
+  // A line that left the top of the main screen, as styled text
+  // (terminal/style_marks.hpp: plain UTF-8 where it is all in the default
+  // style) without a line end and without trailing blanks that show no
+  // colour; rows that wrapped because the line was longer than the screen is
+  // wide arrive joined as one line.
   virtual void historyLine(std::string_view line) = 0;
   // The peer asked for the whole pane to be emptied (ED 2, ED 3, RIS): the
   // owner drops its history too. The screen is already blank when called.
@@ -31,7 +35,8 @@ public:
   // its first cell, ED 1 from its last, ED 2, ED 3, RIS), each ending with
   // CR LF, wrapped rows joined as history lines are, the start of a wrapped
   // line that already left the top first: text that was shown and joins no
-  // history. Called before the screen is blanked, only when wanted.
+  // history, as plain UTF-8. Called before the screen is blanked, only when
+  // wanted.
   virtual void screenErased(std::string_view lines) { (void)lines; }
   // Bytes the terminal answers a query with (DSR 5, DSR 6, DA1), for the
   // peer, in order with what the user types.
@@ -53,6 +58,7 @@ struct TerminalCell {
   char32_t ch = 0;      // 0 for a blank cell and for the right half of a wide character
   int width = 1;        // 2 for a wide character, 0 for the right half of one
   std::u32string marks;  // combining marks after ch, in order
+  term::CellStyle style;  // as stored: the screen-wide reverse mode is not in it
 };
 
 class Terminal {
@@ -77,7 +83,8 @@ public:
 
   // Before the program's own lines: leaves the alternate screen, resets the
   // scroll region, the parser (a sequence left unfinished is dropped) and the
-  // modes (autowrap on, origin off, normal cursor keys, cursor shown), then
+  // modes (autowrap on, origin off, normal cursor keys, cursor shown, the
+  // screen not reversed), the rendition and the character sets, then
   // puts the cursor at the first column of a fresh line: the next row when
   // the cursor's row holds text or the cursor is past the first column
   // (scrolling when it is the last row).
@@ -92,17 +99,26 @@ public:
   // A row's text as UTF-8: wide characters once, combining marks after
   // their base, blank cells as blanks, trailing blanks removed.
   std::string rowText(int row) const;
+  // The same row as styled text (terminal/style_marks.hpp), for a view: as
+  // rowText, but trailing blanks stay where they show a colour (a background,
+  // reverse video, underline or strikethrough); while the screen is reversed
+  // (DECSCNM) the row is the screen's width and every cell has reverse
+  // flipped; when cursorCol >= 0 the row reaches at least that cell, and it
+  // alone carries CellFlag::cursorCell. Plain UTF-8 for a row all in the
+  // default style without a cursor.
+  std::string styledRowText(int row, int cursorCol = -1) const;
   // Whether the row wrapped into the next one (autowrap at the last column).
   bool rowContinues(int row) const;
   // The start of a wrapped line whose first rows left the top of the screen
   // while the rest is still on it: it joins the history only with the row
-  // that ends the line, and until then shows nowhere else.
+  // that ends the line, and until then shows nowhere else. Styled text.
   const std::string& pendingHistory() const;
   TerminalCell cell(int row, int col) const;
 
   bool applicationCursorKeys() const;  // DECCKM
   bool cursorVisible() const;          // DECTCEM
   bool alternateScreen() const;        // modes 47, 1047, 1049
+  bool screenReversed() const;         // DECSCNM, mode ?5
 
 private:
   struct State;
