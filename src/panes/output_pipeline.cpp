@@ -9,6 +9,7 @@
 #include "common/text.hpp"
 #include "panes/output_text.hpp"
 #include "panes/session_log.hpp"
+#include "terminal/style_marks.hpp"
 
 namespace skarvell {
 
@@ -505,9 +506,33 @@ bool drawDue(const terminalTab& tab, Clock::time_point now) {
                             now - st.lastDrawn >= outputDrawEvery);
 }
 
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+// The view character of the cell the terminal's cursor shows on, in the
+// screen rows the view holds (npos when none carries it).
+std::size_t cursorCharIn(const PaneOutputState& st) {
+  std::size_t at = historyChars(st);
+  for (std::size_t i = 0; i < st.viewRows.size(); ++i) {
+    const std::string& row = st.viewRows[i];
+    if (i) ++at;  // the line end before it
+    std::size_t found = npos;
+    if (term::hasStyleMarks(row)) {
+      std::size_t offset = 0;
+      term::forEachStyledRun(row, [&](std::string_view run, const term::CellStyle& style) {
+        if (found == npos && style.has(term::cursorCell)) found = offset;
+        offset += viewCharsOf(run);
+      });
+    }
+    if (found != npos) return at + found;
+    at += viewCharsOf(row);
+  }
+  return npos;
+}
+
 void draw(terminalTab& tab, PaneViewOps& ops, bool selected) {
   PaneOutputState& st = tab.output;
   const Clock::time_point start = Clock::now();
+  ops.placeCursor(tab.view, st.screenShown ? cursorCharIn(st) : npos);
   if (selected) ops.scrollToEnd(tab.view);
   ops.releaseDrawing(tab.view);
   st.lastDrawn = Clock::now();
@@ -609,7 +634,7 @@ bool outputQueue::viewsBehind() const {
   return !changedPanes.empty();
 }
 
-std::string paneViewText(const terminalTab& tab) { return tab.buf + joinRows(tab.output.rows); }
+std::string paneViewText(const terminalTab& tab) { return term::plainText(tab.buf + joinRows(tab.output.rows)); }
 
 std::string keepLastCodePoints(std::string_view text, std::size_t count) {
   std::u32string cps = decodeUtf8(text);

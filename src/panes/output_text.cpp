@@ -4,8 +4,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terminal/style_marks.hpp"
+
 namespace skarvell {
 namespace {
+
+using term::markLead;
+using term::markSize;
+
+// Whether a style mark starts at text[i] (one that counts as no character).
+bool markAt(std::string_view text, std::size_t i) { return text[i] == markLead && text.size() - i >= markSize; }
+
+// Whether a style mark ends just before text[i].
+bool markBefore(std::string_view text, std::size_t i) { return i >= markSize && text[i - markSize] == markLead; }
 
 constexpr std::string_view replacement = "\xef\xbf\xbd";
 
@@ -117,6 +128,8 @@ ViewPiece viewPieceOf(std::string_view text, std::size_t chars) {
     if (b == '\r' && i + 1 < n && text[i + 1] == '\n') {
       i += 2;  // one paragraph mark in the view
       piece.chars += 1;
+    } else if (markAt(text, i)) {
+      i += markSize;
     } else if (b < 0x80) {
       i += 1;
       piece.chars += 1;
@@ -138,6 +151,8 @@ ViewPiece viewPieceFromEnd(std::string_view text, std::size_t chars) {
     if (b == '\n' && i >= 2 && text[i - 2] == '\r') {
       i -= 2;
       piece.chars += 1;
+    } else if (markBefore(text, i)) {
+      i -= markSize;
     } else if (b < 0x80) {
       i -= 1;
       piece.chars += 1;
@@ -188,24 +203,45 @@ std::size_t lineStartFrom(std::string_view text, std::size_t at) {
 
 std::size_t appendWholeViewLines(std::string& out, std::string_view text, std::size_t most) {
   std::size_t from = 0, points = 0;
+  // Each piece is a line of its own, and a line starts in the default
+  // style: a piece that starts inside a run starts with the run's mark.
+  constexpr std::size_t none = std::string_view::npos;
+  std::size_t styleMark = none, pieceMark = none;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (points == most) {
-      out.append(text, from, i - from);
-      out += "\r\n";
-      from = i;
-      points = 0;
+    const bool isMark = markAt(text, i);
+    if (isMark || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (points == most) {
+        if (pieceMark != none) out.append(text, pieceMark, markSize);
+        out.append(text, from, i - from);
+        out += "\r\n";
+        from = i;
+        pieceMark = isMark ? none : styleMark;
+        points = 0;
+      }
+      if (isMark) {
+        styleMark = i;
+        i += markSize - 1;
+      } else {
+        ++points;
+      }
     }
-    ++points;
   }
   return from;
+}
+
+void appendStyledFrom(std::string& out, std::string_view text, std::size_t at) {
+  if (at > 0 && at < text.size() && !markAt(text, at)) {
+    const term::CellStyle style = term::styleAt(text, at);
+    if (!style.isDefault()) term::appendStyleMark(out, style);
+  }
+  out.append(text.substr(std::min(at, text.size())));
 }
 
 void appendViewLine(std::string& out, std::string_view line, std::size_t most) {
   out.reserve(out.size() + line.size() + 2 * (line.size() / most + 1));
   // A line of no more bytes than `most` has no more code points either.
   const std::size_t taken = line.size() <= most ? 0 : appendWholeViewLines(out, line, most);
-  out.append(line, taken, std::string_view::npos);
+  appendStyledFrom(out, line, taken);
   out += "\r\n";
 }
 

@@ -40,6 +40,14 @@ std::size_t viewCharsOf(std::string_view text);
 ViewPiece viewLinesOf(std::string_view text, std::size_t chars);
 ViewPiece viewLinesFromEnd(std::string_view text, std::size_t chars);
 
+// Texts may be styled (terminal/style_marks.hpp): a style mark counts as no
+// character and no code point, and a line cut into pieces starts each piece
+// in the style it was cut in.
+
+// Appends styled `text` from byte `at` (the start of a code point or a
+// mark) on, as a line's start: the style in force at `at` first.
+void appendStyledFrom(std::string& out, std::string_view text, std::size_t at);
+
 // The first line start in `text` at or after byte `at` (text.size() when
 // none follows).
 std::size_t lineStartFrom(std::string_view text, std::size_t at);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "panes/output_text.hpp"
+#include "terminal/style_marks.hpp"
 
 namespace skarvell {
 
@@ -33,8 +34,18 @@ void PaneTerminal::keepPendingLines() {
   // Whole view lines only, and one left over, so that what joins later
   // breaks where the view would have broken the whole line.
   if (pending.size() - pendingKept < 2 * viewLineMost) return;
-  pendingKept += appendWholeViewLines(kept, std::string_view(pending).substr(pendingKept), viewLineMost);
+  const std::string rest = restOfPending(pending);
+  const std::size_t taken = appendWholeViewLines(kept, rest, viewLineMost);
+  // The rest may start with the mark of the style it was cut in.
+  const std::size_t prefix = rest.size() - (pending.size() - pendingKept);
+  if (taken > prefix) pendingKept += taken - prefix;
   trimKept();
+}
+
+std::string PaneTerminal::restOfPending(std::string_view line) const {
+  std::string rest;
+  appendStyledFrom(rest, line, pendingKept);
+  return rest;
 }
 
 void PaneTerminal::resize(int cols, int rows, std::string* logLines) {
@@ -49,12 +60,20 @@ void PaneTerminal::resize(int cols, int rows, std::string* logLines) {
 void PaneTerminal::historyLine(std::string_view line) {
   // A line whose start is already kept (keepPendingLines) adds the rest,
   // if its end was not kept with it (blanks it ended with are dropped).
-  if (pendingKept == 0 || line.size() > pendingKept) appendViewLine(kept, line.substr(pendingKept), viewLineMost);
+  if (pendingKept == 0) {
+    appendViewLine(kept, line, viewLineMost);
+  } else if (line.size() > pendingKept) {
+    appendViewLine(kept, restOfPending(line), viewLineMost);
+  }
   pendingKept = 0;
   if (beforeLog > 0) {
     --beforeLog;
   } else if (logSink) {
-    logSink->append(line);
+    // A log is plain text: no marks, nor the blanks a colour kept at the end.
+    const std::size_t start = logSink->size();
+    term::appendPlainText(*logSink, line);
+    const std::size_t end = logSink->find_last_not_of(' ');
+    logSink->resize(end == std::string::npos || end < start ? start : end + 1);
     logSink->append("\r\n");
   }
   trimKept();
@@ -117,19 +136,23 @@ bool PaneTerminal::takeChanges(std::uint64_t haveEpoch, std::uint64_t haveEnd, P
 
 std::vector<std::string> PaneTerminal::shownRowsLocked() const {
   const int shown = term.shownRows();
-  std::vector<std::string> texts(static_cast<std::size_t>(shown));
-  for (int r = 0; r < shown; ++r) texts[static_cast<std::size_t>(r)] = term.rowText(r);
-  // The cursor's row keeps its blanks up to the cursor: a prompt's trailing
-  // blank shows, as on any terminal.
   const TerminalCursor at = term.cursor();
-  if (at.row < shown) {
+  const bool cursorShown = term.cursorVisible();
+  std::vector<std::string> texts(static_cast<std::size_t>(shown));
+  for (int r = 0; r < shown; ++r)
+    texts[static_cast<std::size_t>(r)] = term.styledRowText(r, cursorShown && r == at.row ? at.col : -1);
+  // The cursor's row keeps its blanks up to the cursor: a prompt's trailing
+  // blank shows, as on any terminal (a shown cursor's row reaches its cell).
+  if (!cursorShown && at.row < shown) {
     auto blank = [&](int col) {
       const TerminalCell c = term.cell(at.row, col);
       return c.width == 1 && (c.ch == 0 || c.ch == U' ') && c.marks.empty();
     };
     int used = term.cols();
     while (used > 0 && blank(used - 1)) --used;
-    if (at.col > used) texts[static_cast<std::size_t>(at.row)].append(static_cast<std::size_t>(at.col - used), ' ');
+    // (A row with colours may keep coloured blanks of its own: it is left as it is.)
+    std::string& row = texts[static_cast<std::size_t>(at.row)];
+    if (at.col > used && !term::hasStyleMarks(row)) row.append(static_cast<std::size_t>(at.col - used), ' ');
   }
   // The first rows of a wrapped line that left the screen, while its end is
   // still on it: shown above the screen until the whole line joins the
@@ -138,7 +161,7 @@ std::vector<std::string> PaneTerminal::shownRowsLocked() const {
   rows.reserve(texts.size());
   // Its start may be kept already; the rest is less than two view lines.
   const std::string& pending = term.pendingHistory();
-  if (pending.size() > pendingKept) appendViewRows(rows, std::string_view(pending).substr(pendingKept));
+  if (pending.size() > pendingKept) appendViewRows(rows, restOfPending(pending));
   for (const std::string& text : texts) appendViewRows(rows, text);
   return rows;
 }
@@ -160,11 +183,11 @@ void PaneTerminal::appendViewRows(std::vector<std::string>& rows, std::string_vi
 
 std::string PaneTerminal::text() const {
   std::lock_guard lock(mu);
-  std::string out = kept;
+  std::string out = term::plainText(kept);
   const std::vector<std::string> rows = shownRowsLocked();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i) out += "\r\n";
-    out += rows[i];
+    term::appendPlainText(out, rows[i]);
   }
   return out;
 }
@@ -195,7 +218,7 @@ std::string PaneTerminal::screenText() const {
   std::string out;
   // Lines as they will join the history: wrapped rows joined, the start of
   // a line that left the screen before its first row on it.
-  std::string line = term.pendingHistory();
+  std::string line = term::plainText(term.pendingHistory());
   int skip = beforeLog;
   const int shown = term.shownRows();
   for (int r = 0; r < shown; ++r) {

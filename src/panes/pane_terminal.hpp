@@ -34,7 +34,7 @@ struct PaneSnapshot {
   std::uint64_t epoch = 0;       // counts the times the pane was emptied
   std::uint64_t tailStart = 0;   // stream offset of tail's first byte
   std::string tail;              // history bytes from tailStart to its end
-  std::vector<std::string> rows;  // the screen rows a view shows, without line ends
+  std::vector<std::string> rows;  // the screen rows a view shows, styled, without line ends
 };
 
 class PaneTerminal final : private TerminalEvents {
@@ -79,13 +79,17 @@ public:
 
   bool applicationCursorKeys() const;
 
-  // For inspection: the history as kept, and the whole text a caught-up
-  // view shows (the history, then the shown rows joined by CR LF).
+  // For inspection: the history as kept (styled), and the whole text a
+  // caught-up view shows, plain (the history, then the shown rows joined by
+  // CR LF).
   std::string history() const;
   std::string text() const;
 
 private:
   std::vector<std::string> shownRowsLocked() const;
+  // The terminal's pending line past what kept holds of it already, as a
+  // line's start (in the style it was cut in).
+  std::string restOfPending(std::string_view line) const;
   static void appendViewRows(std::vector<std::string>& rows, std::string_view text);
   void keepPendingLines();
   void trimKept();

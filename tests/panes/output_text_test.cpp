@@ -1,5 +1,7 @@
 #include "panes/output_text.hpp"
 
+#include "terminal/style_marks.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +57,44 @@ TEST(ViewPieces, CountAsTheViewDoes) {
   EXPECT_EQ(viewPieceOf(text, 0).chars, 1u);  // a non-empty text gives at least one
   EXPECT_EQ(lastCodePointsStart(text, 3), 11u);  // CR LF d
   EXPECT_EQ(lastCodePointsStart(text, 100), 0u);
+}
+
+std::string mark(const term::CellStyle& style) {
+  std::string m;
+  term::appendStyleMark(m, style);
+  return m;
+}
+
+const term::CellStyle red{term::CellColor::index(1), {}, 0};
+
+TEST(ViewPieces, StyleMarksCountAsNothing) {
+  // "ab" red "cé" CR LF default "d": marks neither count nor get cut.
+  const std::string text = "ab" + mark(red) + "c\xc3\xa9\r\n" + mark({}) + "d";
+  EXPECT_EQ(viewCharsOf(text), 6u);
+  EXPECT_EQ(viewPieceOf(text, 2).bytes, 2u);
+  EXPECT_EQ(viewPieceOf(text, 3).bytes, 2u + term::markSize + 1);
+  EXPECT_EQ(viewPieceFromEnd(text, 1).bytes, 1u);
+  EXPECT_EQ(viewPieceFromEnd(text, 2).chars, 2u);
+  EXPECT_EQ(viewPieceFromEnd(text, 2).bytes, 3u + term::markSize);
+  EXPECT_EQ(viewPieceFromEnd(text, 6).bytes, text.size());
+}
+
+TEST(ViewLines, PiecesOfALongLineKeepTheirStyle) {
+  // A red run cut by the view's line length goes on red in the next piece,
+  // and plain text before any mark stays plain.
+  const std::string line = "xy" + mark(red) + "abcdef";
+  std::string out;
+  appendViewLine(out, line, 4);
+  const std::string want = "xy" + mark(red) + "ab\r\n" + mark(red) + "cdef\r\n";
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(term::plainText(out), "xyab\r\ncdef\r\n");
+
+  std::string rest;
+  appendStyledFrom(rest, line, 2 + term::markSize + 3);  // inside the red run
+  EXPECT_EQ(rest, mark(red) + "def");
+  rest.clear();
+  appendStyledFrom(rest, line, 1);  // before any mark
+  EXPECT_EQ(rest, "y" + mark(red) + "abcdef");
 }
 
 }  // namespace
