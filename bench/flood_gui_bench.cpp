@@ -1,12 +1,18 @@
-// A Telnet flood through the real program: a peer on the Linux host (outside
-// Wine, as a device is outside the machine) sends over loopback 20 MB of
+// Telnet floods through the real program: a peer on the Linux host (outside
+// Wine, as a device is outside the machine) sends over loopback 20 MiB of
 // numbered 80-column lines into one pane as fast as TCP takes them, while a
-// thread times a WM_NULL round trip to the main window every 10 ms. Prints
-// when the peer finished, when the last line showed in the pane's view (and
-// how long after the peer finished), the round trips' median, p99 and
-// maximum during the flood and while the view then fills in its older text,
-// and whether the view ends with exactly the tail of what was sent (nothing
-// lost on the way).
+// thread times a WM_NULL round trip to the main window every 10 ms. Two
+// floods, each into a fresh program: plain lines, then lines as a coloured
+// directory listing prints them (three SGR runs a line: bold blue, bold
+// green and a 256-colour orange, each reset after its name), so that the
+// cost of renditions shows beside the same bytes' worth without them.
+// Prints for each when the peer finished, when the last line showed in the
+// pane's view (and how long after the peer finished), the round trips'
+// median, p99 and maximum during the flood and while the view then fills in
+// its older text, and whether the view ends with exactly the tail of what
+// was sent (nothing lost on the way): for the coloured flood, the tail of its
+// visible text, the SGR sequences it holds taken out (the view holds no
+// escapes), then a table of both.
 //
 // Figures only: a slow or lossy run still ends with 0; a run that cannot
 // take place at all (no program, no connection) ends with 1.
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,13 +41,13 @@ using namespace std::chrono_literals;
 using namespace skarvell;
 using namespace skarvell::bench;
 
-constexpr std::size_t lineCount = 262144;  // 80 bytes each: 20 MiB
+constexpr std::size_t floodBytes = 20u << 20;
 constexpr auto visibleLimit = 100s;        // from the first byte sent
 constexpr auto pingEvery = 10ms;
 constexpr auto pollEvery = 5ms;
 constexpr auto settleLimit = 20s;  // for the view to hold still after the last line showed
 
-// Line n: "line 0000042 " and a letter up to 78 characters, then CR LF.
+// Plain line n: "line 0000042 " and a letter up to 78 characters, then CR LF.
 std::string numberedLine(std::size_t n) {
   char head[16];
   std::snprintf(head, sizeof head, "line %07zu ", n);
@@ -49,40 +56,99 @@ std::string numberedLine(std::size_t n) {
   return line + "\r\n";
 }
 
-std::string floodText() {
+// Coloured line n: three names in columns of 26, as `ls --color` in a wide
+// pane prints them, 78 visible characters in all (the last name runs to the
+// end, so that no blank is left at the line's end for a view to drop).
+std::string colouredLine(std::size_t n) {
+  char dir[16], run[20], pack[20];
+  std::snprintf(dir, sizeof dir, "dir-%07zu", n);
+  std::snprintf(run, sizeof run, "run-%07zu.sh", n);
+  std::snprintf(pack, sizeof pack, "pack-%07zu-", n);
+  std::string last(pack);
+  last.resize(78 - 52, static_cast<char>('a' + n % 26));
+  const auto column = [](const std::string& name) { return std::string(26 - name.size(), ' '); };
+  return "\x1b[01;34m" + std::string(dir) + "\x1b[0m" + column(dir) + "\x1b[01;32m" + run + "\x1b[0m" + column(run) +
+         "\x1b[38;5;208m" + last + "\x1b[0m\r\n";
+}
+
+// The visible text of a stream: its SGR sequences (ESC [ parameters m, the
+// only escapes these floods hold) taken out.
+std::string withoutSgr(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      const std::size_t m = text.find('m', i + 2);
+      if (m != std::string_view::npos) {
+        i = m;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+struct Flood {
+  const char* name;
+  std::string (*line)(std::size_t);
+  bool coloured;
+};
+
+// Whole lines, up to floodBytes.
+std::string floodText(const Flood& flood, std::size_t& lines) {
   std::string all;
-  all.reserve(lineCount * 80);
-  for (std::size_t n = 0; n < lineCount; ++n) all += numberedLine(n);
+  all.reserve(floodBytes);
+  for (lines = 0;; ++lines) {
+    const std::string line = flood.line(lines);
+    if (all.size() + line.size() > floodBytes) break;
+    all += line;
+  }
   return all;
 }
 
-int run() {
+struct Figures {
+  bool ran = false;
+  std::size_t bytes = 0;
+  std::optional<double> afterPeer;  // last line shown, seconds after the peer finished
+  double mbPerSecond = 0;
+  double p99DuringMs = 0, maxDuringMs = 0;
+  bool exactTail = false;
+};
+
+Figures measure(const Flood& flood) {
+  Figures figures;
   const Clock::time_point benchStart = Clock::now();
-  const std::string text = floodText();
-  const std::string lastNumber = numberedLine(lineCount - 1).substr(0, 13);  // "line 0262143 "
+  std::size_t lineCount = 0;
+  const std::string text = floodText(flood, lineCount);
+  // What the view should end with: the visible text.
+  const std::string visibleText = flood.coloured ? withoutSgr(text) : text;
+  // The last line's number as the view shows it: "line 0262143 " or "dir-0176012".
+  const std::string lastLine = withoutSgr(flood.line(lineCount - 1));
+  const std::string lastNumber = lastLine.substr(0, flood.coloured ? 11 : 13);
   HostFloodPeers peer({text});
   if (!peer.ready()) {
     std::printf("flood_gui_bench: no peer: %s\n", peer.why().c_str());
-    return 1;
+    return figures;
   }
 
   gui::PaneRig rig;
   if (!openTelnetPanes(
           rig, "flood_gui_bench", 1, [&](std::size_t) { return peer.port(0); },
           [&](std::size_t) { return peer.connected(0); }))
-    return 1;
+    return figures;
   HWND view = rig.view(0);
   HWND main = rig.program().mainWindow();
   const ViewTailReader reader(main);
   if (!reader.ready()) {
     std::printf("flood_gui_bench: the view cannot be read (error %lu)\n", GetLastError());
-    return 1;
+    return figures;
   }
 
   Pinger pings(main, pingEvery, std::chrono::duration_cast<std::chrono::seconds>(visibleLimit + 60s));
   if (!peer.go()) {
     std::printf("flood_gui_bench: the peer did not start sending\n");
-    return 1;
+    return figures;
   }
   const Clock::time_point start = *peer.started(0);
   Clock::time_point visibleAt{};
@@ -126,11 +192,12 @@ int run() {
 
   const std::string shownClean = oneLineEnd(shown);
   // How much of the view's end is the stream's end; all of it when exact.
-  const std::size_t matching = matchingTail(text, shown, oneLineEnd);
+  const std::size_t matching = matchingTail(visibleText, shown, oneLineEnd);
   const bool exactTail = !shownClean.empty() && matching == shownClean.size();
 
-  std::printf("flood_gui_bench: %zu lines of 80 bytes over Telnet into one pane (view %d x %d) of the real program\n",
-              lineCount, viewRect.width, viewRect.height);
+  std::printf("flood_gui_bench, %s: %zu lines of %zu bytes (%zu visible) over Telnet into one pane (view %d x %d) of "
+              "the real program\n",
+              flood.name, lineCount, text.size() / lineCount, lastLine.size() - 2, viewRect.width, viewRect.height);
   if (programEnded) reportWindowGone(rig.program(), "FLOOD");
   const std::optional<Clock::time_point> finished = peer.finished(0);
   if (finished)
@@ -169,7 +236,46 @@ int run() {
   else
     std::printf("it was still changing %.0f s after the end of the wait for the last line\n",
                 std::chrono::duration<double>(settleLimit).count());
+  std::printf("  flood ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
+  std::fflush(stdout);
+
+  figures.ran = true;
+  figures.bytes = text.size();
+  if (visible) {
+    figures.mbPerSecond = static_cast<double>(text.size()) / secondsBetween(start, visibleAt) / 1e6;
+    if (finished) figures.afterPeer = secondsBetween(*finished, visibleAt);
+  }
+  const std::vector<double> during = pings.millisBetween(start, floodShown);
+  figures.p99DuringMs = percentile(during, 0.99);
+  figures.maxDuringMs = largest(during);
+  figures.exactTail = exactTail;
+  return figures;
+}
+
+int run() {
+  const Clock::time_point benchStart = Clock::now();
+  const Flood floods[] = {{"plain", numberedLine, false}, {"coloured", colouredLine, true}};
+  std::vector<Figures> all;
+  for (const Flood& flood : floods) all.push_back(measure(flood));
+  std::printf("flood_gui_bench: the floods side by side\n");
+  std::printf("  %-9s %10s %14s %9s %13s %13s %s\n", "flood", "bytes", "shown after", "MB/s",
+              "WM_NULL p99", "WM_NULL max", "view's end");
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Figures& f = all[i];
+    if (!f.ran) {
+      std::printf("  %-9s did not run\n", floods[i].name);
+      continue;
+    }
+    char after[32] = "not shown";
+    if (f.afterPeer) std::snprintf(after, sizeof after, "%.2f s", *f.afterPeer);
+    std::printf("  %-9s %10zu %14s %9.2f %10.1f ms %10.1f ms %s\n", floods[i].name, f.bytes, after, f.mbPerSecond,
+                f.p99DuringMs, f.maxDuringMs, f.exactTail ? "exact tail" : "NOT THE EXACT TAIL");
+  }
+  std::printf("  (shown after: the last line's showing after the peer finished, target at most 1 s; MB/s: bytes sent "
+              "over the time to it; WM_NULL during the flood, target p99 at most 10 ms)\n");
   std::printf("  bench ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
+  for (const Figures& f : all)
+    if (!f.ran) return 1;
   return 0;
 }
 
