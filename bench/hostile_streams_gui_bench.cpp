@@ -7,9 +7,12 @@
 // p99 and maximum (with the longest wait for an answer: a message that
 // never ended is a round trip that never came back), when
 // "[Telnet] Disconnected." showed after the peer finished and whether it
-// stands alone on its row at the view's end (again a second later), and
-// whether typing reaches a new connection after
-// Ctrl+Shift+R. One more run sends an endless line into ten narrow panes.
+// stands alone on its row at the view's end (again a second later), whether
+// it looks as the program's "Connected" line did before the stream (colours
+// and effects read from the view's character format; the streams of
+// renditions end with one left in force), and whether typing reaches a new
+// connection after Ctrl+Shift+R. One more run sends an endless line into
+// ten narrow panes.
 //
 // The program's output messages are not timed from outside (it does not
 // expose them); a round trip waits for at most the message the window was
@@ -42,6 +45,8 @@
 #include "host_stream_peer.hpp"
 #include "pane_gui_rig.hpp"
 #include "telnet_panes_setup.hpp"
+#include "view_format_reader.hpp"
+#include "common/wide_text_win.hpp"
 
 namespace {
 
@@ -99,6 +104,81 @@ std::string noise(std::size_t bytes) {
   return out;
 }
 
+// A rendition left in force at a stream's end: bold, italic, underline,
+// blink, reverse, crossed out, a true-colour foreground and a palette
+// background, over text with no line end.
+std::string leftSet() { return "\x1b[1;3;4;5;7;9;38;2;255;0;0;48;5;21m still set at the end"; }
+
+// 256-colour SGR without an index, with one past 255 or negative, or with
+// more after it; each followed by a few characters.
+std::string badIndexColours() {
+  return "\x1b[38;5m5a\x1b[38;5;256m5b\x1b[48;5;99999999999m5c\x1b[38;5;m5d\x1b[38;5;-1m5e"
+         "\x1b[38;5;255;5;300m5f\x1b[48;5\x1b[58;5;4294967297m5g\r\n";
+}
+
+// True-colour SGR with parts missing, empty or out of range.
+std::string badRgbColours() {
+  return "\x1b[38;2m2a\x1b[38;2;1m2b\x1b[38;2;1;2m2c\x1b[38;2;256;300;99999m2d\x1b[48;2;;;m2e"
+         "\x1b[38;2;1;2;3;4;5;6m2f\x1b[48;2;4294967296;0;0m2g\x1b[38;2;0;1;2;3;4m2h\r\n";
+}
+
+// The text without its CSI sequences (ESC [ up to a final byte).
+std::string withoutEscapes(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7E)) ++i;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// Colons where a sub-parameter is odd or has no place.
+std::string oddColons() {
+  return "\x1b[38:2::::mca\x1b[4:::::9mcb\x1b[38:5:mcc\x1b[:::mcd\x1b[38::2:1:2:3mce\x1b[58:2:1:2:3mcf"
+         "\x1b[1:2;3::4;:mcg\x1b[38;2:1:2:3mch\x1b[48:2:" + times(":", 300) + "1mci\x1b[4:" + times("9", 40) + "mcj\r\n";
+}
+
+// A line of 1000 characters (every row it wraps into full), each in a
+// palette colour of its own (SGR 30..37 in turn), lines up to `bytes`.
+std::string everyCellColoured(std::size_t bytes) {
+  std::string line;
+  for (int n = 0; n < 1000; ++n) (line += "\x1b[3" + std::to_string(n % 8) + "m") += static_cast<char>('a' + n % 26);
+  return filled(line + "\r\n", bytes);
+}
+
+// Lines of 100 characters, each with a true-colour foreground and
+// background of its own, up to `bytes`.
+std::string everyCharTrueColour(std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes + 64);
+  for (unsigned n = 0; out.size() < bytes; ++n) {
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "\x1b[38;2;%u;%u;%u;48;2;%u;%u;%um%c", n % 256, (n * 7) % 256, (n * 13) % 256,
+                  (n * 3) % 256, (n * 5) % 256, (n * 11) % 256, static_cast<char>('A' + n % 26));
+    out += cell;
+    if (n % 100 == 99) out += "\r\n";
+  }
+  return out;
+}
+
+// G1 the line-drawing set, then SO and SI around every character, lines of
+// 80 characters up to `bytes`; the stream ends shifted out with G0 the
+// line-drawing set too, so letters after it would come out as lines.
+std::string charsetFlips(std::size_t bytes) {
+  std::string out = "\x1b)0";
+  out.reserve(bytes + 64);
+  for (unsigned n = 0; out.size() < bytes; ++n) {
+    out += n % 2 ? '\x0f' : '\x0e';
+    out += static_cast<char>('j' + n % 17);  // j..z: corners, lines and more in the line-drawing set
+    if (n % 80 == 79) out += "\r\n";
+  }
+  return out + "\x1b(0\x0elqqk still shifted";
+}
+
 struct Stream {
   const char* name;
   std::function<std::string()> bytes;
@@ -126,6 +206,23 @@ std::vector<Stream> streams() {
       {"marks on one cell, 10 MB", [] { return "a" + times("\xcc\x81", 5 << 20); }},
       {"OSC of 50 MB", [] { return "\x1b]2;" + std::string(50u << 20, 'T') + "\x07"; }},
       {"7-bit noise, 20 MB", [] { return noise(20 << 20); }},
+      // Renditions: bad SGR parameters and floods of changes, each ending
+      // with a rendition (or the reversed screen, or a line-drawing
+      // character set) still in force, which the program's own line must
+      // not take on.
+      {"SGR of 10000 params x200", [] { return times("\x1b[" + times("1;", 10000) + "mp", 200) + leftSet(); }},
+      {"38;5 bad index, 2 MB", [] { return filled(badIndexColours(), 2 << 20) + leftSet(); }},
+      {"38;2 bad parts, 2 MB", [] { return filled(badRgbColours(), 2 << 20) + leftSet(); }},
+      // The same lines' text without the colours, as many lines: what the
+      // colours cost beside it.
+      {"38;2 bad parts' text alone",
+       [] { return times(withoutEscapes(badRgbColours()), (2 << 20) / badRgbColours().size()) + "still set at the end"; }},
+      {"odd colons in SGR, 2 MB", [] { return filled(oddColons(), 2 << 20) + leftSet(); }},
+      {"colour every cell, 10 MB", [] { return everyCellColoured(10 << 20) + leftSet(); }},
+      {"true colour every char, 10 MB", [] { return everyCharTrueColour(10 << 20) + leftSet(); }},
+      {"DECSCNM toggles x1e6", [] { return times("\x1b[?5h\x1b[?5l", 1000000) + "\x1b[?5h" + leftSet(); }},
+      {"DECALN x1e5", [] { return times("\x1b#8", 100000) + leftSet(); }},
+      {"SO/SI every char, 4 MB", [] { return charsetFlips(4 << 20); }},
       {"10 panes: 1 MB line each", [] { return letters(1 << 20); }, 10},
       // Ends the program under Wine today: last.
       {"'a' + U+064E (3 bytes)", [] { return std::string("a\xd9\x8e"); }},
@@ -217,6 +314,18 @@ private:
   std::thread worker;  // last
 };
 
+// The look of the last `line` in the view's end (nothing when it is not
+// there or cannot be read).
+std::optional<ViewCharFormat> lookOf(const ViewFormatReader& formats, const gui::ViewTailReader& reader, HWND view,
+                                     const std::string& line) {
+  const std::string tail = reader.tail(view, tailChars);
+  const std::size_t at = tail.rfind(line);
+  const long length = formats.length(view);
+  if (at == std::string::npos || length <= 0) return std::nullopt;
+  const long from = length - static_cast<long>(widenText(std::string_view(tail).substr(at)).size());
+  return formats.format(view, from, from + static_cast<long>(widenText(line).size()));
+}
+
 // Ctrl+Shift+R in the pane's view.
 void pressReconnect(gui::App& program, HWND view) {
   gui::withModifiers(program, true, [&] {
@@ -267,6 +376,8 @@ struct Figures {
   int alone = 0, shown = 0;                  // panes whose line showed alone / at all
   std::string notAlone;                      // what stood beside it (the first pane where something did)
   std::string laterNotAlone;                 // the same a second later (pane 0)
+  int look = -1;                             // -1 not read, 0 not the look of the program's first line, 1 it is
+  std::string lookWhy;
   int reconnect = -1;                        // -1 not tried, 0 typing did not arrive, 1 it did
   std::string reconnectWhy;
 };
@@ -303,6 +414,10 @@ Figures measure(const Stream& stream) {
     if (process != nullptr) CloseHandle(process);
     return f;
   }
+  // How the program's own line looks before any peer's byte: its line
+  // after the stream should look the same.
+  const ViewFormatReader formats(rig.program().pid());
+  const std::optional<ViewCharFormat> programLook = lookOf(formats, reader, views[0], "[Telnet] Connected");
   MemoryWatch memory(process);
   gui::waitUntil([&] { return memory.currentMB() > 0; }, 2s);
   f.startMB = memory.currentMB();
@@ -360,6 +475,14 @@ Figures measure(const Stream& stream) {
     // The line stays, alone, and a new connection takes what is typed.
     std::this_thread::sleep_for(1s);
     f.laterNotAlone = besideTheLine(reader.tail(views[0], tailChars));
+    if (programLook) {
+      const std::optional<ViewCharFormat> after = lookOf(formats, reader, views[0], disconnected);
+      f.look = after && after->sameLook(*programLook) ? 1 : 0;
+      if (!after)
+        f.lookWhy = "its format could not be read";
+      else if (!f.look)
+        f.lookWhy = after->describe() + "; before the stream: " + programLook->describe();
+    }
     pressReconnect(rig.program(), views[0]);
     const auto connectedAgain = [&] {
       const std::string tail = reader.tail(views[0], tailChars);
@@ -425,6 +548,8 @@ void print(const Figures& f) {
     std::printf("    \"%s\" showed in %d of %d panes\n", disconnected.c_str(), f.shown, f.panes);
   if (!f.notAlone.empty()) std::printf("    when it showed, %s\n", f.notAlone.c_str());
   if (!f.laterNotAlone.empty()) std::printf("    a second later, %s\n", f.laterNotAlone.c_str());
+  if (f.look == 1) std::printf("    it looks as the program's line before the stream (colours, effects)\n");
+  if (f.look == 0) std::printf("    it does NOT look as the program's line before the stream: %s\n", f.lookWhy.c_str());
   if (f.reconnect == 1) std::printf("    after Ctrl+Shift+R, typing reached the new connection\n");
   if (f.reconnect == 0) std::printf("    after Ctrl+Shift+R: %s\n", f.reconnectWhy.c_str());
 }
@@ -443,9 +568,10 @@ void printRow(const Figures& f) {
   char line[16] = "-";
   if (f.shown == f.panes && f.disconnectedAfter)
     std::snprintf(line, sizeof line, "%.2f s%s", *f.disconnectedAfter, f.alone == f.panes && f.laterNotAlone.empty() ? "" : " !");
-  std::printf("  %-28s %10zu %7.0f %7.0f %8.1f %8.1f %9.1f  %-9s %-9s %s\n", f.name.c_str(), f.bytes, f.peakMB,
+  std::printf("  %-30s %10zu %7.0f %7.0f %8.1f %8.1f %9.1f  %-9s %-5s %-9s %s\n", f.name.c_str(), f.bytes, f.peakMB,
               f.finalMB, percentile(f.roundTrips, 0.5), percentile(f.roundTrips, 0.99), largest(f.roundTrips),
-              line, f.reconnect == 1 ? "yes" : f.reconnect == 0 ? "NO" : "-", outcome);
+              line, f.look == 1 ? "same" : f.look == 0 ? "NO" : "-", f.reconnect == 1 ? "yes" : f.reconnect == 0 ? "NO" : "-",
+              outcome);
 }
 
 // Only the streams whose names hold `only` (all when empty).
@@ -466,10 +592,11 @@ int run(const std::string& only) {
     std::fflush(stdout);
     if (all.back().problem.empty()) ++ran;
   }
-  std::printf("  %-28s %10s %7s %7s %8s %8s %9s  %-9s %-9s %s\n", "stream", "bytes", "peakMB", "endMB", "med ms",
-              "p99 ms", "max ms", "own line", "retyped", "outcome");
+  std::printf("  %-30s %10s %7s %7s %8s %8s %9s  %-9s %-5s %-9s %s\n", "stream", "bytes", "peakMB", "endMB", "med ms",
+              "p99 ms", "max ms", "own line", "look", "retyped", "outcome");
   for (const Figures& f : all) printRow(f);
-  std::printf("  (own line: \"%s\" after the peer was done; \"!\": not alone at the view's end)\n",
+  std::printf("  (own line: \"%s\" after the peer was done; \"!\": not alone at the view's end; look: its colours "
+              "and effects as those of the program's line before the stream)\n",
               disconnected.c_str());
   std::printf("  bench ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
   return ran > 0 ? 0 : 1;
