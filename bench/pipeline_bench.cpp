@@ -4,8 +4,9 @@
 // painted in every view, and how long single output messages (the wake-up and
 // the frame timer) and, apart from them, the views' WM_PAINT keep the loop,
 // for 1 MB and 20 MB of 80-column lines into one pane and into ten panes at
-// once (the size split between them), and for the largest size a hostile
-// peer's bytes into ten panes. Each pane's terminal takes the size in
+// once (the size split between them), for the largest size the same lines
+// coloured as a directory listing colours them (three SGR runs a line, into
+// one pane and into ten), and a hostile peer's bytes into ten panes. Each pane's terminal takes the size in
 // characters its view fits, as the program sizes it, so narrow views wrap.
 // How long the views then take to fill in their older text is shown too, but
 // waited for only a while (narrow views take minutes).
@@ -30,6 +31,7 @@
 #include "panes/output_pipeline.hpp"
 #include "panes/pane_terminal.hpp"
 #include "panes/terminal_tab.hpp"
+#include "terminal/style_marks.hpp"
 
 namespace {
 
@@ -64,19 +66,39 @@ std::string hostileBytes(std::size_t total) {
   return all + "\x07";
 }
 
-// 80-column lines (78 characters and CR LF) numbered across the run, after
-// `hostile` bytes of a hostile peer if asked, cut into reads of 8192 bytes as
-// a connection reader makes them.
-std::vector<std::string> floodChunks(std::size_t total, bool hostile) {
-  std::string all = hostile ? hostileBytes(total - total / 8) + "\r\n" : std::string();
-  all.reserve(total + 100);
-  const std::size_t linesFrom = all.size();
-  for (long n = 0; all.size() < total; ++n) {
-    std::string line = "line " + std::to_string(n) + " ";
-    line.resize(78, static_cast<char>('a' + n % 26));
-    all += line + "\r\n";
+enum class Flood { plain, coloured, hostile };
+
+// Line n of 78 visible characters as a coloured directory listing prints
+// three names in columns of 26: bold blue, bold green, a 256-colour orange,
+// each reset after its name (119 bytes with CR LF).
+std::string colouredLine(long n) {
+  const std::string number = std::to_string(n);
+  const std::string dir = "dir-" + number, run = "run-" + number + ".sh";
+  std::string pack = "pack-" + number + "-";
+  pack.resize(26, static_cast<char>('a' + n % 26));
+  return "\x1b[01;34m" + dir + "\x1b[0m" + std::string(26 - dir.size(), ' ') + "\x1b[01;32m" + run + "\x1b[0m" +
+         std::string(26 - run.size(), ' ') + "\x1b[38;5;208m" + pack + "\x1b[0m\r\n";
+}
+
+// 80-column lines (78 characters and CR LF, coloured if asked) numbered
+// across the run, whole lines up to `total` bytes, after bytes of a hostile
+// peer if asked, cut into reads of 8192 bytes as a connection reader makes
+// them.
+std::vector<std::string> floodChunks(std::size_t total, Flood kind) {
+  std::string all = kind == Flood::hostile ? hostileBytes(total - total / 8) + "\r\n" : std::string();
+  all.reserve(total + 200);
+  for (long n = 0;; ++n) {
+    std::string line;
+    if (kind == Flood::coloured) {
+      line = colouredLine(n);
+    } else {
+      line = "line " + std::to_string(n) + " ";
+      line.resize(78, static_cast<char>('a' + n % 26));
+      line += "\r\n";
+    }
+    if (all.size() + line.size() > total) break;
+    all += line;
   }
-  all.resize(linesFrom + (total - linesFrom) / 80 * 80);
   std::vector<std::string> out;
   for (std::size_t off = 0; off < all.size(); off += 8192) out.push_back(all.substr(off, 8192));
   return out;
@@ -133,14 +155,14 @@ CellCount charactersFitting(HWND view, HFONT font) {
 
 // What the end of a view shows once the pane took every chunk: the screen
 // rows of a terminal of the same size fed the same bytes, each line end as
-// the view gives it back (CR).
+// the view gives it back (CR), without their style marks (a view shows none).
 std::string finalScreen(const std::vector<std::string>& chunks, CellCount size) {
   PaneTerminal term(size.cols, size.rows, LineFeed::sameColumn, nullptr);
   for (const std::string& chunk : chunks) term.feed(chunk, false);
   PaneSnapshot snap;
   term.takeChanges(1, 0, snap);
   std::string out;
-  for (std::size_t i = 0; i < snap.rows.size(); ++i) (out += i ? "\r" : "") += snap.rows[i];
+  for (std::size_t i = 0; i < snap.rows.size(); ++i) term::appendPlainText(out += i ? "\r" : "", snap.rows[i]);
   return out;
 }
 
@@ -194,7 +216,7 @@ struct RunFigures {
 };
 
 RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& panes, CellCount size,
-                    std::size_t total, bool hostile) {
+                    std::size_t total, Flood kind) {
   // The views' first painting is not part of the run.
   MSG msg;
   for (auto idleSince = Clock::now(), until = idleSince + std::chrono::seconds(2);
@@ -206,7 +228,7 @@ RunFigures floodRun(HWND host, const std::vector<std::shared_ptr<terminalTab>>& 
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
   }
-  const std::vector<std::string> chunks = floodChunks(total / panes.size(), hostile);
+  const std::vector<std::string> chunks = floodChunks(total / panes.size(), kind);
   // The screen each view ends with, and its length in the view's characters.
   const std::string lastScreen = finalScreen(chunks, size);
   const long lastScreenChars = static_cast<long>(utf(lastScreen).size());
@@ -360,16 +382,20 @@ int main() {
   struct Run {
     int mb;
     int panes;
-    bool hostile;
+    Flood kind;
     bool top = false;
   };
   std::vector<Run> runs;
   for (int mb : sizes)
-    for (int paneCount : {1, 10}) runs.push_back({mb, paneCount, false});
-  // Bad input into all ten panes at once: the same bounds must hold.
-  if (!sizes.empty()) runs.push_back({sizes.back(), 10, true});
+    for (int paneCount : {1, 10}) runs.push_back({mb, paneCount, Flood::plain});
+  if (!sizes.empty()) {
+    // The same size coloured, beside the plain one.
+    for (int paneCount : {1, 10}) runs.push_back({sizes.back(), paneCount, Flood::coloured});
+    // Bad input into all ten panes at once: the same bounds must hold.
+    runs.push_back({sizes.back(), 10, Flood::hostile});
+  }
   // Ten panes each running top, the load of a wall of monitored devices.
-  runs.push_back({0, 10, false, true});
+  runs.push_back({0, 10, Flood::plain, true});
   for (const Run& run : runs) {
     tabs.clear();
     for (int i = 0; i < run.panes; ++i) {
@@ -398,7 +424,7 @@ int main() {
                   t.longestPaintMs, viewsHoldingTheirText(tabs), run.panes,
                   std::chrono::duration<double>(Clock::now() - began).count());
     } else {
-      const RunFigures f = floodRun(host, tabs, size, static_cast<std::size_t>(run.mb) << 20, run.hostile);
+      const RunFigures f = floodRun(host, tabs, size, static_cast<std::size_t>(run.mb) << 20, run.kind);
       char caughtUp[96];
       if (f.caughtUp)
         std::snprintf(caughtUp, sizeof caughtUp, "%7.3f MB/s until caught up", f.settledMbPerSecond);
@@ -409,7 +435,8 @@ int main() {
                   "(%.2f s after the worker's last chunk; the worker alone %.1f MB/s), %s; "
                   "output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint apart %6.2f ms; "
                   "%d of %d views hold their pane's text; %.1f s\n",
-                  run.mb, run.hostile ? " of hostile bytes" : "", run.panes, size.cols, size.rows, f.mbPerSecond,
+                  run.mb, run.kind == Flood::hostile ? " of hostile bytes" : run.kind == Flood::coloured ? " coloured" : "",
+                  run.panes, size.cols, size.rows, f.mbPerSecond,
                   f.complete ? "" : " (NOT REACHED)", f.paintedAfterWriter, f.writerMbPerSecond, caughtUp,
                   f.longestMs, f.p99Ms, f.messages, f.longestPaintMs, viewsHoldingTheirText(tabs), run.panes,
                   std::chrono::duration<double>(Clock::now() - began).count());
