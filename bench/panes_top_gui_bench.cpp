@@ -4,6 +4,9 @@
 // window every 10 ms; a round trip holds at most the one message the window
 // was in when it came plus its own, so their p99 and maximum bound how long
 // single output messages keep the window (the aim: every one within 8 ms).
+// The program does not time its output messages itself (nor tell anyone),
+// so these round trips are the figure for them. Top draws its header in
+// reverse video, so the panes carry a rendition on every refresh.
 // Beside them, the CPU time the window's thread spent over the same seconds,
 // as far as the system tells it for another process's thread (the process's
 // own total is left out: under Wine it comes out below its thread's).
@@ -114,7 +117,9 @@ int run() {
               pings.periodMs(), ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), largest(ms), over, messageAimMs,
               messageAimMs);
   if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), Pinger::limitMs);
-  std::printf("\n");
+  std::printf("\n  (the program does not expose its output messages' durations: a round trip waits for at most the "
+              "message the window was in and its own, so the maximum comes within %lld ms of the longest)\n",
+              pings.periodMs());
   printPercent("the window's thread", threadShare);
   for (int p = 0; p < paneCount && !programEnded; ++p) rig.type(static_cast<std::size_t>(p), "q");
   std::printf("  bench ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
