@@ -107,7 +107,8 @@ std::string noise(std::size_t bytes) {
 // A rendition left in force at a stream's end: bold, italic, underline,
 // blink, reverse, crossed out, a true-colour foreground and a palette
 // background, over text with no line end.
-std::string leftSet() { return "\x1b[1;3;4;5;7;9;38;2;255;0;0;48;5;21m still set at the end"; }
+const std::string stillSet = "still set at the end";
+std::string leftSet() { return "\x1b[1;3;4;5;7;9;38;2;255;0;0;48;5;21m " + stillSet; }
 
 // 256-colour SGR without an index, with one past 255 or negative, or with
 // more after it; each followed by a few characters.
@@ -216,7 +217,7 @@ std::vector<Stream> streams() {
       // The same lines' text without the colours, as many lines: what the
       // colours cost beside it.
       {"38;2 bad parts' text alone",
-       [] { return times(withoutEscapes(badRgbColours()), (2 << 20) / badRgbColours().size()) + "still set at the end"; }},
+       [] { return times(withoutEscapes(badRgbColours()), (2 << 20) / badRgbColours().size()) + "plain at the end"; }},
       {"odd colons in SGR, 2 MB", [] { return filled(oddColons(), 2 << 20) + leftSet(); }},
       {"colour every cell, 10 MB", [] { return everyCellColoured(10 << 20) + leftSet(); }},
       {"true colour every char, 10 MB", [] { return everyCharTrueColour(10 << 20) + leftSet(); }},
@@ -378,6 +379,7 @@ struct Figures {
   std::string laterNotAlone;                 // the same a second later (pane 0)
   int look = -1;                             // -1 not read, 0 not the look of the program's first line, 1 it is
   std::string lookWhy;
+  int stillSetLooks = -1;                    // the stream's last text: -1 not read, 0 as the program's line, 1 not
   int reconnect = -1;                        // -1 not tried, 0 typing did not arrive, 1 it did
   std::string reconnectWhy;
 };
@@ -482,6 +484,9 @@ Figures measure(const Stream& stream) {
         f.lookWhy = "its format could not be read";
       else if (!f.look)
         f.lookWhy = after->describe() + "; before the stream: " + programLook->describe();
+      // The stream's own last text, where it ends in a rendition: that it
+      // looks otherwise shows that the check sees renditions at all.
+      if (const auto peer = lookOf(formats, reader, views[0], stillSet)) f.stillSetLooks = peer->sameLook(*programLook) ? 0 : 1;
     }
     pressReconnect(rig.program(), views[0]);
     const auto connectedAgain = [&] {
@@ -550,6 +555,9 @@ void print(const Figures& f) {
   if (!f.laterNotAlone.empty()) std::printf("    a second later, %s\n", f.laterNotAlone.c_str());
   if (f.look == 1) std::printf("    it looks as the program's line before the stream (colours, effects)\n");
   if (f.look == 0) std::printf("    it does NOT look as the program's line before the stream: %s\n", f.lookWhy.c_str());
+  if (f.stillSetLooks == 1) std::printf("    the stream's last text, in the rendition left set, looks otherwise\n");
+  if (f.stillSetLooks == 0)
+    std::printf("    the stream's last text, in the rendition left set, looks THE SAME as the program's line\n");
   if (f.reconnect == 1) std::printf("    after Ctrl+Shift+R, typing reached the new connection\n");
   if (f.reconnect == 0) std::printf("    after Ctrl+Shift+R: %s\n", f.reconnectWhy.c_str());
 }
