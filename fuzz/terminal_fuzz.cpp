@@ -1,6 +1,7 @@
 // Feeds our terminal and libvterm the same input, shaped by the grammar of the
 // sequences our terminal honours with some noise between, and compares what
-// they show as the differential test does (same deliberate departures). Our
+// they show, text and renditions, as the differential test does (same
+// deliberate departures). Our
 // terminal is fed in three pieces cut where the input says. A second copy of
 // ours is resized (and sometimes reset for local text) part way. Both are
 // checked for invariants: cursor on the screen, shownRows() in 1..rows and

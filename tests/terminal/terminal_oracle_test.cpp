@@ -1,6 +1,8 @@
 // Our terminal against a reference: libvterm 0.1.4 is fed the same bytes at
-// the same size, and every cell's text, the cursor, the modes a pane's owner
-// reads and the answers to cursor reports must agree. Inputs come from the
+// the same size, and every cell's text and rendition (colours as default,
+// palette index or RGB; bold, italic, underline, reverse, strikethrough,
+// conceal), the cursor, the modes a pane's owner reads (the screen-wide
+// reverse too) and the answers to cursor reports must agree. Inputs come from the
 // grammar of the sequences our terminal honours (support/vt_grammar.hpp),
 // each fed to ours whole and again cut at random points.
 //
@@ -99,6 +101,9 @@ struct HandCase {
   int cols;
   int rows;
   std::string_view bytes;
+  // For the reference where it differs: conceal reaches libvterm as a font
+  // (vtgrammar::kConcealOn), as the grammar gives it.
+  std::string_view oracle = {};
 };
 
 // What real programs send: a shell's line editing, a full-screen program's
@@ -136,11 +141,36 @@ const HandCase kHandCases[] = {
     {"autowrap off", 6, 3, "\x1b[?7labcdefghij\x1b[?7h\r\nabcdefghij"},
     {"OSC title and DCS", 20, 3, "a\x1b]0;title\x07" "b\x1b]2;t\x1b\\c\x1bPq#0;2;0;0;0\x1b\\d"},
     {"cursor reports", 10, 4, "\x1b[2;3H\x1b[6n\x1b[5n\x1b[99;99H\x1b[6n"},
+    // Renditions.
+    {"colours: the 16, 256 and RGB, with semicolons and colons", 16, 1,
+     "\x1b[31mA\x1b[92mB\x1b[44mC\x1b[103mD\x1b[39;49mE\x1b[38;5;196mF\x1b[48;5;17mG\x1b[38;2;1;2;3mH"
+     "\x1b[48:2::4:5:6mI\x1b[38:2:7:8:9mJ\x1b[38:5:100mK\x1b[37;40mL\x1b[97;107mM\x1b[mN",
+     "\x1b[31mA\x1b[92mB\x1b[44mC\x1b[103mD\x1b[39;49mE\x1b[38;5;196mF\x1b[48;5;17mG\x1b[38;2;1;2;3mH"
+     "\x1b[48:2:4:5:6mI\x1b[38:2:7:8:9mJ\x1b[38:5:100mK\x1b[37;40mL\x1b[97;107mM\x1b[mN"},
+    {"attributes on and off", 16, 1,
+     "\x1b[1mA\x1b[3mB\x1b[4mC\x1b[7mD\x1b[8mE\x1b[9mF\x1b[22mG\x1b[23mH\x1b[24mI\x1b[27mJ\x1b[28mK\x1b[29mL"
+     "\x1b[1;3;4;7;8;9mM\x1b[0mN\x1b[7;8m\x1b[mO",
+     "\x1b[1mA\x1b[3mB\x1b[4mC\x1b[7mD\x1b[11mE\x1b[9mF\x1b[22mG\x1b[23mH\x1b[24mI\x1b[27mJ\x1b[10mK\x1b[29mL"
+     "\x1b[1;3;4;7;11;9mM\x1b[0mN\x1b[7;11m\x1b[mO"},
+    {"underline styles are one underline; 21 is a double one", 10, 1,
+     "\x1b[4:0mA\x1b[4:1mB\x1b[4:2mC\x1b[4:3mD\x1b[4:0mE\x1b[21mF\x1b[24mG\x1b[4;21;24mH"},
+    {"lists with empty parameters, and an empty SGR", 10, 1, "\x1b[1;4;31;48;5;22mA\x1b[;3mB\x1b[1;;4mC\x1b[7m\x1b[mD"},
+    {"erasing and editing with a background set", 10, 5,
+     "0123456789\r\n0123456789\r\n0123456789\r\n0123456789\r\n01234\x1b[44;1m\x1b[1;4H\x1b[K\x1b[2;4H\x1b[1K"
+     "\x1b[3;4H\x1b[2X\x1b[3;8H\x1b[2@\x1b[4;2H\x1b[3P\x1b[5;3H\x1b[J\x1b[42m\x1b[4;1H\x1b[2K"},
+    {"lines scrolled in with a background", 6, 5,
+     "a\r\nb\r\nc\r\nd\r\ne\x1b[48;2;9;8;7m\x1b[2;4r\x1b[4;1H\n\x1b[S\x1b[T\x1b[3;1H\x1b[L\x1b[M\x1b[r\x1b[5;1H\n"
+     "\x1b[45m\x1bM\x1b[H\x1bM"},
+    {"the screen-wide reverse mode, with reversed cells", 6, 2, "\x1b[?5hA\x1b[7mB\x1b[?5l\x1b[27mC\x1b[?5h\x1b[?5h"},
+    {"DECSC and DECRC keep the rendition", 8, 1, "\x1b[1;31;44m\x1b" "7\x1b[0m\x1b[4GA\x1b" "8B\x1b[38;5;9m\x1b" "7\x1b[m\x1b[6GC\x1b" "8D"},
+    {"DECALN", 4, 3, "ab\x1b[2;3H\x1b#8X"},
+    {"line graphics in G0 and in G1 shifted in", 24, 2,
+     "\x1b(0_`abcdefghijklmnopqrstu\r\nvwxyz{|}~\x1b(Bq\x1b)0\x0eqx\x0fq\x1b)B\x0eq\x0f"},
 };
 
 TEST(TerminalOracle, HandWrittenCasesMatchLibvterm) {
   for (const HandCase& c : kHandCases) {
-    const Input in{std::string(c.bytes), std::string(c.bytes)};
+    const Input in{std::string(c.bytes), std::string(c.oracle.empty() ? c.bytes : c.oracle)};
     const std::string diff = mismatch(c.cols, c.rows, in, 1);
     EXPECT_TRUE(diff.empty()) << c.name << ": " << describe(c.cols, c.rows, in) << "\n" << diff;
   }
@@ -200,7 +230,11 @@ const Departure kDepartures[] = {
     {"without autowrap a wide character that does not fit takes the last two columns; libvterm 0.1.4 wraps it",
      "\x1b[19G\x1b[?7l\xe4\xb8\x80\xe7\x95\x8c",
      "\x1b[19G\xe4\xb8\x80\r\n\x1b[?7l\x1b[A\x1b[19G\xe7\x95\x8c\x1b[20G"},
-    {"character sets are not kept: ESC ( 0 draws no line graphics", "\x1b(0qx\x1b)0\x0eqx\x0f", "qxqx"},
+    {"DECRC restores the character sets saved with the cursor, as a VT100 and xterm do; libvterm 0.1.4 leaves them",
+     "\x1b(0\x1b)0\x0e\x1b" "7\x1b(B\x0fq\x1b" "8q", "\x1b(0\x1b)0\x0e\x1b" "7\x1b(B\x0fq\x1b" "8\x1b(0\x1b)0\x0eq"},
+    {"RGB in the colon form with its colour space, as ITU T.416 has it, is read past the colour space; libvterm "
+     "0.1.4 takes the colour space for the red",
+     "\x1b[38:2::1:2:3mA\x1b[48:2::4:5:6mB", "\x1b[38:2:1:2:3mA\x1b[48:2:4:5:6mB"},
     {"DECRQSS goes unanswered, as no DCS is honoured; libvterm 0.1.4 answers some settings and crashes on others",
      "a\x1bP$qm\x1b\\b\x1bP$q\"p\x1b\\c", "abc"},
 };

@@ -136,37 +136,103 @@ constexpr std::array<std::string_view, 9> invalidUtf8 = {
     "\xed\xa0\x80",  // a UTF-16 surrogate
 };
 
-// SGR changes no cell's text, only how it looks, which is not compared; but
-// libvterm 0.1.4 overruns its buffer on a sequence with more than 16
-// parameters, so such a one reaches it as a plain reset.
-void sgr(Choices& ch, Input& in) {
-  std::string s = "\x1b[";
-  const unsigned n = ch.next(4) == 0 ? ch.next(40) : ch.next(8);
-  unsigned params = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    if (i) s += ';';
-    ++params;
-    switch (ch.next(8)) {
-      case 0: s += std::to_string(ch.next(10)); break;
-      case 1: s += std::to_string(30 + ch.next(10)); break;
-      case 2: s += std::to_string(40 + ch.next(10)); break;
-      case 3: s += std::to_string(90 + ch.next(8)); break;
-      case 4: s += std::to_string(100 + ch.next(8)); break;
-      case 5:
-        s += (ch.next(2) ? "38;5;" : "48;5;") + std::to_string(ch.next(256));
-        params += 2;
-        break;
-      case 6:
-        s += (ch.next(2) ? "38;2;" : "48;2;") + std::to_string(ch.next(256)) + ";" +
-             std::to_string(ch.next(256)) + ";" + std::to_string(ch.next(256));
-        params += 4;
-        break;
-      default: s += std::to_string(20 + ch.next(10)); break;
+// One SGR parameter with its arguments, for ours and for the reference.
+struct SgrItem {
+  std::string ours;
+  std::string oracle;
+};
+
+SgrItem same(std::string s) { return {s, s}; }
+
+// libvterm 0.1.4 keeps no conceal: it is given a font in its place (see
+// kConcealFont), which it keeps with each cell as ours keeps conceal.
+SgrItem attributeCode(Choices& ch) {
+  static constexpr std::array<std::string_view, 20> codes = {"0",  "1",  "2",  "3",  "4",  "5",  "6",
+                                                             "7",  "8",  "9",  "21", "22", "23", "24",
+                                                             "25", "26", "27", "28", "29", ""};
+  const std::string_view c = codes[ch.next(codes.size())];
+  if (c == "8") return {"8", std::string(kConcealOn)};
+  if (c == "28") return {"28", std::string(kConcealOff)};
+  return same(std::string(c));
+}
+
+std::string byteValue(Choices& ch) { return std::to_string(ch.next(256)); }
+
+SgrItem colourItem(Choices& ch) {
+  const std::string fgbg = ch.next(2) ? "38" : "48";
+  switch (ch.next(7)) {
+    case 0: return same(std::to_string((ch.next(2) ? 30 : 40) + ch.next(8)));
+    case 1: return same(std::to_string((ch.next(2) ? 90 : 100) + ch.next(8)));
+    case 2: return same(ch.next(2) ? "39" : "49");
+    case 3: return same(fgbg + ";5;" + byteValue(ch));
+    case 4: return same(fgbg + ";2;" + byteValue(ch) + ";" + byteValue(ch) + ";" + byteValue(ch));
+    case 5: {
+      // The colon forms: with the colour space (empty) as ITU T.416 has it,
+      // and without, as many programs send it. libvterm 0.1.4 reads the
+      // empty colour space as the red.
+      const std::string r = byteValue(ch), g = byteValue(ch), b = byteValue(ch);
+      if (ch.next(2)) return {fgbg + ":2::" + r + ":" + g + ":" + b, fgbg + ":2:" + r + ":" + g + ":" + b};
+      return same(fgbg + ":2:" + r + ":" + g + ":" + b);
     }
+    default: return same(fgbg + ":5:" + byteValue(ch));
   }
-  s += "m";
-  in.ours += s;
-  in.oracle += params <= 16 ? s : "\x1b[m";
+}
+
+// A parameter that is not what it should be: at the end of a list only, as
+// in the middle one would take the next for its missing arguments.
+SgrItem malformedItem(Choices& ch) {
+  static constexpr std::array<std::string_view, 18> items = {
+      "38;5",         "48;5",        "38;5;256",  "48;5;300",  "38;5;65535", "38;2",
+      "48;2;1",       "38;2;1;2",    "38;2;300;1;2", "48;2;1;2;256", "38",  "48",
+      "38;3;1;2;3",   "38:2:0:1:2:3", "1:2",     "4:",        "31:1",       "38:5"};
+  return same(std::string(items[ch.next(items.size())]));
+}
+
+// The number of parameters and sub-parameters an item takes.
+unsigned argCount(std::string_view item) {
+  return 1 + static_cast<unsigned>(std::count_if(item.begin(), item.end(), [](char c) { return c == ';' || c == ':'; }));
+}
+
+// SGR in its forms: single codes, colours of every kind, lists of them, and
+// some malformed ones at a list's end. libvterm 0.1.4 overruns its buffer on
+// a sequence of more than 16 parameters, so the reference is given a long
+// list as several sequences, cut between items.
+void sgr(Choices& ch, Input& in) {
+  std::vector<SgrItem> items(ch.next(4) == 0 ? ch.next(12) : ch.next(5));
+  for (SgrItem& item : items) item = ch.next(2) ? attributeCode(ch) : colourItem(ch);
+  if (ch.next(5) == 0) items.push_back(malformedItem(ch));
+  std::string ours = "\x1b[", oracle = "\x1b[";
+  unsigned args = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const unsigned n = argCount(items[i].oracle);
+    if (i > 0) ours += ';';
+    if (args > 0 && args + n > 16) {
+      oracle += "m\x1b[";
+      args = 0;
+    } else if (i > 0) {
+      oracle += ';';
+    }
+    ours += items[i].ours;
+    oracle += items[i].oracle;
+    args += n;
+  }
+  in.ours += ours + "m";
+  in.oracle += oracle + "m";
+}
+
+// A rendition with a background set, often with other attributes, for the
+// blanks that erasing and editing make.
+void backgroundSgr(Choices& ch, Input& in) {
+  std::string bg;
+  switch (ch.next(3)) {
+    case 0: bg = std::to_string(40 + ch.next(8)); break;
+    case 1: bg = "48;5;" + byteValue(ch); break;
+    default: bg = "48;2;" + byteValue(ch) + ";" + byteValue(ch) + ";" + byteValue(ch); break;
+  }
+  static constexpr std::array<std::string_view, 6> extras = {"", "1", "4", "7", "31", "38;5;200"};
+  const std::string_view extra = extras[ch.next(extras.size())];
+  in.ours += "\x1b[" + bg + (extra.empty() ? "" : ";") + std::string(extra) + "m";
+  in.oracle += "\x1b[" + bg + (extra.empty() ? "" : ";") + std::string(extra) + "m";
 }
 
 // OSC, DCS, APC, PM and SOS strings, ended by BEL or ST. libvterm 0.1.4 only
@@ -253,14 +319,19 @@ void judgeJoins(std::vector<Input>& tokens) {
 
 }  // namespace
 
+std::string Generator::csi(std::string_view final, unsigned params) {
+  std::string s = "\x1b[";
+  for (unsigned i = 0; i < params; ++i) s += (i ? ";" : "") + param(ch_, cols_, rows_);
+  return s + std::string(final);
+}
+
 Input Generator::token() {
   Input in;
-  auto csi = [&](std::string_view final, unsigned params) {
-    std::string s = "\x1b[";
-    for (unsigned i = 0; i < params; ++i) s += (i ? ";" : "") + param(ch_, cols_, rows_);
-    return s + std::string(final);
-  };
-  switch (ch_.next(noise_ ? 25 : 24)) {
+  // Noise is kind 24, the kinds after it came later: the fuzzer's inputs
+  // and the cases below the test's keep their meaning.
+  unsigned kind = ch_.next(noise_ ? 29 : 28);
+  if (!noise_ && kind >= 24) ++kind;
+  switch (kind) {
     case 0:
     case 1:
     case 2:
@@ -299,15 +370,7 @@ Input Generator::token() {
       break;
     }
     case 8: both(in, csi(ch_.next(2) ? "H" : "f", ch_.next(3))); break;
-    case 9: {
-      // Erasing ends a pending wrap in ours, as in xterm; libvterm keeps it.
-      static constexpr std::array<std::string_view, 7> erases = {"\x1b[K", "\x1b[0K", "\x1b[1K", "\x1b[2K",
-                                                                  "\x1b[J", "\x1b[0J", "\x1b[1J"};
-      const std::string_view e = erases[ch_.next(erases.size())];
-      in.ours += e;
-      in.oracle += std::string(e) + std::string(kEndPendingWrap);
-      break;
-    }
+    case 9: erase(in); break;
     case 10: {
       // Whole-screen erases empty the pane's history too, which the screens
       // do not show. (ED 3 is among the hand-written cases.)
@@ -329,45 +392,13 @@ Input Generator::token() {
         origin_ = false;
         visible_ = true;
         lastSave_ = -2;
+        g0Graphics_ = g1Graphics_ = shifted_ = false;
       }
       break;
     }
     case 11:
-    case 12: {
-      static constexpr std::array<std::string_view, 7> edits = {"@", "P", "X", "L", "M", "S", "T"};
-      const unsigned e = ch_.next(edits.size());
-      const std::string s = csi(edits[e], 1);
-      if (e < 2 && !origin_) {
-        // ICH and DCH work on any row in ours, as in xterm; libvterm 0.1.4
-        // ignores them outside the scroll region, so the reference is told
-        // where the region is. They end a pending wrap in ours.
-        in.ours += s;
-        in.oracle += std::string(kDirective) + "cells;" + referenceText(s).substr(2) + ";" + std::to_string(top_) +
-                     ";" + std::to_string(bottom_) + "\x07" + std::string(kEndPendingWrap);
-      } else if (e < 3) {
-        // ECH (and under origin mode, where the cursor stays inside the
-        // region, ICH and DCH) end a pending wrap in ours, as in xterm.
-        in.ours += s;
-        in.oracle += s + std::string(kEndPendingWrap);
-      } else if (e < 5) {
-        // IL and DL put the cursor in the first column in ours, as a VT102
-        // and xterm do; libvterm 0.1.4 leaves it. A CR after them makes the
-        // column the same either way.
-        in.ours += s + "\r";
-        in.oracle += s + "\r" + std::string(kEndPendingWrap);
-      } else {
-        both(in, s);
-      }
-      break;
-    }
-    case 13: {
-      // IND, RI and NEL end a pending wrap in ours, like a line feed.
-      static constexpr std::array<std::string_view, 3> lines = {"\x1b" "D", "\x1bM", "\x1b" "E"};
-      const std::string_view l = lines[ch_.next(lines.size())];
-      in.ours += l;
-      in.oracle += std::string(l) + std::string(kEndPendingWrap);
-      break;
-    }
+    case 12: edit(in); break;
+    case 13: lineMove(in); break;
     case 14: scrollRegion(in); break;
     case 15:
       if (ch_.next(2)) cursorSave(in);
@@ -392,21 +423,29 @@ Input Generator::token() {
       text(in, 1 + static_cast<int>(ch_.next(3)), cols_ >= 2 && autowrap_);
       break;
     case 23: {
-      // Sequences ours ignores but must parse past. Character set
-      // designations reach libvterm as nothing: ours keeps no character sets,
-      // libvterm would draw line graphics after SO.
-      // DA2 goes unanswered by ours, which libvterm answers.
-      static constexpr std::array<std::string_view, 5> ignored = {"\x1b[?1000h", "\x1b[ q", "\x1b=", "\x1b>",
-                                                                   "\x0e\x0f"};
-      static constexpr std::array<std::string_view, 4> oursOnly = {"\x1b(B", "\x1b)0", "\x1b(0", "\x1b[>c"};
+      // Sequences ours ignores but must parse past. DA2 goes unanswered by
+      // ours, which libvterm answers.
+      static constexpr std::array<std::string_view, 4> ignored = {"\x1b[?1000h", "\x1b[ q", "\x1b=", "\x1b>"};
       if (ch_.next(3)) {
         both(in, ignored[ch_.next(ignored.size())]);
       } else {
-        in.ours += oursOnly[ch_.next(oursOnly.size())];
+        in.ours += "\x1b[>c";
         in.oracle += kNothing;
       }
       break;
     }
+    case 25:
+      // What the blanks that erasing and editing make take.
+      backgroundSgr(ch_, in);
+      switch (ch_.next(3)) {
+        case 0: erase(in); break;
+        case 1: edit(in); break;
+        default: lineMove(in); break;
+      }
+      break;
+    case 26: charsets(in); break;
+    case 27: alignment(in); break;
+    case 28: sgr(ch_, in); break;
     default: {
       // Noise, but no ESC: escape sequences come from the tokens above,
       // where the reference is given its equivalent of our departures.
@@ -427,6 +466,76 @@ Input Generator::token() {
     }
   }
   return in;
+}
+
+void Generator::erase(Input& in) {
+  // Erasing ends a pending wrap in ours, as in xterm; libvterm keeps it.
+  static constexpr std::array<std::string_view, 7> erases = {"\x1b[K", "\x1b[0K", "\x1b[1K", "\x1b[2K",
+                                                              "\x1b[J", "\x1b[0J", "\x1b[1J"};
+  const std::string_view e = erases[ch_.next(erases.size())];
+  in.ours += e;
+  in.oracle += std::string(e) + std::string(kEndPendingWrap);
+}
+
+void Generator::edit(Input& in) {
+  static constexpr std::array<std::string_view, 7> edits = {"@", "P", "X", "L", "M", "S", "T"};
+  const unsigned e = ch_.next(edits.size());
+  const std::string s = csi(edits[e], 1);
+  if (e < 2 && !origin_) {
+    // ICH and DCH work on any row in ours, as in xterm; libvterm 0.1.4
+    // ignores them outside the scroll region, so the reference is told
+    // where the region is. They end a pending wrap in ours.
+    in.ours += s;
+    in.oracle += std::string(kDirective) + "cells;" + referenceText(s).substr(2) + ";" + std::to_string(top_) + ";" +
+                 std::to_string(bottom_) + "\x07" + std::string(kEndPendingWrap);
+  } else if (e < 3) {
+    // ECH (and under origin mode, where the cursor stays inside the
+    // region, ICH and DCH) end a pending wrap in ours, as in xterm.
+    in.ours += s;
+    in.oracle += s + std::string(kEndPendingWrap);
+  } else if (e < 5) {
+    // IL and DL put the cursor in the first column in ours, as a VT102
+    // and xterm do; libvterm 0.1.4 leaves it. A CR after them makes the
+    // column the same either way.
+    in.ours += s + "\r";
+    in.oracle += s + "\r" + std::string(kEndPendingWrap);
+  } else {
+    both(in, s);
+  }
+}
+
+void Generator::lineMove(Input& in) {
+  // IND, RI and NEL end a pending wrap in ours, like a line feed.
+  static constexpr std::array<std::string_view, 3> lines = {"\x1b" "D", "\x1bM", "\x1b" "E"};
+  const std::string_view l = lines[ch_.next(lines.size())];
+  in.ours += l;
+  in.oracle += std::string(l) + std::string(kEndPendingWrap);
+}
+
+void Generator::charsets(Input& in) {
+  // A designation or shift, then the characters the DEC special graphics
+  // set replaces (and a few it does not).
+  static constexpr std::array<std::string_view, 6> changes = {"\x1b(0", "\x1b(B", "\x1b)0", "\x1b)B", "\x0e", "\x0f"};
+  const unsigned c = ch_.next(changes.size());
+  both(in, changes[c]);
+  if (c < 2) g0Graphics_ = c == 0;
+  else if (c < 4) g1Graphics_ = c == 2;
+  else shifted_ = c == 4;
+  in.stateful = true;
+  std::string text;
+  for (unsigned n = 1 + ch_.next(8); n > 0; --n)
+    text += static_cast<char>(ch_.next(5) ? 0x5f + ch_.next(0x20) : ' ' + ch_.next(0x3f));
+  both(in, text);
+}
+
+void Generator::alignment(Input& in) {
+  // DECALN, or the screen-wide reverse mode.
+  if (ch_.next(3) == 0) {
+    both(in, "\x1b#8");
+  } else {
+    in.stateful = true;
+    both(in, ch_.next(2) ? "\x1b[?5h" : "\x1b[?5l");
+  }
 }
 
 void Generator::text(Input& in, int length, bool wideOk) {
@@ -470,6 +579,7 @@ void Generator::cursorSave(Input& in) {
     in.oracle += "\x1b" "7";
   }
   lastSave_ = alt_ ? 1 : 0;
+  saveCharsets();
   originChangedSinceSave_ = false;
   regionChangedSinceSave_ = false;
 }
@@ -497,7 +607,22 @@ void Generator::cursorRestore(Input& in) {
   }
   // Ours restores the pending wrap saved with the cursor: none, as saves are
   // made away from one. libvterm keeps a pending wrap it is in.
-  in.oracle += keepVisibility() + std::string(kEndPendingWrap);
+  in.oracle += keepVisibility() + restoredCharsets() + std::string(kEndPendingWrap);
+}
+
+void Generator::saveCharsets() {
+  savedG0Graphics_ = g0Graphics_;
+  savedG1Graphics_ = g1Graphics_;
+  savedShifted_ = shifted_;
+}
+
+std::string Generator::restoredCharsets() {
+  // Ours restores the character sets saved with the cursor, as a VT100 and
+  // xterm do; libvterm 0.1.4 leaves them as they are, so it is told them.
+  g0Graphics_ = savedG0Graphics_;
+  g1Graphics_ = savedG1Graphics_;
+  shifted_ = savedShifted_;
+  return std::string(g0Graphics_ ? "\x1b(0" : "\x1b(B") + (g1Graphics_ ? "\x1b)0" : "\x1b)B") + (shifted_ ? "\x0e" : "\x0f");
 }
 
 std::string Generator::keepVisibility() const {
@@ -546,6 +671,7 @@ void Generator::mode(Input& in) {
         both(in, "\x1b[" + std::to_string(1 + ch_.next(static_cast<unsigned>(cols_))) + "G");
         both(in, set(m, true));
         lastSave_ = alt_ ? 1 : 0;
+        saveCharsets();
         originChangedSinceSave_ = false;
         regionChangedSinceSave_ = false;
         alt_ = true;
@@ -562,7 +688,8 @@ void Generator::mode(Input& in) {
             m == "1049" && lastSave_ == 0 && !originChangedSinceSave_ && !(origin_ && regionChangedSinceSave_);
         const std::string s = set(restore ? "1049" : "1047", false);
         in.ours += s;
-        in.oracle += s + (alt_ || restore ? std::string(kEndPendingWrap) : "") + (restore ? keepVisibility() : "");
+        in.oracle += s + (alt_ || restore ? std::string(kEndPendingWrap) : "") +
+                     (restore ? keepVisibility() + restoredCharsets() : "");
         alt_ = false;
       }
       break;

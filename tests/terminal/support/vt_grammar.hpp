@@ -70,6 +70,14 @@ struct Input {
 inline constexpr std::string_view kDirective = "\x1b]7777;";
 inline constexpr std::string_view kEndPendingWrap = "\x1b]7777;end-pending-wrap\x07";
 
+// libvterm 0.1.4 has no conceal: the reference is given font 1 for SGR 8
+// and font 0 for SGR 28 (SGR 11 and 10), which it keeps with each cell as
+// ours keeps conceal, through every edit, save and restore. Nothing else
+// selects a font.
+inline constexpr std::string_view kConcealOn = "11";
+inline constexpr std::string_view kConcealOff = "10";
+inline constexpr int kConcealFont = 1;
+
 // Makes tokens one after another. It follows the few modes whose handling
 // libvterm cannot be made to mirror by rewriting one token alone (which
 // screen is shown, where the cursor was saved, origin mode), and steers
@@ -82,13 +90,21 @@ public:
   Input token();
 
 private:
+  std::string csi(std::string_view final, unsigned params);
   void text(Input& in, int length, bool wideOk);
+  void erase(Input& in);
+  void edit(Input& in);
+  void lineMove(Input& in);
+  void charsets(Input& in);
+  void alignment(Input& in);
   void cursorSave(Input& in);
   void cursorRestore(Input& in);
   void mode(Input& in);
   void scrollRegion(Input& in);
   void verticalMove(Input& in);
   std::string keepVisibility() const;
+  void saveCharsets();
+  std::string restoredCharsets();
 
   Choices& ch_;
   int cols_;
@@ -103,6 +119,13 @@ private:
   int lastSave_ = -1;  // the screen the cursor was last saved on: -1 none, 0 main, 1 alternate
   bool originChangedSinceSave_ = false;
   bool regionChangedSinceSave_ = false;
+  // Character sets: G0 and G1 the DEC special graphics, G1 shifted in (SO).
+  bool g0Graphics_ = false;
+  bool g1Graphics_ = false;
+  bool shifted_ = false;
+  bool savedG0Graphics_ = false;  // as the cursor was last saved
+  bool savedG1Graphics_ = false;
+  bool savedShifted_ = false;
 };
 
 // A case of 1..maxTokens tokens, kept apart so a failing case can be shrunk

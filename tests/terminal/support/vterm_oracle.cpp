@@ -18,12 +18,67 @@ int onSetTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* modes = static_cast<ReferenceModes*>(user);
   if (prop == VTERM_PROP_ALTSCREEN) modes->alternate = value->boolean != 0;
   if (prop == VTERM_PROP_CURSORVISIBLE) modes->visible = value->boolean != 0;
+  if (prop == VTERM_PROP_REVERSE) modes->reverse = value->boolean != 0;
   return 1;
 }
 
 const VTermScreenCallbacks screenCallbacks = {
     nullptr, nullptr, nullptr, onSetTermProp, nullptr, nullptr, nullptr, nullptr,
 };
+
+// A colour as libvterm holds it: its default colours are flagged, so none
+// is turned into RGB.
+term::CellColor colorOf(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return {};
+  if (VTERM_COLOR_IS_INDEXED(&c)) return term::CellColor::index(c.indexed.idx);
+  return term::CellColor::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+// libvterm reports a cell's reverse with the screen-wide reverse mode folded
+// in; ours keeps them apart.
+term::CellStyle styleOf(const VTermScreenCell& cell, bool screenReversed) {
+  term::CellStyle style{colorOf(cell.fg, true), colorOf(cell.bg, false), 0};
+  auto set = [&](bool on, term::CellFlag flag) {
+    if (on) style.flags |= flag;
+  };
+  set(cell.attrs.bold, term::bold);
+  set(cell.attrs.italic, term::italic);
+  set(cell.attrs.underline != VTERM_UNDERLINE_OFF, term::underline);
+  set(cell.attrs.blink, term::blink);
+  set((cell.attrs.reverse != 0) != screenReversed, term::reverse);
+  set(cell.attrs.strike, term::strikethrough);
+  set(cell.attrs.font == vtgrammar::kConcealFont, term::invisible);
+  return style;
+}
+
+std::string colorText(term::CellColor c) {
+  if (c.isDefault()) return "default";
+  if (c.isIndex()) return "index " + std::to_string(c.paletteIndex());
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.red(), c.green(), c.blue());
+  return buf;
+}
+
+std::string flagsText(std::uint16_t flags) {
+  static constexpr std::pair<std::uint16_t, const char*> names[] = {
+      {term::bold, "bold"},       {term::faint, "faint"},     {term::italic, "italic"},
+      {term::underline, "underline"}, {term::blink, "blink"}, {term::reverse, "reverse"},
+      {term::invisible, "conceal"},   {term::strikethrough, "strike"}};
+  std::string out;
+  for (const auto& [flag, name] : names)
+    if (flags & flag) out += std::string(out.empty() ? "" : "+") + name;
+  return out.empty() ? "none" : out;
+}
+
+// What differs between two renditions, attribute by attribute.
+std::string styleDiff(const term::CellStyle& ours, const term::CellStyle& ref) {
+  std::string out;
+  if (!(ours.fg == ref.fg)) out += " fg: ours " + colorText(ours.fg) + ", libvterm " + colorText(ref.fg) + ";";
+  if (!(ours.bg == ref.bg)) out += " bg: ours " + colorText(ours.bg) + ", libvterm " + colorText(ref.bg) + ";";
+  const std::uint16_t a = ours.flags & comparedFlags, b = ref.flags & comparedFlags;
+  if (a != b) out += " flags: ours " + flagsText(a) + ", libvterm " + flagsText(b) + ";";
+  return out;
+}
 
 std::string hex(const std::u32string& cell) {
   if (cell.empty()) return "blank";
@@ -114,6 +169,8 @@ Snapshot Reference::snapshot() {
     for (int c = 0; c < cols_; ++c) {
       VTermScreenCell cell{};
       vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      s.styles.push_back(styleOf(cell, modes_.reverse));
+      s.unwritten.push_back(cell.chars[0] == 0);
       std::u32string text;
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) text += static_cast<char32_t>(cell.chars[i]);
       // The right half of a wide character may keep stale marks behind its
@@ -129,6 +186,7 @@ Snapshot Reference::snapshot() {
   s.cursorCol = pos.col;
   s.alternateScreen = modes_.alternate;
   s.cursorVisible = modes_.visible;
+  s.screenReversed = modes_.reverse;
   s.answers = answers_;
   // libvterm keeps DECCKM to itself; the key it sends for Up tells.
   const std::size_t before = answers_.size();
@@ -146,6 +204,8 @@ Snapshot snapshotOf(const Terminal& t, const RecordingEvents& events) {
   for (int r = 0; r < s.rows; ++r) {
     for (int c = 0; c < s.cols; ++c) {
       const TerminalCell cell = t.cell(r, c);
+      s.styles.push_back(cell.style);
+      s.unwritten.push_back(cell.ch == 0 && cell.width != 0);
       std::u32string text;
       if (cell.width == 0) text = std::u32string(1, Snapshot::rightHalf);
       else if (cell.ch != 0) text = std::u32string(1, cell.ch) + cell.marks;
@@ -159,6 +219,7 @@ Snapshot snapshotOf(const Terminal& t, const RecordingEvents& events) {
   s.alternateScreen = t.alternateScreen();
   s.cursorVisible = t.cursorVisible();
   s.applicationCursorKeys = t.applicationCursorKeys();
+  s.screenReversed = t.screenReversed();
   s.answers = events.answers;
   return s;
 }
@@ -222,32 +283,47 @@ bool noncharacterShownAsReplacement(const std::u32string& mine, const std::u32st
   return !mine.empty() && (mine[0] == 0xfffe || mine[0] == 0xffff) && !theirs.empty() && theirs[0] == 0xfffd;
 }
 
+// Whether a cell shows the same text in both, but for what libvterm does
+// otherwise on its own (each told below).
+bool sameText(const Snapshot& ours, const Snapshot& ref, std::size_t i) {
+  const std::u32string& theirs = ref.cells[i];
+  if (ours.cells[i] == theirs) return true;
+  // libvterm 0.1.4 shows the noncharacters U+FFFE and U+FFFF as U+FFFD;
+  // ours keeps them as they came, as they are valid UTF-8 and Unicode lets
+  // them be interchanged.
+  const std::u32string mine =
+      noncharacterShownAsReplacement(ours.cells[i], theirs) ? U"\ufffd" + ours.cells[i].substr(1) : ours.cells[i];
+  if (mine == theirs) return true;
+  // libvterm keeps at most five marks on a character and drops the rest.
+  if (theirs.size() == VTERM_MAX_CHARS_PER_CELL && mine.size() > theirs.size() &&
+      mine.compare(0, theirs.size(), theirs) == 0)
+    return true;
+  return mine.empty() && orphanHalf(ref, i);
+}
+
+// The rendition ours should show for a cell of the reference's.
+term::CellStyle expectedStyle(const Snapshot& ref, std::size_t i) { return ref.styles[i]; }
+
 }  // namespace
 
 std::string compare(const Snapshot& ours, const Snapshot& ref, const CompareOptions& options) {
   std::string diff;
   if (ours.cols != ref.cols || ours.rows != ref.rows) return "the sizes differ";
   int shown = 0;
-  for (std::size_t i = 0; i < ours.cells.size(); ++i) {
-    const std::u32string& theirs = ref.cells[i];
-    if (ours.cells[i] == theirs) continue;
-    // libvterm 0.1.4 shows the noncharacters U+FFFE and U+FFFF as U+FFFD;
-    // ours keeps them as they came, as they are valid UTF-8 and Unicode lets
-    // them be interchanged.
-    const std::u32string mine = noncharacterShownAsReplacement(ours.cells[i], theirs)
-                                    ? U"\ufffd" + ours.cells[i].substr(1)
-                                    : ours.cells[i];
-    if (mine == theirs) continue;
-    // libvterm keeps at most five marks on a character and drops the rest.
-    if (theirs.size() == VTERM_MAX_CHARS_PER_CELL && mine.size() > theirs.size() &&
-        mine.compare(0, theirs.size(), theirs) == 0)
-      continue;
-    if (mine.empty() && orphanHalf(ref, i)) continue;
+  auto report = [&](std::size_t i, const std::string& what) {
     if (shown++ < 8) {
       diff += "cell row " + std::to_string(static_cast<int>(i) / ours.cols) + " col " +
-              std::to_string(static_cast<int>(i) % ours.cols) + ": ours " + hex(ours.cells[i]) + ", libvterm " +
-              hex(ref.cells[i]) + "\n";
+              std::to_string(static_cast<int>(i) % ours.cols) + ":" + what + "\n";
     }
+  };
+  for (std::size_t i = 0; i < ours.cells.size(); ++i) {
+    if (!sameText(ours, ref, i)) {
+      report(i, " ours " + hex(ours.cells[i]) + ", libvterm " + hex(ref.cells[i]));
+      continue;
+    }
+    if (ours.cells[i] != ref.cells[i] && ours.cells[i].empty()) continue;  // a half libvterm left standing
+    const std::string styles = styleDiff(ours.styles[i], expectedStyle(ref, i));
+    if (!styles.empty()) report(i, styles);
   }
   if (shown > 8) diff += "... " + std::to_string(shown) + " cells differ\n";
   // After a wide character written into the last two columns libvterm
@@ -263,6 +339,8 @@ std::string compare(const Snapshot& ours, const Snapshot& ref, const CompareOpti
   }
   if (ours.alternateScreen != ref.alternateScreen)
     diff += std::string("alternate screen: ours ") + (ours.alternateScreen ? "on" : "off") + "\n";
+  if (ours.screenReversed != ref.screenReversed)
+    diff += std::string("screen reversed (DECSCNM): ours ") + (ours.screenReversed ? "on" : "off") + "\n";
   if (ours.cursorVisible != ref.cursorVisible)
     diff += std::string("cursor visible: ours ") + (ours.cursorVisible ? "yes" : "no") + "\n";
   if (ours.applicationCursorKeys != ref.applicationCursorKeys)

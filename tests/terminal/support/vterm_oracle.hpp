@@ -2,6 +2,7 @@
 // The reference terminal for the differential test, the fuzzer and the
 // benchmark: libvterm with its screen layer, at the size of ours, and a
 // comparison of what both show. Native builds only; never in the product.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +16,20 @@ namespace skarvell::oracle {
 
 // What a screen shows, reduced to what both terminals can tell: each cell's
 // text (base and marks; empty for a blank, rightHalf for the second column
-// of a wide character), the cursor and the modes a pane's owner reads.
+// of a wide character) and rendition, the cursor and the modes a pane's
+// owner reads.
 struct Snapshot {
   static constexpr char32_t rightHalf = 0xffffffff;
   int cols = 0;
   int rows = 0;
   std::vector<std::u32string> cells;  // row by row
+  // Row by row, as stored: without the screen-wide reverse mode (libvterm's
+  // folded back out). Of the flags only those in comparedFlags are known
+  // for the reference.
+  std::vector<term::CellStyle> styles;
+  // Never written or erased (no character at all), as against a space.
+  std::vector<bool> unwritten;
+  bool screenReversed = false;
   int cursorRow = 0;
   int cursorCol = 0;
   bool alternateScreen = false;
@@ -33,7 +42,15 @@ struct Snapshot {
 struct ReferenceModes {
   bool alternate = false;
   bool visible = true;
+  bool reverse = false;  // DECSCNM
 };
+
+// The flags libvterm 0.1.4 can report as ours keeps them. It has no faint
+// (SGR 2 is ignored), no conceal (the grammar gives it a font number in its
+// place, see vtgrammar::kConcealOn) and a blink only for SGR 5; its double
+// and curly underlines are ours' one underline flag.
+inline constexpr std::uint16_t comparedFlags = term::bold | term::italic | term::underline | term::reverse |
+                                               term::invisible | term::strikethrough;
 
 // libvterm as a user of it would set it up: UTF-8, a screen with an
 // alternate buffer, reset hard.
