@@ -12,7 +12,8 @@
 // its older text, and whether the view ends with exactly the tail of what
 // was sent (nothing lost on the way): for the coloured flood, the tail of its
 // visible text, the SGR sequences it holds taken out (the view holds no
-// escapes), then a table of both.
+// escapes), and how its last line's three names look in the view (read from
+// its character format); then a table of both.
 //
 // Figures only: a slow or lossy run still ends with 0; a run that cannot
 // take place at all (no program, no connection) ends with 1.
@@ -34,6 +35,8 @@
 #include "pane_gui_rig.hpp"
 #include "panes/output_pipeline.hpp"
 #include "telnet_panes_setup.hpp"
+#include "view_format_reader.hpp"
+#include "common/wide_text_win.hpp"
 
 namespace {
 
@@ -114,7 +117,18 @@ struct Figures {
   double mbPerSecond = 0;
   double p99DuringMs = 0, maxDuringMs = 0;
   bool exactTail = false;
+  int namesLook = -1;  // -1 not read; 1 the last line's three names in three looks, none that of its blanks; 0 not
 };
+
+// The look of the view's characters [from, from + count) counted from the
+// start of `at` in `shown`, the view's end.
+std::optional<ViewCharFormat> lookAt(const ViewFormatReader& formats, HWND view, const std::string& shown,
+                                     std::size_t at, std::size_t count) {
+  const long length = formats.length(view);
+  if (at == std::string::npos || length <= 0) return std::nullopt;
+  const long from = length - static_cast<long>(widenText(std::string_view(shown).substr(at)).size());
+  return formats.format(view, from, from + static_cast<long>(count));
+}
 
 Figures measure(const Flood& flood) {
   Figures figures;
@@ -194,6 +208,28 @@ Figures measure(const Flood& flood) {
   // How much of the view's end is the stream's end; all of it when exact.
   const std::size_t matching = matchingTail(visibleText, shown, oneLineEnd);
   const bool exactTail = !shownClean.empty() && matching == shownClean.size();
+  if (flood.coloured && !programEnded) {
+    // The last line's names: "dir-…" bold blue, "run-…" bold green, "pack-…"
+    // orange, the blanks between them in the default look.
+    const ViewFormatReader formats(rig.program().pid());
+    const std::size_t dir = shown.rfind(lastNumber);
+    const std::string number = lastNumber.substr(4);
+    const std::size_t run = dir == std::string::npos ? dir : shown.find("run-" + number, dir);
+    const std::size_t pack = dir == std::string::npos ? dir : shown.find("pack-" + number, dir);
+    const auto a = lookAt(formats, view, shown, dir, 11), b = lookAt(formats, view, shown, run, 11),
+               c = lookAt(formats, view, shown, pack, 12), gap = lookAt(formats, view, shown, dir + 11, 2);
+    if (a && b && c && gap)
+      figures.namesLook = a->uniform && b->uniform && c->uniform && !a->sameLook(*b) && !b->sameLook(*c) &&
+                                  !a->sameLook(*c) && !a->sameLook(*gap) && !b->sameLook(*gap) && !c->sameLook(*gap)
+                              ? 1
+                              : 0;
+    if (figures.namesLook == 1)
+      std::printf("  the last line's three names show in three looks, none that of the blanks between them\n");
+    else
+      std::printf("  the last line's three names do NOT show in three looks of their own: %s | %s | %s, blanks %s\n",
+                  a ? a->describe().c_str() : "-", b ? b->describe().c_str() : "-", c ? c->describe().c_str() : "-",
+                  gap ? gap->describe().c_str() : "-");
+  }
 
   std::printf("flood_gui_bench, %s: %zu lines of %zu bytes (%zu visible) over Telnet into one pane (view %d x %d) of "
               "the real program\n",
@@ -258,8 +294,8 @@ int run() {
   std::vector<Figures> all;
   for (const Flood& flood : floods) all.push_back(measure(flood));
   std::printf("flood_gui_bench: the floods side by side\n");
-  std::printf("  %-9s %10s %14s %9s %13s %13s %s\n", "flood", "bytes", "shown after", "MB/s",
-              "WM_NULL p99", "WM_NULL max", "view's end");
+  std::printf("  %-9s %10s %14s %9s %13s %13s %-18s %s\n", "flood", "bytes", "shown after", "MB/s",
+              "WM_NULL p99", "WM_NULL max", "view's end", "colours");
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Figures& f = all[i];
     if (!f.ran) {
@@ -268,8 +304,9 @@ int run() {
     }
     char after[32] = "not shown";
     if (f.afterPeer) std::snprintf(after, sizeof after, "%.2f s", *f.afterPeer);
-    std::printf("  %-9s %10zu %14s %9.2f %10.1f ms %10.1f ms %s\n", floods[i].name, f.bytes, after, f.mbPerSecond,
-                f.p99DuringMs, f.maxDuringMs, f.exactTail ? "exact tail" : "NOT THE EXACT TAIL");
+    std::printf("  %-9s %10zu %14s %9.2f %10.1f ms %10.1f ms %-18s %s\n", floods[i].name, f.bytes, after,
+                f.mbPerSecond, f.p99DuringMs, f.maxDuringMs, f.exactTail ? "exact tail" : "NOT THE EXACT TAIL",
+                f.namesLook == 1 ? "shown" : f.namesLook == 0 ? "NOT SHOWN" : "-");
   }
   std::printf("  (shown after: the last line's showing after the peer finished, target at most 1 s; MB/s: bytes sent "
               "over the time to it; WM_NULL during the flood, target p99 at most 10 ms)\n");
