@@ -21,7 +21,15 @@
 // - the answer to DSR 6 under DECOM, which libvterm counts from the top of
 //   the screen: answers are compared in cases that never turn DECOM on;
 // - U+FFFE and U+FFFF, which libvterm shows as U+FFFD and ours as they came
-//   (valid UTF-8, characters Unicode lets be interchanged).
+//   (valid UTF-8, characters Unicode lets be interchanged);
+// - faint and blink, which libvterm 0.1.4 cannot report as ours keeps them
+//   (it ignores SGR 2 and SGR 6), and the kind of underline (ours keeps one
+//   flag for single, double and styled ones);
+// - the attributes other than the colours on the blanks that erasing and
+//   editing make: libvterm gives them the whole rendition in force, ours
+//   (as xterm) its colours only.
+// libvterm 0.1.4 keeps no conceal: the reference is given a font number in
+// its place (vtgrammar::kConcealOn), which it keeps with each cell.
 // Noise is held to characters one column wide in both terminals (their width
 // tables differ), also where tokens spell a character together
 // (vtgrammar::joined()).
@@ -163,7 +171,6 @@ const HandCase kHandCases[] = {
      "\x1b[45m\x1bM\x1b[H\x1bM"},
     {"the screen-wide reverse mode, with reversed cells", 6, 2, "\x1b[?5hA\x1b[7mB\x1b[?5l\x1b[27mC\x1b[?5h\x1b[?5h"},
     {"DECSC and DECRC keep the rendition", 8, 1, "\x1b[1;31;44m\x1b" "7\x1b[0m\x1b[4GA\x1b" "8B\x1b[38;5;9m\x1b" "7\x1b[m\x1b[6GC\x1b" "8D"},
-    {"DECALN", 4, 3, "ab\x1b[2;3H\x1b#8X"},
     {"line graphics in G0 and in G1 shifted in", 24, 2,
      "\x1b(0_`abcdefghijklmnopqrstu\r\nvwxyz{|}~\x1b(Bq\x1b)0\x0eqx\x0fq\x1b)B\x0eq\x0f"},
 };
@@ -235,6 +242,9 @@ const Departure kDepartures[] = {
     {"RGB in the colon form with its colour space, as ITU T.416 has it, is read past the colour space; libvterm "
      "0.1.4 takes the colour space for the red",
      "\x1b[38:2::1:2:3mA\x1b[48:2::4:5:6mB", "\x1b[38:2:1:2:3mA\x1b[48:2:4:5:6mB"},
+    {"DECALN fills the screen with E in the default rendition, resets the margins and homes the cursor, as xterm "
+     "does; libvterm 0.1.4 fills it in the rendition in force and moves nothing",
+     "\x1b[2;3r\x1b[31;4;48;2;1;2;3m\x1b[3;4H\x1b#8X\nY", "\x1b[2;3r\x1b[3;4H\x1b[m\x1b#8\x1b[r\x1b[31;4;48;2;1;2;3mX\nY"},
     {"DECRQSS goes unanswered, as no DCS is honoured; libvterm 0.1.4 answers some settings and crashes on others",
      "a\x1bP$qm\x1b\\b\x1bP$q\"p\x1b\\c", "abc"},
 };

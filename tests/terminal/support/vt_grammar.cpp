@@ -194,27 +194,27 @@ unsigned argCount(std::string_view item) {
 }
 
 // SGR in its forms: single codes, colours of every kind, lists of them, and
-// some malformed ones at a list's end. libvterm 0.1.4 overruns its buffer on
-// a sequence of more than 16 parameters, so the reference is given a long
-// list as several sequences, cut between items.
+// some malformed ones at a list's end. Lists stay within 16 parameters and
+// sub-parameters: ours reads no more (and drops the rest), libvterm 0.1.4
+// overruns its buffer past them.
 void sgr(Choices& ch, Input& in) {
-  std::vector<SgrItem> items(ch.next(4) == 0 ? ch.next(12) : ch.next(5));
-  for (SgrItem& item : items) item = ch.next(2) ? attributeCode(ch) : colourItem(ch);
-  if (ch.next(5) == 0) items.push_back(malformedItem(ch));
-  std::string ours = "\x1b[", oracle = "\x1b[";
+  const unsigned wanted = ch.next(4) == 0 ? ch.next(12) : ch.next(5);
+  std::vector<SgrItem> items;
   unsigned args = 0;
+  for (unsigned i = 0; i < wanted; ++i) {
+    SgrItem item = ch.next(2) ? attributeCode(ch) : colourItem(ch);
+    if (args + argCount(item.ours) > 16) break;
+    args += argCount(item.ours);
+    items.push_back(std::move(item));
+  }
+  if (ch.next(5) == 0) {
+    SgrItem item = malformedItem(ch);
+    if (args + argCount(item.ours) <= 16) items.push_back(std::move(item));
+  }
+  std::string ours = "\x1b[", oracle = "\x1b[";
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const unsigned n = argCount(items[i].oracle);
-    if (i > 0) ours += ';';
-    if (args > 0 && args + n > 16) {
-      oracle += "m\x1b[";
-      args = 0;
-    } else if (i > 0) {
-      oracle += ';';
-    }
-    ours += items[i].ours;
-    oracle += items[i].oracle;
-    args += n;
+    ours += (i ? ";" : "") + items[i].ours;
+    oracle += (i ? ";" : "") + items[i].oracle;
   }
   in.ours += ours + "m";
   in.oracle += oracle + "m";
@@ -530,10 +530,14 @@ void Generator::charsets(Input& in) {
 
 void Generator::alignment(Input& in) {
   // DECALN, or the screen-wide reverse mode.
+  in.stateful = true;
   if (ch_.next(3) == 0) {
-    both(in, "\x1b#8");
+    in.ours += "\x1b#8";
+    in.oracle += std::string(kDirective) + "decaln\x07" + std::string(kEndPendingWrap);
+    top_ = 0;
+    bottom_ = rows_ - 1;
+    regionChangedSinceSave_ = true;
   } else {
-    in.stateful = true;
     both(in, ch_.next(2) ? "\x1b[?5h" : "\x1b[?5l");
   }
 }

@@ -67,6 +67,9 @@ struct Input {
 //     them, then to the first column when FIRST is 1.
 //   kDirective "cells;N@;TOP;BOTTOM\x07" (or P): ICH (DCH) of N, also when
 //     the cursor is outside the scroll region TOP..BOTTOM.
+//   kDirective "decaln\x07": DECALN as ours does it, as xterm does: the E's in
+//     the default rendition, the margins reset, the cursor home (libvterm
+//     0.1.4 fills with the rendition in force and moves nothing).
 inline constexpr std::string_view kDirective = "\x1b]7777;";
 inline constexpr std::string_view kEndPendingWrap = "\x1b]7777;end-pending-wrap\x07";
 

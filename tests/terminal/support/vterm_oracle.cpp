@@ -155,8 +155,36 @@ void Reference::direct(std::string_view directive) {
     const std::string back = "\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
     if (pos.row >= top && pos.row <= bottom) bytes = edit;
     else bytes = "\x1b[r" + back + edit + "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r" + back;
+  } else if (directive == "decaln") {
+    bytes = "\x1b[m\x1b#8\x1b[r" + penAsSgr();
   }
   vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+std::string Reference::penAsSgr() {
+  VTermState* state = vterm_obtain_state(vt_);
+  VTermValue v{};
+  std::string sgr;
+  auto add = [&](const std::string& p) { sgr += (sgr.empty() ? "" : ";") + p; };
+  auto flag = [&](VTermAttr attr, const char* code) {
+    if (vterm_state_get_penattr(state, attr, &v) && v.boolean) add(code);
+  };
+  flag(VTERM_ATTR_BOLD, "1");
+  flag(VTERM_ATTR_ITALIC, "3");
+  flag(VTERM_ATTR_BLINK, "5");
+  flag(VTERM_ATTR_REVERSE, "7");
+  flag(VTERM_ATTR_STRIKE, "9");
+  if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v) && v.number)
+    add(v.number == VTERM_UNDERLINE_DOUBLE ? "21" : v.number == VTERM_UNDERLINE_CURLY ? "4:3" : "4");
+  if (vterm_state_get_penattr(state, VTERM_ATTR_FONT, &v) && v.number) add(std::to_string(10 + v.number));
+  for (const bool fg : {true, false}) {
+    vterm_state_get_penattr(state, fg ? VTERM_ATTR_FOREGROUND : VTERM_ATTR_BACKGROUND, &v);
+    const term::CellColor c = colorOf(v.color, fg);
+    const std::string lead = fg ? "38;" : "48;";
+    if (c.isIndex()) add(lead + "5;" + std::to_string(c.paletteIndex()));
+    if (c.isRgb()) add(lead + "2;" + std::to_string(c.red()) + ";" + std::to_string(c.green()) + ";" + std::to_string(c.blue()));
+  }
+  return sgr.empty() ? std::string() : "\x1b[" + sgr + "m";
 }
 
 Snapshot Reference::snapshot() {
@@ -301,8 +329,16 @@ bool sameText(const Snapshot& ours, const Snapshot& ref, std::size_t i) {
   return mine.empty() && orphanHalf(ref, i);
 }
 
-// The rendition ours should show for a cell of the reference's.
-term::CellStyle expectedStyle(const Snapshot& ref, std::size_t i) { return ref.styles[i]; }
+// The rendition ours should show for a cell of the reference's. The blanks
+// that erasing, inserting, deleting and scrolling make take the colours of
+// the rendition in force and nothing else in ours, as in xterm (underlined or
+// reversed blanks would show); libvterm 0.1.4 gives them the whole
+// rendition.
+term::CellStyle expectedStyle(const Snapshot& ref, std::size_t i) {
+  term::CellStyle style = ref.styles[i];
+  if (ref.unwritten[i]) style.flags = 0;
+  return style;
+}
 
 }  // namespace
 

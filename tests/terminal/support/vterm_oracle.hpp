@@ -71,6 +71,8 @@ public:
 
 private:
   void direct(std::string_view directive);
+  // The rendition in force, as an SGR that sets it after a reset.
+  std::string penAsSgr();
 
   VTerm* vt_;
   VTermScreen* screen_;
