@@ -6,25 +6,23 @@
 
 #include "desktop/dashboard_paint.hpp"
 #include "desktop/main_window.hpp"
+#include "desktop/pane_view_win.hpp"
 #include "desktop/window_helpers.hpp"
 
 namespace skarvell {
 namespace {
 
-// The pane views draw their text in Consolas at 10.5 points (210 twips),
-// ANSI character set, default pitch: the character format the views are set
-// up with, whatever font they are sent. The cell is measured from that same
-// font as the views make it (points at the display's DPI): the height is its
+// The cell is measured from the pane views' own font (desktop/pane_view_win.hpp)
+// as the views make it: the face they draw in (under Wine the copy), fixed
+// pitch of the modern family, points at the display's DPI. The height is its
 // line; the width the mean advance of the printable ASCII characters, since a
 // view places each character at the extent of the text before it, an advance
-// may hold a fraction of a pixel, and where the face is missing (as under
-// Wine) the font put in its place may not be monospaced.
-constexpr int paneViewTwips = 210;
-
+// may hold a fraction of a pixel, and a face put in place of a missing one
+// need not be strictly monospaced.
 void measurePaneCell(MainWindowState& s) {
-  const GdiFont font(CreateFontW(-MulDiv(paneViewTwips, s.dpi, 1440), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                 ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH, L"Consolas"));
+  LOGFONTW asked = paneViewFontAsked(-MulDiv(paneViewTwips, s.dpi, 1440));
+  lstrcpynW(asked.lfFaceName, paneViewFaceName().c_str(), LF_FACESIZE);
+  const GdiFont font(CreateFontIndirectW(&asked));
   HDC screen = GetDC(nullptr);
   if (screen == nullptr || !font) {
     if (screen != nullptr) ReleaseDC(nullptr, screen);

@@ -4,12 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "common/reader_turn.hpp"
+#include "desktop/held_selection.hpp"
 #include "desktop/main_window.hpp"
+#include "desktop/pane_rtf.hpp"
+#include "desktop/pane_run_look.hpp"
+#include "desktop/pane_view_state_win.hpp"
+#include "desktop/pane_view_win.hpp"
+#include "desktop/rich_edit_stream_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
+#include "terminal/style_marks.hpp"
 
 namespace skarvell {
 namespace {
@@ -48,10 +56,84 @@ bool takingInput(HWND edit) {
 
 bool readOnly(HWND edit) { return (GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0; }
 
+HWND selectedView() {
+  const terminalTab* pane = currentPane();
+  return pane != nullptr ? static_cast<HWND>(pane->view) : nullptr;
+}
+
+CHARRANGE selectionOf(HWND edit) {
+  CHARRANGE range{};
+  SendMessageW(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  return range;
+}
+
+void select(HWND edit, LONG from, LONG to) { SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), to); }
+
+// A selection that is not empty is the user's: every change output makes
+// leaves the view's selection empty, after the text it put in.
+void noteUserSelection(HWND edit, PaneViewState& st) {
+  const CHARRANGE now = selectionOf(edit);
+  if (now.cpMin >= 0 && now.cpMin < now.cpMax)
+    st.held = HeldSelection{static_cast<std::size_t>(now.cpMin), static_cast<std::size_t>(now.cpMax)};
+}
+
+// Writable for the length of one scope, when it was read-only: a held view
+// that is read-only was made so for the user's input (for the rest of its
+// hold, or while that input is handled), and takes output's changes all the
+// same.
+class WritableFor {
+public:
+  explicit WritableFor(HWND edit) : view(edit), wasReadOnly(readOnly(edit)) {
+    if (wasReadOnly) SendMessageW(view, EM_SETREADONLY, 0, 0);
+  }
+  ~WritableFor() {
+    if (wasReadOnly) SendMessageW(view, EM_SETREADONLY, 1, 0);
+  }
+  WritableFor(const WritableFor&) = delete;
+  WritableFor& operator=(const WritableFor&) = delete;
+
+private:
+  HWND view;
+  bool wasReadOnly;
+};
+
+const RtfFont& viewRtfFont() {
+  static const RtfFont font{narrow(paneViewFaceName()), paneViewTwips / 10};
+  return font;
+}
+
+// The cursor cell's character (two for a code point beyond U+FFFF) drawn
+// again, as in the selected pane or as in another, leaving the view's
+// selection and scroll position as they were.
+void redrawCursorCell(HWND edit, PaneViewState& st, bool selected) {
+  const CHARRANGE before = selectionOf(edit);
+  POINT scrolled{};
+  SendMessageW(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  const auto at = static_cast<LONG>(st.cursorAt);
+  wchar_t cell[3] = {};
+  TEXTRANGEW range{{at, at + 2}, cell};
+  SendMessageW(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+  const LONG chars = IS_HIGH_SURROGATE(cell[0]) ? 2 : 1;
+  {
+    const WritableFor writable(edit);
+    select(edit, at, at + chars);
+    CHARFORMAT2W format = paneViewFormatOf(runLookOf(st.cursorStyle, selected));
+    SendMessageW(edit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&before));
+  }
+  SendMessageW(edit, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  st.cursorSelected = selected;
+}
+
 class RichEditViews final : public PaneViewOps {
 public:
+  // Where the cursor cell is; its look came with the text that holds it.
+  void placeCursor(PaneWindow view, std::size_t at) override {
+    paneViewState(static_cast<HWND>(view)).cursorAt = at;
+  }
+
   void insertText(PaneWindow view, std::size_t at, std::string_view text) override {
-    replace(static_cast<HWND>(view), static_cast<LPARAM>(at), static_cast<LPARAM>(at), text);
+    replace(static_cast<HWND>(view), static_cast<LONG>(at), static_cast<LONG>(at), text);
   }
 
   void appendText(PaneWindow view, std::string_view text) override {
@@ -59,17 +141,19 @@ public:
   }
 
   void replaceText(PaneWindow view, std::size_t from, std::size_t to, std::string_view text) override {
-    replace(static_cast<HWND>(view), static_cast<LPARAM>(from), static_cast<LPARAM>(to), text);
+    replace(static_cast<HWND>(view), static_cast<LONG>(from), static_cast<LONG>(to), text);
   }
 
   void deleteFront(PaneWindow view, std::size_t chars) override {
-    replace(static_cast<HWND>(view), 0, static_cast<LPARAM>(chars), "");
+    replace(static_cast<HWND>(view), 0, static_cast<LONG>(chars), "");
   }
 
-  // The caret goes back to the end, so that scrolling to it shows the newest
-  // text, not the oldest.
+  // The caret goes to the end, so that scrolling to it shows the newest
+  // text, not the oldest. A view holding the user's selection keeps it and
+  // is scrolled to its end when its drawing is released.
   void scrollToEnd(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
+    if (paneViewState(edit).held) return;
     caretToEnd(edit);
     SendMessageW(edit, EM_SCROLLCARET, 0, 0);
   }
@@ -79,39 +163,78 @@ public:
   // held the view is also writable, so its changes need no style change each
   // (two read-only toggles cost more than the change itself in a flood):
   // no paint shows it then, and every input the user gives it meanwhile is
-  // handled read-only (ViewInputGuard).
+  // handled read-only (ViewInputGuard). The user's selection is kept aside
+  // meanwhile, since every change moves the view's own.
   void holdDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
     SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
     if (!takingInput(edit)) SendMessageW(edit, EM_SETREADONLY, 0, 0);
+    noteUserSelection(edit, paneViewState(edit));
   }
 
   // Older text went in before the newest and outdated text was removed from
   // the start, each leaving the caret there; it goes back to the end first,
-  // so every view shows its newest text as appending alone would. The paint
-  // itself comes with WM_PAINT, before the next output message (that one
-  // waits for the frame timer while a paint is due).
+  // so every view shows its newest text as appending alone would, and then
+  // to the cursor cell, which is on the last screen rows and so stays in
+  // sight (a caret at the end would sit where nothing is typed). The user's
+  // selection, if it lived through the changes, is the view's again, and
+  // the view is scrolled to its end without moving it. The paint itself
+  // comes with WM_PAINT, before the next output message (that one waits for
+  // the frame timer while a paint is due).
   void releaseDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
+    PaneViewState& st = paneViewState(edit);
     if (!readOnly(edit)) SendMessageW(edit, EM_SETREADONLY, 1, 0);
-    caretToEnd(edit);
+    if (st.held) {
+      select(edit, static_cast<LONG>(st.held->from), static_cast<LONG>(st.held->to));
+      SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+      st.held.reset();
+    } else {
+      caretToEnd(edit);
+      if (st.cursorAt != noCursor) select(edit, static_cast<LONG>(st.cursorAt), static_cast<LONG>(st.cursorAt));
+    }
     SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(edit, nullptr, FALSE);
   }
 
 private:
-  static void caretToEnd(HWND edit) { SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1); }
+  static void caretToEnd(HWND edit) { select(edit, -1, -1); }
 
-  // A held view that is read-only here was made so for the user's input
-  // (for the rest of its hold, or while that input is handled): it is
-  // writable for this change alone.
-  static void replace(HWND edit, LPARAM from, LPARAM to, std::string_view text) {
-    const WideText units = utf(text);
-    const bool wasReadOnly = readOnly(edit);
-    if (wasReadOnly) SendMessageW(edit, EM_SETREADONLY, 0, 0);
-    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
-    SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get() ? units.get() : L""));
-    if (wasReadOnly) SendMessageW(edit, EM_SETREADONLY, 1, 0);
+  // Styled text goes in as RTF, every run in its look; text without marks
+  // with EM_REPLACESEL, which gives it the format at the insertion point: in
+  // a view that holds formatted text that point is set to the default first
+  // (after the replaced text is gone, so that its format is not the one
+  // taken).
+  static void replace(HWND edit, LONG from, LONG to, std::string_view text) {
+    PaneViewState& st = paneViewState(edit);
+    noteUserSelection(edit, st);  // one made while output held the view
+    const WritableFor writable(edit);
+    select(edit, from, to);
+    const CHARRANGE replaced = selectionOf(edit);
+    if (term::hasStyleMarks(text)) {
+      const bool selected = edit == selectedView();
+      streamRtfIntoSelection(edit, styledTextRtf(text, viewRtfFont(), selected));
+      st.styled = true;
+      term::forEachStyledRun(text, [&](std::string_view, const term::CellStyle& style) {
+        if (!style.has(term::cursorCell)) return;
+        st.cursorStyle = style;
+        st.cursorSelected = selected;
+      });
+    } else {
+      if (st.styled) {
+        if (replaced.cpMin < replaced.cpMax) SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L""));
+        CHARFORMAT2W format = paneViewDefaultFormat();
+        SendMessageW(edit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+      }
+      const WideText units = utf(text);
+      SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get() ? units.get() : L""));
+    }
+    if (st.held) {
+      const CHARRANGE after = selectionOf(edit);
+      st.held = afterChange(*st.held, static_cast<std::size_t>(replaced.cpMin),
+                            static_cast<std::size_t>(replaced.cpMax),
+                            static_cast<std::size_t>(std::max(0L, after.cpMax - replaced.cpMin)));
+    }
   }
 };
 
@@ -129,9 +252,27 @@ void installOutputWindow(HWND window) {
   setOutputWaker(postOutputReady);
 }
 
+void showCursorsForSelectedPane() {
+  const HWND selected = selectedView();
+  forEachPaneViewState([selected](HWND view, PaneViewState& st) {
+    const bool now = view == selected;
+    if (st.cursorAt != noCursor && st.cursorSelected != now) redrawCursorCell(view, st, now);
+  });
+}
+
+CHARRANGE userSelectionOf(HWND view) {
+  const PaneViewState& st = paneViewState(view);
+  if (st.held) return {static_cast<LONG>(st.held->from), static_cast<LONG>(st.held->to)};
+  return selectionOf(view);
+}
+
+std::unique_ptr<PaneViewOps> makeRichEditViews() { return std::make_unique<RichEditViews>(); }
+
 void flushOutput() {
   // Readers let an output message finish first (common/reader_turn.hpp).
   const WindowAtWork atWork;
+  // A selected pane chosen by a path that gave its view no focus.
+  showCursorsForSelectedPane();
   RichEditViews views;
   HWND window = outputWindow.load();
   const OutputProgress progress = flushOutputTo(processOutput(), views);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "desktop/pane_palette.hpp"
 #include "desktop/pane_view_face_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
@@ -11,8 +12,11 @@
 namespace skarvell {
 namespace {
 
-constexpr COLORREF viewBackground = 0x001E140D;
-constexpr COLORREF viewText = 0x00EEE0CD;
+constexpr COLORREF colorOf(Rgb c) { return RGB(c.r, c.g, c.b); }
+constexpr COLORREF viewBackground = colorOf(viewBackgroundRgb);
+constexpr COLORREF viewText = colorOf(viewTextRgb);
+static_assert(viewBackground == 0x001E140D && viewText == 0x00EEE0CD);
+constexpr BYTE paneViewPitch = FIXED_PITCH | FF_MODERN;
 
 static_assert(paneViewTextLimit > static_cast<LPARAM>(10 * paneBufLimit));
 
@@ -36,26 +40,50 @@ void uncut(HWND view) {
 
 }  // namespace
 
+LOGFONTW paneViewFontAsked(LONG height) {
+  LOGFONTW asked{};
+  asked.lfHeight = height;
+  asked.lfWeight = FW_NORMAL;
+  asked.lfCharSet = ANSI_CHARSET;
+  asked.lfPitchAndFamily = paneViewPitch;
+  lstrcpynW(asked.lfFaceName, L"Consolas", LF_FACESIZE);
+  return asked;
+}
+
+const std::wstring& paneViewFaceName() {
+  static const std::wstring face = paneViewFace(paneViewFontAsked());
+  return face;
+}
+
+CHARFORMAT2W paneViewFormatOf(const RunLook& look) {
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  format.dwMask = CFM_COLOR | CFM_BACKCOLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+  format.dwEffects = (look.bold ? CFE_BOLD : 0) | (look.italic ? CFE_ITALIC : 0) |
+                     (look.underline ? CFE_UNDERLINE : 0) | (look.strike ? CFE_STRIKEOUT : 0);
+  format.crTextColor = colorOf(look.text);
+  format.crBackColor = colorOf(look.back);
+  return format;
+}
+
+CHARFORMAT2W paneViewDefaultFormat() {
+  CHARFORMAT2W format = paneViewFormatOf(defaultRunLook());
+  format.dwMask |= CFM_SIZE | CFM_FACE | CFM_CHARSET | CFM_WEIGHT;
+  format.yHeight = paneViewTwips;
+  format.wWeight = FW_NORMAL;
+  format.bCharSet = ANSI_CHARSET;
+  format.bPitchAndFamily = paneViewPitch;
+  lstrcpynW(format.szFaceName, paneViewFaceName().c_str(), LF_FACESIZE);
+  return format;
+}
+
 void setUpPaneView(HWND view, HFONT font) {
   SendMessageW(view, EM_EXLIMITTEXT, 0, paneViewTextLimit);
   // Output is never undone; an undo record per change only costs time.
   SendMessageW(view, EM_SETUNDOLIMIT, 0, 0);
   SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SendMessageW(view, EM_SETBKGNDCOLOR, 0, viewBackground);
-  CHARFORMATW format{};
-  format.cbSize = sizeof format;
-  format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;
-  format.dwEffects = 0;
-  format.yHeight = 210;
-  format.yOffset = 0;
-  format.crTextColor = viewText;
-  format.bCharSet = 0;
-  format.bPitchAndFamily = 0;
-  LOGFONTW asked{};
-  asked.lfCharSet = format.bCharSet;
-  asked.lfPitchAndFamily = format.bPitchAndFamily;
-  lstrcpynW(asked.lfFaceName, L"Consolas", LF_FACESIZE);
-  lstrcpynW(format.szFaceName, paneViewFace(asked).c_str(), LF_FACESIZE);
+  CHARFORMAT2W format = paneViewDefaultFormat();
   SendMessageW(view, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
 }
 

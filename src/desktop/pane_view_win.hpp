@@ -3,8 +3,32 @@
 // colours and its text limit; whatever makes a pane view calls this), and
 // how it is placed in its cell of the pane grid.
 #include <windows.h>
+#include <richedit.h>
+
+#include <string>
+
+#include "desktop/pane_run_look.hpp"
 
 namespace skarvell {
+
+// The views draw in Consolas at 10.5 points, fixed pitch of the modern
+// family, so that where Consolas is missing the system gives a fixed-pitch
+// face in its place and the cells line up.
+inline constexpr int paneViewTwips = 210;
+
+// The font the views ask for (`height` as LOGFONT's lfHeight; 0 for the
+// character format's own size).
+LOGFONTW paneViewFontAsked(LONG height = 0);
+// The face the views draw in: the one asked for, or under Wine the copy of
+// the font it resolves to (desktop/pane_view_face_win.hpp). User-interface
+// thread only.
+const std::wstring& paneViewFaceName();
+// The views' default character format: the face, its size, the default text
+// and background colours, no effects (every mask bit of these set, so that
+// it also resets whatever a styled run left at an insertion point).
+CHARFORMAT2W paneViewDefaultFormat();
+// The colours and effects of a run's look (the mask holds those alone).
+CHARFORMAT2W paneViewFormatOf(const RunLook& look);
 
 // The view's text limit in characters. A rich edit control starts at 32,767
 // and on Windows silently cuts EM_REPLACESEL there, so a pane would show
@@ -14,8 +38,7 @@ namespace skarvell {
 inline constexpr LPARAM paneViewTextLimit = 16 * 1024 * 1024;
 
 // Sets the view's text limit, no undo, its font (`font`, a monospaced one),
-// its background and its character format (under Wine in a copy of its font
-// made for the program: desktop/pane_view_face_win.hpp).
+// its background and its default character format.
 void setUpPaneView(HWND view, HFONT font);
 
 // A view's cell in its parent's client area.

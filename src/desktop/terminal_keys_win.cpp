@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <cstring>
 #include <optional>
 
 #include "common/reader_turn.hpp"
@@ -53,6 +54,22 @@ private:
   void* content;
 };
 
+// A global memory block until the clipboard takes it.
+class GlobalBlock {
+public:
+  explicit GlobalBlock(std::size_t bytes) : block(GlobalAlloc(GMEM_MOVEABLE, bytes)) {}
+  ~GlobalBlock() {
+    if (block != nullptr) GlobalFree(block);
+  }
+  GlobalBlock(const GlobalBlock&) = delete;
+  GlobalBlock& operator=(const GlobalBlock&) = delete;
+  HGLOBAL get() const { return block; }
+  void handedOver() { block = nullptr; }
+
+private:
+  HGLOBAL block;
+};
+
 bool keyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
 KeyModifiers heldModifiers() { return {keyDown(VK_CONTROL), keyDown(VK_SHIFT), keyDown(VK_MENU)}; }
@@ -81,6 +98,31 @@ std::string clipboardText(HWND owner) {
   GlobalLockGuard locked(data);
   if (locked.data() == nullptr) return {};
   return clipboardBlockToUtf8(locked.data(), GlobalSize(data));
+}
+
+void copyViewSelection(HWND view, HWND owner) {
+  const CHARRANGE selected = userSelectionOf(view);
+  if (selected.cpMin < 0 || selected.cpMin >= selected.cpMax) return;
+  std::wstring units(static_cast<std::size_t>(selected.cpMax - selected.cpMin) + 1, L'\0');
+  TEXTRANGEW range{selected, units.data()};
+  units.resize(static_cast<std::size_t>(SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
+  // The view ends its paragraphs with CR alone; the clipboard's text ends lines with CR LF.
+  std::wstring text;
+  text.reserve(units.size() + units.size() / 32 + 1);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    text += units[i];
+    if (units[i] == L'\r' && (i + 1 == units.size() || units[i + 1] != L'\n')) text += L'\n';
+  }
+  GlobalBlock block((text.size() + 1) * sizeof(wchar_t));
+  if (block.get() == nullptr) return;
+  {
+    GlobalLockGuard locked(block.get());
+    if (locked.data() == nullptr) return;
+    std::memcpy(const_cast<void*>(locked.data()), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  }
+  ClipboardLock clipboard(owner);
+  if (!clipboard || !EmptyClipboard()) return;
+  if (SetClipboardData(CF_UNICODETEXT, block.get()) != nullptr) block.handedOver();
 }
 
 namespace {
@@ -125,6 +167,12 @@ bool handleKey(const std::shared_ptr<terminalTab>& tab, MainWindowState* state, 
       keyTranslator.keyDown(static_cast<unsigned>(wParam), heldModifiers(), mode, layoutPlace);
   switch (key.kind) {
     case KeyAction::Kind::passOn:
+      // Ctrl+Insert copies, as plain text: the control's own copy also puts
+      // the runs' colours on the clipboard.
+      if (wParam == VK_INSERT && message == WM_KEYDOWN && keyDown(VK_CONTROL)) {
+        copyViewSelection(window, state != nullptr ? state->window : nullptr);
+        return true;
+      }
       return false;
     case KeyAction::Kind::send:
       if (key.cursorKey == 0) {
@@ -143,7 +191,7 @@ bool handleKey(const std::shared_ptr<terminalTab>& tab, MainWindowState* state, 
         typed(pasteText(text));
       return true;
     case KeyAction::Kind::copy:
-      SendMessageW(window, WM_COPY, 0, 0);
+      copyViewSelection(window, state != nullptr ? state->window : nullptr);
       return true;
     case KeyAction::Kind::reconnect:
       if (state != nullptr) reconnectFromKeys(*state, paneIndex(tab.get()));
@@ -185,10 +233,17 @@ LRESULT handleViewMessage(const WindowSubclass& subclass, const std::shared_ptr<
       if (state != nullptr) SendMessageW(state->tabControl, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
       if (state != nullptr) markSelectedHeader(state->typing, index);
     }
+    showCursorsForSelectedPane();
   } else if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
     if (handleKey(tab, state, window, message, wParam)) return 0;
   }
   if (editCommand(message)) return 0;
+  // Copying (and cutting, which a read-only view takes as a copy) gives
+  // plain text alone.
+  if (message == WM_COPY || message == WM_CUT) {
+    copyViewSelection(window, state != nullptr ? state->window : nullptr);
+    return 0;
+  }
   if (userInput(message)) {
     const ViewInputGuard readOnly(window);
     return passOn(subclass, window, message, wParam, lParam);

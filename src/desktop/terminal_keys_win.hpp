@@ -19,4 +19,9 @@ bool subclassPaneView(HWND view, const std::shared_ptr<terminalTab>& tab);
 // clipboard open while it is read.
 std::string clipboardText(HWND owner);
 
+// Puts the user's selection in pane view `view` on the clipboard as plain
+// Unicode text (lines ended by CR LF), and nothing else: no format, no
+// colour. `owner` holds the clipboard open meanwhile.
+void copyViewSelection(HWND view, HWND owner);
+
 }  // namespace skarvell

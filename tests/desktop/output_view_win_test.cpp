@@ -10,9 +10,13 @@
 #include <thread>
 
 #include "desktop/main_window.hpp"
+#include "desktop/pane_palette.hpp"
+#include "desktop/pane_run_look.hpp"
+#include "desktop/terminal_keys_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/output_pipeline.hpp"
 #include "panes/terminal_tab.hpp"
+#include "terminal/style_marks.hpp"
 
 namespace skarvell {
 namespace {
@@ -265,6 +269,203 @@ TEST_F(OutputView, ClosedPaneGetsNothingWhileOthersDo) {
   drain();
   EXPECT_EQ(shown(closing), "");
   EXPECT_EQ(shown(open), "shown");
+}
+
+// Styled text put into views by the rich edit calls themselves, without the
+// pipeline: what each character is drawn in, where the caret and the user's
+// selection go, what a copy gives.
+class StyledView : public OutputView {
+protected:
+  using CellColor = term::CellColor;
+  using CellStyle = term::CellStyle;
+
+  static std::string mark(const CellStyle& style) {
+    std::string out;
+    term::appendStyleMark(out, style);
+    return out;
+  }
+
+  // One change as the pipeline makes it: drawing held around it.
+  template <typename Change>
+  void change(HWND view, Change&& f) {
+    ops->holdDrawing(view);
+    f(*ops);
+    ops->releaseDrawing(view);
+  }
+
+  static CHARFORMAT2W formatAt(HWND view, LONG at) {
+    const CHARRANGE kept = selection(view);
+    SendMessageW(view, EM_SETSEL, static_cast<WPARAM>(at), at + 1);
+    CHARFORMAT2W f{};
+    f.cbSize = sizeof f;
+    SendMessageW(view, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&f));
+    SendMessageW(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+    return f;
+  }
+  static COLORREF rgbOf(Rgb c) { return RGB(c.r, c.g, c.b); }
+  static CHARRANGE selection(HWND view) {
+    CHARRANGE r{};
+    SendMessageW(view, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+
+  // Whether the character at `at` is drawn in `text` on `back`.
+  static ::testing::AssertionResult drawnIn(HWND view, LONG at, Rgb text, Rgb back) {
+    const CHARFORMAT2W f = formatAt(view, at);
+    if ((f.dwEffects & (CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR)) == 0 && f.crTextColor == rgbOf(text) &&
+        f.crBackColor == rgbOf(back))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "character " << at << " is drawn in " << std::hex << f.crTextColor
+                                         << " on " << f.crBackColor << " (effects " << f.dwEffects << "), not "
+                                         << rgbOf(text) << " on " << rgbOf(back);
+  }
+
+  std::unique_ptr<PaneViewOps> ops = makeRichEditViews();
+};
+
+TEST_F(StyledView, RunsAreDrawnInTheirColoursAndEffects) {
+  auto tab = pane(0);
+  currentTab = 0;
+  const HWND view = static_cast<HWND>(tab->view);
+  // "ab" in palette 1 on 4, "c" in 196 on RGB, "d" reversed, "e" underlined, a line end, "f" in the default.
+  const std::string styled = mark({CellColor::index(1), CellColor::index(4), 0}) + "ab" +
+                             mark({CellColor::index(196), CellColor::rgb(10, 20, 30), 0}) + "c" +
+                             mark({{}, {}, term::reverse}) + "d" + mark({{}, {}, term::underline}) + "e\r\nf";
+  change(view, [&](PaneViewOps& o) { o.appendText(view, styled); });
+  EXPECT_EQ(shown(tab), "abcde\nf");
+  EXPECT_TRUE(drawnIn(view, 0, paletteColor(1), paletteColor(4)));
+  EXPECT_TRUE(drawnIn(view, 1, paletteColor(1), paletteColor(4)));
+  EXPECT_TRUE(drawnIn(view, 2, {255, 0, 0}, {10, 20, 30}));
+  EXPECT_TRUE(drawnIn(view, 3, viewBackgroundRgb, viewTextRgb));
+  EXPECT_TRUE(drawnIn(view, 4, viewTextRgb, viewBackgroundRgb));
+  EXPECT_NE(formatAt(view, 4).dwEffects & CFE_UNDERLINE, 0u);
+  EXPECT_EQ(formatAt(view, 3).dwEffects & CFE_UNDERLINE, 0u);
+  EXPECT_TRUE(drawnIn(view, 6, viewTextRgb, viewBackgroundRgb));
+  // Every run is in the views' face and size, the fixed-pitch face they draw in.
+  for (LONG at : {0, 2, 6}) {
+    const CHARFORMAT2W f = formatAt(view, at);
+    EXPECT_EQ(std::wstring(f.szFaceName), paneViewFaceName()) << at;
+    EXPECT_EQ(f.yHeight, paneViewTwips) << at;
+  }
+  // Replaced in the middle: the new runs in their colours, the rest as it was.
+  change(view, [&](PaneViewOps& o) {
+    o.replaceText(view, 1, 3, mark({CellColor::index(2), {}, term::bold}) + "XY");
+  });
+  EXPECT_EQ(shown(tab), "aXYde\nf");
+  EXPECT_TRUE(drawnIn(view, 0, paletteColor(1), paletteColor(4)));
+  EXPECT_TRUE(drawnIn(view, 1, paletteColor(10), viewBackgroundRgb));  // bold green is bright green
+  EXPECT_NE(formatAt(view, 2).dwEffects & CFE_BOLD, 0u);
+  EXPECT_TRUE(drawnIn(view, 3, viewBackgroundRgb, viewTextRgb));
+}
+
+TEST_F(StyledView, PlainTextNextToColouredTextIsDrawnInTheDefault) {
+  auto tab = pane(0);
+  currentTab = 0;
+  const HWND view = static_cast<HWND>(tab->view);
+  const CellStyle red{CellColor::index(1), CellColor::index(4), term::underline | term::bold};
+  change(view, [&](PaneViewOps& o) { o.appendText(view, mark(red) + "abc" + mark(red) + "\r\n" + mark(red) + "def"); });
+  change(view, [&](PaneViewOps& o) {
+    o.appendText(view, "G");          // after a coloured character
+    o.insertText(view, 2, "H");       // between two coloured ones
+    o.replaceText(view, 5, 7, "IJ");  // in place of coloured text ("de")
+    o.insertText(view, 5, "K");       // at the start of a coloured line
+  });
+  EXPECT_EQ(shown(tab), "abHc\nKIJfG");
+  for (LONG at : {2, 5, 6, 7, 9}) {
+    EXPECT_TRUE(drawnIn(view, at, viewTextRgb, viewBackgroundRgb));
+    EXPECT_EQ(formatAt(view, at).dwEffects & (CFE_UNDERLINE | CFE_BOLD), 0u) << at;
+  }
+  for (LONG at : {0, 3, 8}) EXPECT_TRUE(drawnIn(view, at, paletteColor(9), paletteColor(4)));
+}
+
+TEST_F(StyledView, TheUsersSelectionLivesThroughChangesAroundIt) {
+  auto tab = pane(0);
+  currentTab = 0;
+  const HWND view = static_cast<HWND>(tab->view);
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(100 + i) + "\r\n";  // 9 characters each
+  change(view, [&](PaneViewOps& o) { o.appendText(view, lines + "screen"); });
+  SendMessageW(view, EM_SETSEL, 18, 26);  // as a user's: "line 102"
+  const CHARRANGE before = selection(view);
+  ASSERT_EQ(before.cpMax - before.cpMin, 8);
+  change(view, [&](PaneViewOps& o) {
+    o.insertText(view, 0, mark({CellColor::index(3), {}, 0}) + "older\r\n");                     // 6 before it
+    o.replaceText(view, 546, 552, mark({CellColor::index(2), {}, term::cursorCell}) + "SCREEN");  // after it
+    o.deleteFront(view, 3);                                                                       // 3 before it
+    o.appendText(view, "\r\nmore");
+    o.placeCursor(view, 546);
+    o.scrollToEnd(view);
+  });
+  const CHARRANGE after = selection(view);
+  EXPECT_EQ(after.cpMin, 18 + 3);
+  EXPECT_EQ(after.cpMax, 26 + 3);
+  wchar_t text[16] = {};
+  TEXTRANGEW range{after, text};
+  SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(std::wstring(text), L"line 102");
+  // The view still shows its newest text.
+  EXPECT_GT(firstVisibleLine(tab), 30);
+  // Replaced, its text takes the selection with it: the caret goes to the cursor cell.
+  change(view, [&](PaneViewOps& o) {
+    o.replaceText(view, 20, 25, "x");
+    o.placeCursor(view, 500);
+  });
+  EXPECT_EQ(selection(view).cpMin, 500);
+  EXPECT_EQ(selection(view).cpMax, 500);
+}
+
+TEST_F(StyledView, TheCursorCellIsSolidInTheSelectedPaneAndMutedInOthers) {
+  auto first = pane(0), second = pane(220);
+  currentTab = 0;
+  const HWND one = static_cast<HWND>(first->view), two = static_cast<HWND>(second->view);
+  const CellStyle cursor{CellColor::index(2), {}, term::cursorCell};
+  const std::string row = "$ " + mark(cursor) + " " + mark({}) + "  ";
+  for (HWND view : {one, two}) {
+    change(view, [&](PaneViewOps& o) {
+      o.appendText(view, "history\r\n" + row);
+      o.placeCursor(view, 10);
+    });
+  }
+  const RunLook solid = runLookOf(cursor, true), idle = runLookOf(cursor, false);
+  EXPECT_EQ(solid.back, paletteColor(2));
+  EXPECT_TRUE(drawnIn(one, 10, solid.text, solid.back));
+  EXPECT_TRUE(drawnIn(two, 10, idle.text, idle.back));
+  EXPECT_TRUE(drawnIn(one, 11, viewTextRgb, viewBackgroundRgb));
+  // The caret sits on the cursor cell, not at the end.
+  for (HWND view : {one, two}) {
+    EXPECT_EQ(selection(view).cpMin, 10);
+    EXPECT_EQ(selection(view).cpMax, 10);
+  }
+  currentTab = 1;
+  showCursorsForSelectedPane();
+  EXPECT_TRUE(drawnIn(one, 10, idle.text, idle.back));
+  EXPECT_TRUE(drawnIn(two, 10, solid.text, solid.back));
+  EXPECT_TRUE(drawnIn(two, 9, viewTextRgb, viewBackgroundRgb));
+  EXPECT_TRUE(drawnIn(two, 11, viewTextRgb, viewBackgroundRgb));
+  EXPECT_EQ(selection(two).cpMin, 10);
+}
+
+TEST_F(StyledView, CopyGivesPlainTextAlone) {
+  auto tab = pane(0);
+  currentTab = 0;
+  const HWND view = static_cast<HWND>(tab->view);
+  ASSERT_TRUE(subclassPaneView(view, tab));
+  change(view, [&](PaneViewOps& o) {
+    o.appendText(view, mark({CellColor::index(1), {}, term::bold}) + "red" + mark({}) + " plain\r\n" +
+                           mark({{}, {}, term::cursorCell}) + "c" + mark({}) + "aret");
+    o.placeCursor(view, 10);
+  });
+  const UINT rtfFormat = RegisterClipboardFormatW(L"Rich Text Format");
+  for (const UINT copy : {static_cast<UINT>(WM_COPY), static_cast<UINT>(WM_CUT)}) {
+    ASSERT_TRUE(OpenClipboard(host));
+    EmptyClipboard();
+    CloseClipboard();
+    SendMessageW(view, EM_SETSEL, 0, -1);
+    SendMessageW(view, copy, 0, 0);
+    EXPECT_EQ(clipboardText(host), "red plain\r\ncaret") << copy;
+    EXPECT_FALSE(IsClipboardFormatAvailable(rtfFormat)) << copy;
+    EXPECT_EQ(shown(tab), "red plain\ncaret");
+  }
 }
 
 }  // namespace

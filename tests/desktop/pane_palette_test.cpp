@@ -34,7 +34,9 @@ TEST(PanePalette, TheSixteenReadOnTheViewsBackground) {
       EXPECT_GE(contrast, 4.5) << i;
     }
     // A bright variant (what bold draws) is no darker than its base colour.
-    if (i >= 1 && i < 8) EXPECT_GE(relativeLuminance(paletteColor(i + 8)), relativeLuminance(paletteColor(i))) << i;
+    if (i >= 1 && i < 8) {
+      EXPECT_GE(relativeLuminance(paletteColor(i + 8)), relativeLuminance(paletteColor(i))) << i;
+    }
   }
   EXPECT_GE(contrastRatio(viewTextRgb, viewBackgroundRgb), 4.5);
 }

@@ -1,0 +1,36 @@
+#pragma once
+// What output keeps for each pane view from one message to the next: where
+// the terminal's cursor shows and how its cell was drawn, whether the view
+// holds formatted text, and the user's selection while output changes the
+// view. User-interface thread only.
+#include <windows.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "desktop/held_selection.hpp"
+#include "terminal/cell_style.hpp"
+
+namespace skarvell {
+
+inline constexpr std::size_t noCursor = static_cast<std::size_t>(-1);
+
+struct PaneViewState {
+  std::size_t cursorAt = noCursor;  // the view character of the cursor cell
+  term::CellStyle cursorStyle;      // that cell's style as last put in
+  bool cursorSelected = false;      // drawn as the selected pane's (a solid block)
+  bool styled = false;              // some text went in in a format of its own
+  // The user's selection while output holds the view's drawing (the view's
+  // own selection then is where the last change left it).
+  std::optional<HeldSelection> held;
+};
+
+// The state of `view`; a window not seen before (or made anew with the
+// handle of one gone) starts afresh.
+PaneViewState& paneViewState(HWND view);
+
+// Calls f(view, state) for every view with a state that still exists.
+void forEachPaneViewState(const std::function<void(HWND, PaneViewState&)>& f);
+
+}  // namespace skarvell
