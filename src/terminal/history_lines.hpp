@@ -1,9 +1,11 @@
 #pragma once
 // Turns rows leaving the top of the main screen into history lines: a row
 // that wrapped waits here until the row that ends its line leaves too, and
-// the joined line goes out through TerminalEvents::historyLine.
+// the joined line goes out through TerminalEvents::historyLine, as styled
+// text (terminal/style_marks.hpp).
 #include <string>
 
+#include "terminal/cell_style.hpp"
 #include "terminal/screen_row.hpp"
 
 namespace skarvell {
@@ -19,13 +21,16 @@ public:
   // A row leaving the screen (before it is blanked).
   void take(const ScreenRow& row);
   // Forgets a line still waiting for its end (the pane is being emptied).
-  void drop() { pending_.clear(); }
+  void drop() {
+    pending_.clear();
+    style_ = CellStyle{};
+  }
   // Sends the line still waiting for its end on as it is (its end is about
   // to be erased).
   void flush() {
     if (!pending_.empty()) emit();
   }
-  // The rows of the line still waiting for its end, joined.
+  // The rows of the line still waiting for its end, joined, as styled text.
   const std::string& pending() const { return pending_; }
 
   // A line that never ends (a peer sending megabytes without a line break)
@@ -37,6 +42,7 @@ private:
 
   TerminalEvents& events_;
   std::string pending_;  // the wrapped rows of the line still on its way
+  CellStyle style_;      // the style in force at pending_'s end
 };
 
 }  // namespace skarvell::term

@@ -1,6 +1,10 @@
 #include "terminal/row_text.hpp"
 
+#include <algorithm>
+
 #include "common/text.hpp"
+#include "terminal/style_marks.hpp"
+#include "terminal/style_runs.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,11 +19,17 @@ int rowTextEnd(const ScreenRow& row, bool spacesAreBlank) {
   return end;
 }
 
-void appendRowText(const ScreenRow& row, int end, std::string& out) {
-  const std::uint32_t* cells = row.cells.data();
+int rowShownEnd(const ScreenRow& row, bool spacesAreBlank) {
+  return std::max(rowTextEnd(row, spacesAreBlank), shownEnd(row));
+}
+
+void appendRowText(const ScreenRow& row, int from, int end, std::string& out) {
+  if (from >= end) return;
+  const std::uint32_t* cells = row.cells.data() + from;
+  const int size = static_cast<int>(row.cells.size()) - from;
+  end -= from;
   if (row.ascii) {
     const std::size_t at = out.size();
-    const int size = static_cast<int>(row.cells.size());
     // Room for the last block of sixteen to run past the end: the cells
     // are there, and the text is cut back after.
     out.resize(at + static_cast<std::size_t>(end) + 16);
@@ -50,12 +60,40 @@ void appendRowText(const ScreenRow& row, int end, std::string& out) {
     appendUtf8(out, c == 0 ? U' ' : c);
     if (v & kHasMarks) {
       for (const CellMarks& m : row.marks) {
-        if (m.col == i) {
+        if (m.col == from + i) {
           for (char32_t mark : m.marks) appendUtf8(out, mark);
           break;
         }
       }
     }
+  }
+}
+
+void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellStyle& current, RowLook look) {
+  const std::vector<StyleRun>& runs = row.styles;
+  std::size_t run = 0;
+  for (int c = 0; c < end;) {
+    while (run + 1 < runs.size() && runs[run + 1].start <= c) ++run;
+    CellStyle style = runs.empty() ? CellStyle{} : runs[run].style;
+    int next = run + 1 < runs.size() ? std::min(runs[run + 1].start, end) : end;
+    if (c == look.cursorCol) {
+      style.flags |= cursorCell;
+      next = c + 1;
+    } else if (c < look.cursorCol && next > look.cursorCol) {
+      next = look.cursorCol;
+    }
+    if (look.reversed) style.flags ^= reverse;
+    const std::size_t before = out.size();
+    const bool marked = !(style == current);
+    if (marked) appendStyleMark(out, style);
+    const std::size_t textAt = out.size();
+    appendRowText(row, c, next, out);
+    if (out.size() == textAt) {
+      out.resize(before);  // only the right half of a wide character: no mark for nothing
+    } else if (marked) {
+      current = style;
+    }
+    c = next;
   }
 }
 

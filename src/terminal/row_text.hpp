@@ -2,6 +2,7 @@
 // A screen row as UTF-8 text, for rowText() and for history lines alike.
 #include <string>
 
+#include "terminal/cell_style.hpp"
 #include "terminal/screen_row.hpp"
 
 namespace skarvell::term {
@@ -11,8 +12,23 @@ namespace skarvell::term {
 // they sit inside the line it belongs to.
 int rowTextEnd(const ScreenRow& row, bool spacesAreBlank);
 
-// Appends cells [0, end) as UTF-8: blank cells as spaces, wide characters
-// once, combining marks after their base.
-void appendRowText(const ScreenRow& row, int end, std::string& out);
+// Appends cells [from, end) as UTF-8: blank cells as spaces, wide
+// characters once, combining marks after their base.
+void appendRowText(const ScreenRow& row, int from, int end, std::string& out);
+inline void appendRowText(const ScreenRow& row, int end, std::string& out) { appendRowText(row, 0, end, out); }
+
+// Past the last cell a reader sees: text, or a blank whose style shows.
+int rowShownEnd(const ScreenRow& row, bool spacesAreBlank);
+
+// What styled text of a row shows beyond the cells' own styles.
+struct RowLook {
+  bool reversed = false;  // the screen is reversed: every cell flips reverse
+  int cursorCol = -1;     // the cell that carries CellFlag::cursorCell, or -1
+};
+
+// Appends cells [0, end) as styled text (terminal/style_marks.hpp) to out,
+// where `current` is the style in force at its end; a mark goes wherever
+// the style changes, and `current` follows.
+void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellStyle& current, RowLook look = {});
 
 }  // namespace skarvell::term

@@ -10,8 +10,16 @@ ScreenGrid::ScreenGrid(int cols, int rows) : cols_(cols), rows_(rows), lines_(st
   for (ScreenRow& row : lines_) row.cells.assign(static_cast<std::size_t>(cols), 0u);
 }
 
-void ScreenGrid::clearRows(int from, int to) {
-  for (int r = from; r < to; ++r) row(r).clear();
+void ScreenGrid::clearRows(int from, int to, const CellStyle& fill) {
+  for (int r = from; r < to; ++r) row(r).clear(fill);
+}
+
+void ScreenGrid::fillWithE() {
+  for (ScreenRow& line : lines_) {
+    line.clear();
+    std::fill(line.cells.begin(), line.cells.end(), static_cast<std::uint32_t>('E'));
+    line.used = cols_;
+  }
 }
 
 void ScreenGrid::dropMarks(ScreenRow& row, int from, int to) {
@@ -28,19 +36,21 @@ void ScreenGrid::prepare(ScreenRow& row, int from, int to) {
   if (!row.marks.empty()) dropMarks(row, from, to);
 }
 
-void ScreenGrid::erase(int r, int from, int to) {
+void ScreenGrid::erase(int r, int from, int to, const CellStyle& fill) {
   to = std::min(to, cols_);
   if (from >= to) return;
   ScreenRow& line = row(r);
   if (line.special) prepare(line, from, to);
+  setRunStyle(line.styles, cols_, from, to, fill);
   if (from >= line.used) return;
   std::fill(line.cells.begin() + from, line.cells.begin() + std::min(to, line.used), 0u);
   if (to >= line.used) line.used = from;
 }
 
-void ScreenGrid::writeChar(int r, int col, char32_t c, int width) {
+void ScreenGrid::writeChar(int r, int col, char32_t c, int width, const CellStyle& pen) {
   ScreenRow& line = row(r);
   if (line.special) prepare(line, col, col + width);
+  if (!runReachesEnd(line.styles, col, pen)) setRunStyle(line.styles, cols_, col, col + width, pen);
   if (c >= 0x80) line.ascii = false;
   if (width == 2) {
     line.cells[static_cast<std::size_t>(col)] = static_cast<std::uint32_t>(c) | kWideLeft;
@@ -71,10 +81,11 @@ void ScreenGrid::addMark(int r, int col, char32_t mark) {
   line.used = std::max(line.used, col + 1);
 }
 
-void ScreenGrid::insertCells(int r, int col, int n) {
+void ScreenGrid::insertCells(int r, int col, int n, const CellStyle& fill) {
   n = std::min(n, cols_ - col);
   if (n <= 0) return;
   ScreenRow& line = row(r);
+  insertRunCells(line.styles, cols_, col, n, fill);
   std::uint32_t* cells = line.cells.data();
   if (line.special) {
     // A wide character split by the insertion point, or pushed half over
@@ -96,10 +107,11 @@ void ScreenGrid::insertCells(int r, int col, int n) {
   line.used = std::min(cols_, line.used + n);
 }
 
-void ScreenGrid::deleteCells(int r, int col, int n) {
+void ScreenGrid::deleteCells(int r, int col, int n, const CellStyle& fill) {
   n = std::min(n, cols_ - col);
   if (n <= 0) return;
   ScreenRow& line = row(r);
+  deleteRunCells(line.styles, cols_, col, n, fill);
   std::uint32_t* cells = line.cells.data();
   if (line.special) {
     if (col > 0 && cells[col] == kWideRight) cells[col - 1] = 0;
@@ -115,32 +127,33 @@ void ScreenGrid::deleteCells(int r, int col, int n) {
   line.used = std::max(col, line.used - n);
 }
 
-void ScreenGrid::scrollUp(int top, int bottom, int n) {
+void ScreenGrid::scrollUp(int top, int bottom, int n, const CellStyle& fill) {
   n = std::min(n, bottom - top + 1);
   if (n <= 0) return;
   if (top == 0 && bottom == rows_ - 1) {
     // The whole screen: the top row, blanked, becomes the bottom one.
     for (int i = 0; i < n; ++i) {
-      row(0).clear();
+      row(0).clear(fill);
       base_ = index(1);
     }
     return;
   }
   for (int r = top; r + n <= bottom; ++r) std::swap(row(r), row(r + n));
-  clearRows(bottom - n + 1, bottom + 1);
+  clearRows(bottom - n + 1, bottom + 1, fill);
 }
 
-void ScreenGrid::scrollDown(int top, int bottom, int n) {
+void ScreenGrid::scrollDown(int top, int bottom, int n, const CellStyle& fill) {
   n = std::min(n, bottom - top + 1);
   if (n <= 0) return;
   for (int r = bottom; r - n >= top; --r) std::swap(row(r), row(r - n));
-  clearRows(top, top + n);
+  clearRows(top, top + n, fill);
 }
 
 void ScreenGrid::resize(int cols, int rows, int dropTop) {
   std::vector<ScreenRow> lines(static_cast<std::size_t>(rows));
   for (int r = 0; r < rows && dropTop + r < rows_; ++r) lines[static_cast<std::size_t>(r)] = std::move(row(dropTop + r));
   for (ScreenRow& line : lines) {
+    fitRuns(line.styles, line.cells.empty() ? cols : static_cast<int>(line.cells.size()), cols);
     if (cols < static_cast<int>(line.cells.size())) {
       if (line.special) {
         if (line.cells[static_cast<std::size_t>(cols) - 1] & kWideLeft) line.cells[static_cast<std::size_t>(cols) - 1] = 0;

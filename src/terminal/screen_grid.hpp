@@ -3,7 +3,8 @@
 // terminal makes to them. Rows sit in a ring, so scrolling the whole screen
 // clears one row and moves no cells; scrolling a region moves row handles,
 // not cells. Coordinates are checked by the caller (the cursor is always on
-// the screen).
+// the screen). Written cells take the pen's style; erased and uncovered
+// ones the `fill` given (the pen's colours, no flags).
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -11,6 +12,7 @@
 #endif
 
 #include "terminal/screen_row.hpp"
+#include "terminal/style_runs.hpp"
 
 namespace skarvell::term {
 
@@ -23,15 +25,16 @@ public:
   ScreenRow& row(int r) { return lines_[index(r)]; }
   const ScreenRow& row(int r) const { return lines_[index(r)]; }
 
-  void clearRows(int from, int to);  // rows [from, to)
-  void clearAll() { clearRows(0, rows_); }
+  void clearRows(int from, int to, const CellStyle& fill = {});  // rows [from, to)
+  void clearAll(const CellStyle& fill = {}) { clearRows(0, rows_, fill); }
   // Blanks cells [from, to) of row r.
-  void erase(int r, int from, int to);
+  void erase(int r, int from, int to, const CellStyle& fill);
   // Writes n printable ASCII bytes at (r, col); col + n <= cols. Inline:
   // it is the text path's inner step.
-  void writeAscii(int r, int col, const std::uint8_t* text, int n) {
+  void writeAscii(int r, int col, const std::uint8_t* text, int n, const CellStyle& pen) {
     ScreenRow& line = row(r);
     if (line.special) prepare(line, col, col + n);
+    if (!runReachesEnd(line.styles, col, pen)) setRunStyle(line.styles, cols_, col, col + n, pen);
     std::uint32_t* cells = line.cells.data() + col;
     int i = 0;
 #if defined(__SSE2__)
@@ -74,23 +77,25 @@ public:
     if (line.used < col + n) line.used = col + n;
   }
   // Writes a character of width 1 or 2 at (r, col); col + width <= cols.
-  void writeChar(int r, int col, char32_t c, int width);
+  void writeChar(int r, int col, char32_t c, int width, const CellStyle& pen);
   // Adds a combining mark to the character at or just left of (r, col).
   void addMark(int r, int col, char32_t mark);
   // Shifts cells right from col, blanks n at col; cells pushed past the
   // edge are lost.
-  void insertCells(int r, int col, int n);
+  void insertCells(int r, int col, int n, const CellStyle& fill);
   // Removes n cells at col, shifting the rest left and blanking the end.
-  void deleteCells(int r, int col, int n);
+  void deleteCells(int r, int col, int n, const CellStyle& fill);
   // Moves rows [top, bottom] up (or down) by n, blanking the rows uncovered.
-  void scrollUp(int top, int bottom, int n);
-  void scrollDown(int top, int bottom, int n);
+  void scrollUp(int top, int bottom, int n, const CellStyle& fill);
+  void scrollDown(int top, int bottom, int n, const CellStyle& fill);
   // New size: drops dropTop rows from the top, then cuts or pads at the
-  // bottom and on the right.
+  // bottom and on the right (new cells in the default style).
   void resize(int cols, int rows, int dropTop);
   // Takes rows made elsewhere (a rewrap) as the whole screen: each holds
   // `cols` cells.
   void adopt(int cols, std::vector<ScreenRow>&& rows);
+  // DECALN: every cell an E in the default style.
+  void fillWithE();
 
   // Whether the row holds anything but blanks and spaces.
   bool rowHasText(int r) const;

@@ -17,7 +17,7 @@ public:
   Layout(const ScreenGrid& old, int cols, const RewrapCursor* cursors, int cursorCount)
       : old_(old), cols_(cols), cursors_(cursors, cursors + cursorCount), landed_(cursors_) {}
 
-  // Sink: put(row, col, cell, width, marks or nullptr) for each character,
+  // Sink: put(row, col, cell, width, marks or nullptr, style) for each character,
   // endRow(row, continues) once a row is done, rows in order.
   template <class Sink>
   int run(Sink& sink) {
@@ -38,7 +38,7 @@ private:
   // The cells of an old row that belong to its line. A row that wrapped
   // carries all its columns, but for the blank a wide character left in the
   // last one when it did not fit; the row that ends the line, up to its
-  // last character.
+  // last character or the last blank whose colour shows.
   int lengthOf(int r, int last) const {
     const ScreenRow& line = old_.row(r);
     const int width = static_cast<int>(line.cells.size());
@@ -47,7 +47,7 @@ private:
       while (end > 0 && (line.cells[static_cast<std::size_t>(end) - 1] == 0 ||
                          line.cells[static_cast<std::size_t>(end) - 1] == ' '))
         --end;
-      return end;
+      return std::max(end, shownEnd(line));
     }
     if (width > 1 && line.cells[static_cast<std::size_t>(width) - 1] == 0 &&
         (old_.row(r + 1).cells[0] & kWideLeft))
@@ -103,7 +103,10 @@ private:
     for (int r = first; r <= last; ++r) {
       const ScreenRow& line = old_.row(r);
       const int end = lengthOf(r, last);
+      std::size_t run = 0;
       for (int c = 0; c < end;) {
+        while (run + 1 < line.styles.size() && line.styles[run + 1].start <= c) ++run;
+        const CellStyle style = line.styles.empty() ? CellStyle{} : line.styles[run].style;
         std::uint32_t cell = line.cells[static_cast<std::size_t>(c)];
         int width = 1;
         if (cell & kWideLeft) {
@@ -123,14 +126,14 @@ private:
         if (width <= cols_) {
           makeRoom(width, sink);
           land(at, width, col_);
-          sink.put(row_, col_, cell, width, marks);
+          sink.put(row_, col_, cell, width, marks, style);
           col_ += width;
         } else {
           // A wide character on a one-column screen: kept in one cell, so
           // that widening the pane again gives it back.
           makeRoom(1, sink);
           land(at, width, col_);
-          sink.put(row_, col_, cell & ~kWideLeft, 1, marks);
+          sink.put(row_, col_, cell & ~kWideLeft, 1, marks, style);
           ++col_;
         }
         at += width;
@@ -166,7 +169,7 @@ private:
 // The first walk: rows counted, and the last one holding text.
 struct Counter {
   int lastText = -1;
-  void put(int row, int, std::uint32_t cell, int, const std::u32string*) {
+  void put(int row, int, std::uint32_t cell, int, const std::u32string*, const CellStyle&) {
     if (cell != ' ') lastText = row;
   }
   void endRow(int, bool) {}
@@ -177,14 +180,15 @@ struct Counter {
 class Builder {
 public:
   Builder(int cols, int rows, int drop, const std::function<void(const ScreenRow&)>& leaving)
-      : drop_(drop), leaving_(leaving), lines_(static_cast<std::size_t>(rows)) {
+      : cols_(cols), drop_(drop), leaving_(leaving), lines_(static_cast<std::size_t>(rows)) {
     scratch_.cells.assign(static_cast<std::size_t>(cols), 0u);
     for (ScreenRow& line : lines_) line.cells.assign(static_cast<std::size_t>(cols), 0u);
   }
 
-  void put(int row, int col, std::uint32_t cell, int width, const std::u32string* marks) {
+  void put(int row, int col, std::uint32_t cell, int width, const std::u32string* marks, const CellStyle& style) {
     ScreenRow* line = target(row);
     if (line == nullptr) return;
+    if (!runReachesEnd(line->styles, col, style)) setRunStyle(line->styles, cols_, col, col + width, style);
     line->cells[static_cast<std::size_t>(col)] = cell;
     if (width == 2) line->cells[static_cast<std::size_t>(col) + 1] = kWideRight;
     if (marks != nullptr) line->marks.push_back(CellMarks{col, *marks});
@@ -212,6 +216,7 @@ private:
     return at < lines_.size() ? &lines_[at] : nullptr;
   }
 
+  const int cols_;
   const int drop_;
   const std::function<void(const ScreenRow&)>& leaving_;
   ScreenRow scratch_;

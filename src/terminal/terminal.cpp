@@ -7,7 +7,9 @@
 #endif
 
 #include "terminal/char_width.hpp"
+#include "terminal/dec_graphics.hpp"
 #include "terminal/row_text.hpp"
+#include "terminal/style_runs.hpp"
 #include "terminal/terminal_state.hpp"
 
 namespace skarvell {
@@ -123,12 +125,32 @@ void Terminal::State::wrapToNextRow() {
   pendingWrap = false;
 }
 
+void Terminal::State::printGraphics(const std::uint8_t* text, int n) {
+  // Bytes the set leaves alone still go as a run.
+  for (int i = 0; i < n;) {
+    int j = i;
+    while (j < n && text[j] < 0x5F) ++j;
+    if (j > i) printText(text + i, j - i);
+    for (; j < n && text[j] >= 0x5F; ++j) print(term::decGraphic(text[j]));
+    i = j;
+  }
+}
+
 void Terminal::State::printAscii(const std::uint8_t* text, int n) {
+  // The line-drawing set shifted in changes what the bytes stand for.
+  if (charsets.graphicsIn()) {
+    printGraphics(text, n);
+  } else {
+    printText(text, n);
+  }
+}
+
+void Terminal::State::printText(const std::uint8_t* text, int n) {
   lastChar = text[n - 1];
   term::ScreenGrid& g = grid();
   if (n < cols - col && !pendingWrap && !insertMode) {
     // The common case: the text fits on the row.
-    g.writeAscii(row, col, text, n);
+    g.writeAscii(row, col, text, n, pen);
     col += n;
     lastRow = row;
     lastCol = col - 1;
@@ -145,10 +167,10 @@ void Terminal::State::printAscii(const std::uint8_t* text, int n) {
     }
     const int room = cols - col;
     const int take = std::min(n, room);
-    if (insertMode) g.insertCells(row, col, take);
+    if (insertMode) g.insertCells(row, col, take, eraseStyle());
     lastRow = row;
     if (n < room) {
-      g.writeAscii(row, col, text, n);
+      g.writeAscii(row, col, text, n, pen);
       col += n;
       lastCol = col - 1;
       lastCursorCol = col;
@@ -158,12 +180,12 @@ void Terminal::State::printAscii(const std::uint8_t* text, int n) {
     if (!autowrap) {
       // Without autowrap the text piles up in the last column: only its
       // last byte stays there.
-      g.writeAscii(row, col, text, room - 1);
-      g.writeAscii(row, cols - 1, text + n - 1, 1);
+      g.writeAscii(row, col, text, room - 1, pen);
+      g.writeAscii(row, cols - 1, text + n - 1, 1, pen);
       col = cols - 1;
       return;
     }
-    g.writeAscii(row, col, text, room);
+    g.writeAscii(row, col, text, room, pen);
     col = cols - 1;
     pendingWrap = true;
     text += room;
@@ -204,8 +226,8 @@ void Terminal::State::print(char32_t c) {
       col = cols - width;
     }
   }
-  if (insertMode) g.insertCells(row, col, width);
-  g.writeChar(row, col, c, width);
+  if (insertMode) g.insertCells(row, col, width, eraseStyle());
+  g.writeChar(row, col, c, width, pen);
   lastChar = c;
   lastRow = row;
   lastCol = col;
@@ -237,8 +259,10 @@ int Terminal::rows() const { return s->rows; }
 TerminalCursor Terminal::cursor() const { return TerminalCursor{s->row, s->col}; }
 
 int Terminal::shownRows() const {
+  // A row of blanks in a colour shows too (a program painted the screen).
+  const term::ScreenGrid& g = s->grid();
   int last = s->rows - 1;
-  while (last > s->row && !s->grid().rowHasText(last)) --last;
+  while (last > s->row && !g.rowHasText(last) && term::shownEnd(g.row(last)) == 0) --last;
   return last + 1;
 }
 
@@ -261,8 +285,10 @@ TerminalCell Terminal::cell(int row, int col) const {
   const std::uint32_t v = line.cells[static_cast<std::size_t>(col)];
   if (v == term::kWideRight) {
     out.width = 0;
+    out.style = term::runStyleAt(line.styles, col);
     return out;
   }
+  out.style = term::runStyleAt(line.styles, col);
   out.ch = v & term::kCodeMask;
   out.width = (v & term::kWideLeft) ? 2 : 1;
   if (v & term::kHasMarks) {
@@ -276,9 +302,26 @@ TerminalCell Terminal::cell(int row, int col) const {
 bool Terminal::applicationCursorKeys() const { return s->appCursorKeys; }
 bool Terminal::cursorVisible() const { return s->cursorShown; }
 bool Terminal::alternateScreen() const { return s->onAlt; }
-// Until renditions are kept: every row in the default style.
-bool Terminal::screenReversed() const { return false; }
-std::string Terminal::styledRowText(int row, int) const { return rowText(row); }
+bool Terminal::screenReversed() const { return s->reversed; }
+
+std::string Terminal::styledRowText(int row, int cursorCol) const {
+  if (row < 0 || row >= s->rows) return {};
+  const term::ScreenRow& line = s->grid().row(row);
+  if (line.styles.empty() && !s->reversed && cursorCol < 0) return rowText(row);
+  term::RowLook look;
+  look.reversed = s->reversed;
+  if (cursorCol >= 0) {
+    look.cursorCol = std::min(cursorCol, s->cols - 1);
+    // On the right half of a wide character: the character carries it.
+    if (look.cursorCol > 0 && line.cells[static_cast<std::size_t>(look.cursorCol)] == term::kWideRight) --look.cursorCol;
+  }
+  int end = s->reversed ? s->cols : term::rowShownEnd(line, true);
+  end = std::max(end, look.cursorCol + 1);
+  std::string out;
+  term::CellStyle current;
+  term::appendStyledRowText(line, end, out, current, look);
+  return out;
+}
 
 const std::string& Terminal::pendingHistory() const { return s->history.pending(); }
 

@@ -1,10 +1,12 @@
 // C0 controls, escape sequences and control sequences (CSI): cursor
-// movement, erasing, inserting and deleting, scrolling, modes and the
-// answers to queries.
+// movement, erasing, inserting and deleting, scrolling, modes, the
+// rendition, the character sets and the answers to queries.
 #include <algorithm>
 #include <string>
 
 #include "terminal/row_text.hpp"
+#include "terminal/sgr.hpp"
+#include "terminal/style_marks.hpp"
 #include "terminal/terminal_state.hpp"
 
 namespace skarvell {
@@ -28,8 +30,14 @@ void Terminal::State::execute(std::uint8_t b) {
       col = 0;
       pendingWrap = false;
       break;
+    case 0x0E:  // SO
+      charsets.shifted = 1;
+      break;
+    case 0x0F:  // SI
+      charsets.shifted = 0;
+      break;
     default:
-      break;  // BEL, SO, SI and the rest mean nothing on this screen
+      break;  // BEL and the rest mean nothing on this screen
   }
 }
 
@@ -45,7 +53,7 @@ void Terminal::State::index() {
 void Terminal::State::reverseIndex() {
   pendingWrap = false;
   if (row == top) {
-    grid().scrollDown(top, bottom, 1);
+    grid().scrollDown(top, bottom, 1, eraseStyle());
   } else if (row > 0) {
     --row;
   }
@@ -58,7 +66,7 @@ void Terminal::State::scrollRegionUp(int n) {
   if (!onAlt && top == 0) {
     for (int r = 0; r < n; ++r) history.take(mainGrid.row(r));
   }
-  grid().scrollUp(top, bottom, n);
+  grid().scrollUp(top, bottom, n, eraseStyle());
 }
 
 void Terminal::State::moveTo(int r, int c) {
@@ -81,7 +89,8 @@ void Terminal::State::handOutMainScreen(bool withPending) {
   int last = rows - 1;
   while (last >= 0 && !mainGrid.rowHasText(last)) --last;
   std::string lines;
-  std::string line = withPending ? history.pending() : std::string();
+  // A log reads plain text: the pending line's marks stay out.
+  std::string line = withPending ? term::plainText(history.pending()) : std::string();
   auto endLine = [&] {
     std::size_t end = line.size();
     while (end > 0 && line[end - 1] == ' ') --end;
@@ -111,22 +120,23 @@ void Terminal::State::eraseDisplay(int how) {
     history.flush();
     handOutMainScreen(false);
   }
+  const term::CellStyle fill = eraseStyle();
   switch (how) {
     case 0:
-      g.erase(row, col, cols);
+      g.erase(row, col, cols, fill);
       g.row(row).continues = false;
-      g.clearRows(row + 1, rows);
+      g.clearRows(row + 1, rows, fill);
       break;
     case 1:
-      g.clearRows(0, row);
-      g.erase(row, 0, col + 1);
+      g.clearRows(0, row, fill);
+      g.erase(row, 0, col + 1, fill);
       break;
     case 2:
     case 3:
       // A full-screen program clearing the alternate screen must not
       // empty the pane's history.
       if (!onAlt) handOutMainScreen(true);
-      g.clearAll();
+      g.clearAll(fill);
       if (!onAlt) {
         history.drop();
         events.cleared();
@@ -140,16 +150,17 @@ void Terminal::State::eraseDisplay(int how) {
 void Terminal::State::eraseLine(int how) {
   term::ScreenGrid& g = grid();
   pendingWrap = false;
+  const term::CellStyle fill = eraseStyle();
   switch (how) {
     case 0:
-      g.erase(row, col, cols);
+      g.erase(row, col, cols, fill);
       g.row(row).continues = false;
       break;
     case 1:
-      g.erase(row, 0, col + 1);
+      g.erase(row, 0, col + 1, fill);
       break;
     case 2:
-      g.row(row).clear();
+      g.row(row).clear(fill);
       break;
     default:
       break;
@@ -173,11 +184,14 @@ void Terminal::State::tabBackward(int n) {
 }
 
 void Terminal::State::saveCursor() {
-  saved[onAlt ? 1 : 0] = SavedCursor{true, row, col, pendingWrap, origin};
+  saved[onAlt ? 1 : 0] = SavedCursor{true, row, col, pendingWrap, origin, pen, charsets};
 }
 
 void Terminal::State::restoreCursor() {
   const SavedCursor& c = saved[onAlt ? 1 : 0];
+  // Nothing saved: as xterm, home with the default rendition and sets.
+  pen = c.pen;
+  charsets = c.charsets;
   if (!c.valid) {
     origin = false;
     moveTo(0, 0);
@@ -193,10 +207,29 @@ void Terminal::State::answerCursorPosition() {
   events.answer("\x1b[" + std::to_string(r + 1) + ";" + std::to_string(col + 1) + "R");
 }
 
+void Terminal::State::alignmentTest() {
+  // As xterm: the margins go back to the whole screen and the cursor home;
+  // the E's are in the default style whatever the pen.
+  grid().fillWithE();
+  top = 0;
+  bottom = rows - 1;
+  moveTo(0, 0);
+  lastRow = -1;
+}
+
 void Terminal::State::escapeDispatch() {
-  // With an intermediate: character set designations (ESC ( B ...),
-  // DECALN and the like, none of which this screen keeps.
-  if (parser.intermediate() != 0) return;
+  switch (parser.intermediate()) {
+    case 0: break;
+    case '(':
+    case ')':
+      // G0 or G1: the DEC line-drawing set, any other taken as ASCII.
+      charsets.graphics[parser.intermediate() == ')' ? 1 : 0] = parser.final() == '0';
+      return;
+    case '#':
+      if (parser.final() == '8') alignmentTest();
+      return;
+    default: return;  // other sets (G2, G3, 96-character ones) and the like: not kept
+  }
   switch (parser.final()) {
     case 'D': index(); break;
     case 'E':
@@ -223,6 +256,7 @@ void Terminal::State::setModes(bool on) {
     }
     switch (mode) {
       case 1: appCursorKeys = on; break;
+      case 5: reversed = on; break;
       case 6:
         origin = on;
         moveToOrigin(0, 0);
@@ -240,7 +274,7 @@ void Terminal::State::setModes(bool on) {
         } else {
           if (onAlt) {
             // 1047 and 1049 leave a blank alternate screen behind them.
-            if (mode != 47) altGrid.clearAll();
+            if (mode != 47) altGrid.clearAll(eraseStyle());
             leaveAltScreen();
           }
           // As xterm: 1049 restores the cursor even when the alternate
@@ -262,20 +296,28 @@ void Terminal::State::setModes(bool on) {
 
 void Terminal::State::controlDispatch() {
   const term::VtParser& p = parser;
-  // SGR first: the most frequent sequence by far, and nothing to keep.
-  if (p.final() == 'm' || p.intermediate() != 0) return;
+  if (p.intermediate() != 0) return;
   const std::uint8_t marker = p.privateMarker();
   const std::uint8_t f = p.final();
+  // SGR first: the most frequent sequence by far.
+  if (f == 'm' && marker == 0) {
+    term::applySgr(pen, p);
+    return;
+  }
+  // Sub-parameters mean something to SGR only; elsewhere the sequence is
+  // not one honoured.
+  if (p.hasColons()) return;
   if (marker != 0) {
     if (marker == '?' && (f == 'h' || f == 'l')) setModes(f == 'h');
     return;  // other private sequences (DA2, XTVERSION, ...) go unanswered
   }
   const int n = p.param(0, 1);
   term::ScreenGrid& g = grid();
+  const term::CellStyle fill = eraseStyle();
   switch (f) {
     case '@':
       pendingWrap = false;
-      g.insertCells(row, col, n);
+      g.insertCells(row, col, n, fill);
       break;
     case 'A':
       moveTo(std::max(row - n, row >= top ? top : 0), col);
@@ -325,9 +367,9 @@ void Terminal::State::controlDispatch() {
       // Lines inserted or deleted inside the region only, and never history.
       if (row >= top && row <= bottom) {
         if (f == 'L') {
-          g.scrollDown(row, bottom, n);
+          g.scrollDown(row, bottom, n, fill);
         } else {
-          g.scrollUp(row, bottom, n);
+          g.scrollUp(row, bottom, n, fill);
         }
         col = 0;
         pendingWrap = false;
@@ -335,17 +377,17 @@ void Terminal::State::controlDispatch() {
       break;
     case 'P':
       pendingWrap = false;
-      g.deleteCells(row, col, n);
+      g.deleteCells(row, col, n, fill);
       break;
     case 'X':
       pendingWrap = false;
-      g.erase(row, col, col + n);
+      g.erase(row, col, col + n, fill);
       break;
     case 'S':
       scrollRegionUp(n);
       break;
     case 'T':
-      if (p.paramCount() <= 1) g.scrollDown(top, bottom, n);  // more parameters: mouse tracking, not honoured
+      if (p.paramCount() <= 1) g.scrollDown(top, bottom, n, fill);  // more parameters: mouse tracking, not honoured
       break;
     case 'b':
       // REP: the last character again, at most a screenful.
@@ -402,7 +444,7 @@ void Terminal::State::controlDispatch() {
       if (p.paramCount() == 0) restoreCursor();
       break;
     default:
-      break;  // SGR (no colours are kept) and everything not honoured
+      break;  // everything not honoured
   }
 }
 

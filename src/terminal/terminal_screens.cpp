@@ -11,7 +11,7 @@ void Terminal::State::enterAltScreen(int mode) {
     // As xterm: 1049 again saves the cursor and clears, even there.
     if (mode == 1049) {
       saveCursor();
-      altGrid.clearAll();
+      altGrid.clearAll(eraseStyle());
     }
     return;
   }
@@ -19,7 +19,7 @@ void Terminal::State::enterAltScreen(int mode) {
   altSavedCursor = mode == 1049;
   onAlt = true;
   pendingWrap = false;
-  if (mode == 1049) altGrid.clearAll();
+  if (mode == 1049) altGrid.clearAll(eraseStyle());
 }
 
 void Terminal::State::leaveAltScreen() {
@@ -34,8 +34,14 @@ void Terminal::State::resetModes() {
   insertMode = false;
   appCursorKeys = false;
   cursorShown = true;
+  reversed = false;
   top = 0;
   bottom = rows - 1;
+}
+
+void Terminal::State::resetRendition() {
+  pen = term::CellStyle{};
+  charsets = Charsets{};
 }
 
 void Terminal::State::resetTabStops(int from) {
@@ -45,6 +51,7 @@ void Terminal::State::resetTabStops(int from) {
 
 void Terminal::State::fullReset() {
   handOutMainScreen(true);
+  resetRendition();
   leaveAltScreen();
   altGrid.clearAll();
   mainGrid.clearAll();
@@ -153,6 +160,7 @@ void Terminal::State::resetForLocalText() {
     leaveAltScreen();
     if (restore) restoreCursor();
   }
+  resetRendition();
   resetModes();
   // The program's line goes on a row of its own below everything the peer
   // left on the screen: a peer that moved the cursor up over older text

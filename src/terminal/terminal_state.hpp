@@ -18,6 +18,14 @@ namespace skarvell {
 struct Terminal::State {
   State(int cols, int rows, TerminalEvents& ev, LineFeed lf);
 
+  // The character sets: G0 and G1 designated (ESC ( X, ESC ) X), and the
+  // one shifted in (SI, SO) writing the text.
+  struct Charsets {
+    bool graphics[2] = {false, false};  // DEC special graphics, else ASCII
+    int shifted = 0;                    // 0 for G0, 1 for G1
+    bool graphicsIn() const { return graphics[shifted]; }
+  };
+
   // What DECSC keeps, one per screen as a terminal does.
   struct SavedCursor {
     bool valid = false;
@@ -25,6 +33,8 @@ struct Terminal::State {
     int col = 0;
     bool pendingWrap = false;
     bool origin = false;
+    term::CellStyle pen;
+    Charsets charsets;
   };
 
   TerminalEvents& events;
@@ -49,6 +59,9 @@ struct Terminal::State {
   bool insertMode = false;
   bool appCursorKeys = false;
   bool cursorShown = true;
+  bool reversed = false;  // DECSCNM: only a flag, applied where rows are read
+  term::CellStyle pen;    // what SGR set, for the cells written next
+  Charsets charsets;
   SavedCursor saved[2];
   std::vector<std::uint8_t> tabStops;
   char32_t lastChar = 0;  // for REP
@@ -64,18 +77,24 @@ struct Terminal::State {
   term::Utf8Decoder utf8;
   term::HistoryLines history;
 
+  // Erased and uncovered cells: the pen's colours, no flags.
+  term::CellStyle eraseStyle() const { return term::CellStyle{pen.fg, pen.bg, 0}; }
+
   term::ScreenGrid& grid() { return onAlt ? altGrid : mainGrid; }
   const term::ScreenGrid& grid() const { return onAlt ? altGrid : mainGrid; }
 
   // terminal.cpp: the text path.
   void feed(const std::uint8_t* p, const std::uint8_t* end);
   void printAscii(const std::uint8_t* text, int n);
+  void printText(const std::uint8_t* text, int n);  // as ASCII, whatever the character set
+  void printGraphics(const std::uint8_t* text, int n);
   void print(char32_t c);
   void wrapToNextRow();
 
   // terminal_controls.cpp
   void execute(std::uint8_t b);
   void escapeDispatch();
+  void alignmentTest();
   void controlDispatch();
   void setModes(bool on);
   void index();
@@ -97,6 +116,7 @@ struct Terminal::State {
   void leaveAltScreen();
   void fullReset();
   void resetModes();
+  void resetRendition();
   void resetTabStops(int from);
   void resize(int newCols, int newRows);
   void resizeMain(int newCols, int newRows, term::RewrapCursor& cursor);

@@ -52,16 +52,15 @@ VtParser::Action VtParser::consume(std::uint8_t b) {
         state_ = State::csiIntermediate;
         return Action::none;
       }
-      if (b <= '9' || b == ';') {
+      if (b <= ';') {
         paramByte(b);
         state_ = State::csiParam;
         return Action::none;
       }
       if (b < 0x40) {
-        // A private marker is only one at the very start; a colon
-        // (sub-parameters) and misplaced markers make the sequence one we
-        // do not honour.
-        if (state_ == State::csiEntry && b != ':') {
+        // A private marker is only one at the very start; a misplaced one
+        // makes the sequence one we do not honour.
+        if (state_ == State::csiEntry) {
           private_ = b;
           state_ = State::csiParam;
         } else {

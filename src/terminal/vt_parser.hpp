@@ -3,7 +3,9 @@
 // printable bytes, C0 controls, and finished escape and control sequences.
 // Strings (OSC, DCS, SOS, PM, APC) are consumed and dropped as they come, and
 // control sequence parameters are capped in number and value, so any input
-// costs bounded memory and bounded time per byte.
+// costs bounded memory and bounded time per byte. Parameters may be split
+// into sub-parameters by colons (SGR's 38:2::r:g:b); each parameter knows
+// whether a colon follows it and whether it was given at all.
 #include <cstdint>
 
 namespace skarvell::term {
@@ -36,28 +38,26 @@ public:
       if (p == end) return nullptr;
     }
     if (*p < 0x40 || *p > 0x7E) {
-      // SGR is most of what a coloured listing sends and keeps nothing:
-      // find the final byte first and read no parameters for it.
-      const std::uint8_t* f = p;
-      while (f < end && static_cast<unsigned>(*f - '0') < 16) ++f;
-      if (f == end) return nullptr;
-      if (*f == 'm') {
-        final_ = 'm';
-        state_ = State::ground;
-        return f + 1;
-      }
-      // Parameters: digits and semicolons, each value read in one loop.
+      // Parameters: digits, semicolons and colons, each value read in one
+      // loop.
+      count_ = 1;
+      params_[0] = 0;
       for (;;) {
         int v = 0;
         unsigned digit;
+        const std::uint8_t* from = p;
         while (p < end && (digit = static_cast<unsigned>(*p) - '0') <= 9) {
           v = v * 10 + static_cast<int>(digit);
           if (v > kMaxParamValue) v = kMaxParamValue;
           ++p;
         }
-        if (count_ < kMaxParams) params_[count_++] = v;
+        if (!overflow_ && p != from) {
+          params_[count_ - 1] = v;
+          given_ = static_cast<std::uint16_t>(given_ | 1u << (count_ - 1));
+        }
         if (p == end) return nullptr;
-        if (*p != ';') break;
+        if (*p != ';' && *p != ':') break;
+        separator(*p == ':');
         ++p;
       }
       if (*p < 0x40 || *p > 0x7E) return nullptr;
@@ -87,6 +87,11 @@ public:
   // for every sequence honoured).
   int param(int i, int dflt) const { return i < count_ && params_[i] != 0 ? params_[i] : dflt; }
   int rawParam(int i) const { return i < count_ ? params_[i] : 0; }
+  // Whether parameter i had digits (an empty one reads as 0).
+  bool given(int i) const { return i < count_ && (given_ >> i & 1u) != 0; }
+  // Whether a colon follows parameter i: the next is its sub-parameter.
+  bool colonAfter(int i) const { return i < count_ && (colons_ >> i & 1u) != 0; }
+  bool hasColons() const { return colons_ != 0; }
 
 private:
   // The string states come last so inString() is one comparison.
@@ -102,23 +107,33 @@ private:
     params_[0] = 0;
     private_ = 0;
     intermediate_ = 0;
+    overflow_ = false;
+    given_ = 0;
+    colons_ = 0;
+  }
+  // Between two parameters (count_ >= 1): past kMaxParams the rest are
+  // dropped.
+  void separator(bool colon) {
+    if (overflow_) return;
+    if (colon) colons_ = static_cast<std::uint16_t>(colons_ | 1u << (count_ - 1));
+    if (count_ < kMaxParams) {
+      params_[count_++] = 0;
+    } else {
+      overflow_ = true;
+    }
   }
   void collect(std::uint8_t b) { intermediate_ = intermediate_ == 0 ? b : 0xFF; }
   void paramByte(std::uint8_t b) {
     if (count_ == 0) {
       count_ = 1;
       params_[0] = 0;
-      overflow_ = false;
     }
-    if (b == ';') {
-      if (count_ < kMaxParams) {
-        params_[count_++] = 0;
-      } else {
-        overflow_ = true;
-      }
+    if (b == ';' || b == ':') {
+      separator(b == ':');
       return;
     }
     if (overflow_) return;
+    given_ = static_cast<std::uint16_t>(given_ | 1u << (count_ - 1));
     int& v = params_[count_ - 1];
     v = v * 10 + (b - '0');
     if (v > kMaxParamValue) v = kMaxParamValue;
@@ -135,6 +150,8 @@ private:
   std::uint8_t intermediate_ = 0;
   std::uint8_t count_ = 0;  // parameters begun; stays at kMaxParams once reached
   bool overflow_ = false;   // parameters past kMaxParams, dropped
+  std::uint16_t given_ = 0;   // bit i: parameter i had digits
+  std::uint16_t colons_ = 0;  // bit i: a colon follows parameter i
   int params_[kMaxParams] = {};
 };
 

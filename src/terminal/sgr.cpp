@@ -1,0 +1,88 @@
+#include "terminal/sgr.hpp"
+
+namespace skarvell::term {
+namespace {
+
+// A colour component or palette index: the low byte of what came, and an
+// empty one as 255, as libvterm reads them.
+int component(const VtParser& p, int i) { return p.given(i) ? (p.rawParam(i) & 0xFF) : 0xFF; }
+
+// 38 / 48 at parameter i: sets `color` and returns the first parameter not
+// read. Forms: 5;n (an index), 2;r;g;b, with semicolons or colons, and
+// 2:cs:r:g:b with a colour space first. A form cut short sets nothing; an
+// unknown kind is skipped on its own.
+int extendedColor(const VtParser& p, int i, CellColor& color) {
+  const int count = p.paramCount();
+  if (i + 1 >= count) return count;
+  const int kind = p.rawParam(i + 1);
+  if (kind == 5) {
+    if (i + 2 >= count) return count;
+    if (p.given(i + 2)) color = CellColor::index(p.rawParam(i + 2) & 0xFF);
+    return i + 3;
+  }
+  if (kind != 2) return i + 2;
+  if (p.colonAfter(i + 1) && p.colonAfter(i + 2) && p.colonAfter(i + 3) && p.colonAfter(i + 4) && i + 5 < count) {
+    color = CellColor::rgb(component(p, i + 3), component(p, i + 4), component(p, i + 5));
+    return i + 6;
+  }
+  if (i + 4 >= count) return count;
+  color = CellColor::rgb(component(p, i + 2), component(p, i + 3), component(p, i + 4));
+  return i + 5;
+}
+
+void setFlag(CellStyle& pen, std::uint16_t flag, bool on) {
+  pen.flags = static_cast<std::uint16_t>(on ? pen.flags | flag : pen.flags & ~flag);
+}
+
+}  // namespace
+
+void applySgr(CellStyle& pen, const VtParser& p) {
+  const int count = p.paramCount();
+  if (count == 0) {
+    pen = CellStyle{};
+    return;
+  }
+  for (int i = 0; i < count;) {
+    const int v = p.rawParam(i);
+    int next = i + 1;
+    switch (v) {
+      case 0: pen = CellStyle{}; break;
+      case 1: setFlag(pen, bold, true); break;
+      case 2: setFlag(pen, faint, true); break;
+      case 3: setFlag(pen, italic, true); break;
+      case 4:
+        // 4:0 is off; 4:1 .. 4:5 (single, double, curly, ...) all show as
+        // an underline.
+        setFlag(pen, underline, !(p.colonAfter(i) && p.given(i + 1) && p.rawParam(i + 1) == 0));
+        break;
+      case 5:
+      case 6: setFlag(pen, blink, true); break;
+      case 7: setFlag(pen, reverse, true); break;
+      case 8: setFlag(pen, invisible, true); break;
+      case 9: setFlag(pen, strikethrough, true); break;
+      case 21: setFlag(pen, underline, true); break;  // double underline
+      case 22: setFlag(pen, bold | faint, false); break;
+      case 23: setFlag(pen, italic, false); break;
+      case 24: setFlag(pen, underline, false); break;
+      case 25: setFlag(pen, blink, false); break;
+      case 27: setFlag(pen, reverse, false); break;
+      case 28: setFlag(pen, invisible, false); break;
+      case 29: setFlag(pen, strikethrough, false); break;
+      case 38: next = extendedColor(p, i, pen.fg); break;
+      case 39: pen.fg = CellColor{}; break;
+      case 48: next = extendedColor(p, i, pen.bg); break;
+      case 49: pen.bg = CellColor{}; break;
+      default:
+        if (v >= 30 && v <= 37) pen.fg = CellColor::index(v - 30);
+        if (v >= 40 && v <= 47) pen.bg = CellColor::index(v - 40);
+        if (v >= 90 && v <= 97) pen.fg = CellColor::index(v - 90 + 8);
+        if (v >= 100 && v <= 107) pen.bg = CellColor::index(v - 100 + 8);
+        break;
+    }
+    // Sub-parameters nothing above read are skipped with their parameter.
+    while (next < count && p.colonAfter(next - 1)) ++next;
+    i = next;
+  }
+}
+
+}  // namespace skarvell::term
