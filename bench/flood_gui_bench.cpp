@@ -202,33 +202,40 @@ Figures measure(const Flood& flood) {
   pings.stop();
   const Clock::time_point settled = Clock::now();
   const gui::Rect viewRect = rig.program().childRect(view);
-  const std::string shown = reader.tail(view, ViewTailReader::mostChars);
+  const std::string viewText = reader.tail(view, ViewTailReader::mostChars);
+  std::string shown = viewText;
+  // The view draws the cursor on its cell: after the last line end, on the
+  // empty row the cursor waits on, that cell shows as one blank the stream
+  // never sent. It is left out of the comparison (and said so).
+  const bool cursorBlank = shown.size() >= 2 && shown.back() == ' ' && (shown[shown.size() - 2] == '\r' || shown[shown.size() - 2] == '\n');
+  if (cursorBlank) shown.pop_back();
 
   const std::string shownClean = oneLineEnd(shown);
   // How much of the view's end is the stream's end; all of it when exact.
   const std::size_t matching = matchingTail(visibleText, shown, oneLineEnd);
   const bool exactTail = !shownClean.empty() && matching == shownClean.size();
+  std::string namesFigure;
   if (flood.coloured && !programEnded) {
     // The last line's names: "dir-…" bold blue, "run-…" bold green, "pack-…"
     // orange, the blanks between them in the default look.
     const ViewFormatReader formats(rig.program().pid());
-    const std::size_t dir = shown.rfind(lastNumber);
+    const std::size_t dir = viewText.rfind(lastNumber);
     const std::string number = lastNumber.substr(4);
-    const std::size_t run = dir == std::string::npos ? dir : shown.find("run-" + number, dir);
-    const std::size_t pack = dir == std::string::npos ? dir : shown.find("pack-" + number, dir);
-    const auto a = lookAt(formats, view, shown, dir, 11), b = lookAt(formats, view, shown, run, 11),
-               c = lookAt(formats, view, shown, pack, 12), gap = lookAt(formats, view, shown, dir + 11, 2);
+    const std::size_t run = dir == std::string::npos ? dir : viewText.find("run-" + number, dir);
+    const std::size_t pack = dir == std::string::npos ? dir : viewText.find("pack-" + number, dir);
+    const auto a = lookAt(formats, view, viewText, dir, 11), b = lookAt(formats, view, viewText, run, 11),
+               c = lookAt(formats, view, viewText, pack, 12), gap = lookAt(formats, view, viewText, dir + 11, 2);
     if (a && b && c && gap)
       figures.namesLook = a->uniform && b->uniform && c->uniform && !a->sameLook(*b) && !b->sameLook(*c) &&
                                   !a->sameLook(*c) && !a->sameLook(*gap) && !b->sameLook(*gap) && !c->sameLook(*gap)
                               ? 1
                               : 0;
     if (figures.namesLook == 1)
-      std::printf("  the last line's three names show in three looks, none that of the blanks between them\n");
+      namesFigure = "  the last line's three names show in three looks, none that of the blanks between them\n";
     else
-      std::printf("  the last line's three names do NOT show in three looks of their own: %s | %s | %s, blanks %s\n",
-                  a ? a->describe().c_str() : "-", b ? b->describe().c_str() : "-", c ? c->describe().c_str() : "-",
-                  gap ? gap->describe().c_str() : "-");
+      namesFigure = "  the last line's three names do NOT show in three looks of their own: " +
+                    (a ? a->describe() : "-") + " | " + (b ? b->describe() : "-") + " | " + (c ? c->describe() : "-") +
+                    ", blanks " + (gap ? gap->describe() : "-") + "\n";
   }
 
   std::printf("flood_gui_bench, %s: %zu lines of %zu bytes (%zu visible) over Telnet into one pane (view %d x %d) of "
@@ -259,11 +266,25 @@ Figures measure(const Flood& flood) {
   std::printf("    in all: %s", roundTripFigures(pings.millis()).c_str());
   if (pings.unanswered() > 0) std::printf(" (%d unanswered within %u ms)", pings.unanswered(), Pinger::limitMs);
   if (exactTail)
-    std::printf("\n  final view: %zu characters (line ends as one), the exact tail of the stream (0 bytes lost); ",
-                shownClean.size());
+    std::printf("\n  final view: %zu characters (line ends as one%s), the exact tail of the stream (0 bytes lost); ",
+                shownClean.size(), cursorBlank ? "; the cursor's blank cell after them left out" : "");
   else
-    std::printf("\n  final view: %zu characters (line ends as one), NOT the exact tail of the stream: "
-                "only its last %zu are; ", shownClean.size(), matching);
+    std::printf("\n  final view: %zu characters (line ends as one%s), NOT the exact tail of the stream: "
+                "only its last %zu are; ",
+                shownClean.size(), cursorBlank ? "; the cursor's blank cell after them left out" : "", matching);
+  if (!exactTail && !programEnded) {
+    // Where they part: the view's and the stream's last characters, line
+    // ends as |, the view's first one not in the stream in [].
+    const auto ending = [](const std::string& whole, std::size_t keep) {
+      std::string end = oneLineEnd(whole);
+      end = end.substr(end.size() - std::min(end.size(), keep));
+      for (char& ch : end) ch = ch == '\n' ? '|' : ch;
+      return end;
+    };
+    const std::string viewEnd = ending(shown, matching + 1);
+    std::printf("\n    the view ends \"[%s]%s\", the stream \"%s\"; ", viewEnd.substr(0, 1).c_str(),
+                viewEnd.substr(1, 60).c_str(), ending(visibleText, std::min<std::size_t>(matching, 60)).c_str());
+  }
   if (programEnded)
     std::printf("\n");
   else if (still >= 3)
@@ -272,7 +293,7 @@ Figures measure(const Flood& flood) {
   else
     std::printf("it was still changing %.0f s after the end of the wait for the last line\n",
                 std::chrono::duration<double>(settleLimit).count());
-  std::printf("  flood ran %.1f s\n", secondsBetween(benchStart, Clock::now()));
+  std::printf("%s  flood ran %.1f s\n", namesFigure.c_str(), secondsBetween(benchStart, Clock::now()));
   std::fflush(stdout);
 
   figures.ran = true;
