@@ -6,7 +6,8 @@
 // for 1 MB and 20 MB of 80-column lines into one pane and into ten panes at
 // once (the size split between them), for the largest size the same lines
 // coloured as a directory listing colours them (three SGR runs a line, into
-// one pane and into ten), and a hostile peer's bytes into ten panes. Each pane's terminal takes the size in
+// one pane and into ten) and with a colour of its own on every character
+// (into one pane), and a hostile peer's bytes into ten panes. Each pane's terminal takes the size in
 // characters its view fits, as the program sizes it, so narrow views wrap.
 // How long the views then take to fill in their older text is shown too, but
 // waited for only a while (narrow views take minutes).
@@ -66,7 +67,7 @@ std::string hostileBytes(std::size_t total) {
   return all + "\x07";
 }
 
-enum class Flood { plain, coloured, hostile };
+enum class Flood { plain, coloured, everyCell, hostile };
 
 // Line n of 78 visible characters as a coloured directory listing prints
 // three names in columns of 26: bold blue, bold green, a 256-colour orange,
@@ -80,6 +81,16 @@ std::string colouredLine(long n) {
          std::string(26 - run.size(), ' ') + "\x1b[38;5;208m" + pack + "\x1b[0m\r\n";
 }
 
+// Line n of 78 visible characters, each in a palette colour of its own
+// (SGR 31..37 in turn), the number first, then a reset.
+std::string everyCellLine(long n) {
+  std::string text = "line " + std::to_string(n) + " ";
+  text.resize(78, static_cast<char>('a' + n % 26));
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) (line += "\x1b[3" + std::to_string(1 + i % 7) + "m") += text[i];
+  return line + "\x1b[0m\r\n";
+}
+
 // 80-column lines (78 characters and CR LF, coloured if asked) numbered
 // across the run, whole lines up to `total` bytes, after bytes of a hostile
 // peer if asked, cut into reads of 8192 bytes as a connection reader makes
@@ -91,6 +102,8 @@ std::vector<std::string> floodChunks(std::size_t total, Flood kind) {
     std::string line;
     if (kind == Flood::coloured) {
       line = colouredLine(n);
+    } else if (kind == Flood::everyCell) {
+      line = everyCellLine(n);
     } else {
       line = "line " + std::to_string(n) + " ";
       line.resize(78, static_cast<char>('a' + n % 26));
@@ -391,6 +404,7 @@ int main() {
   if (!sizes.empty()) {
     // The same size coloured, beside the plain one.
     for (int paneCount : {1, 10}) runs.push_back({sizes.back(), paneCount, Flood::coloured});
+    runs.push_back({sizes.back(), 1, Flood::everyCell});
     // Bad input into all ten panes at once: the same bounds must hold.
     runs.push_back({sizes.back(), 10, Flood::hostile});
   }
@@ -435,7 +449,11 @@ int main() {
                   "(%.2f s after the worker's last chunk; the worker alone %.1f MB/s), %s; "
                   "output messages: longest %7.2f ms, p99 %6.2f ms (%ld messages); longest paint apart %6.2f ms; "
                   "%d of %d views hold their pane's text; %.1f s\n",
-                  run.mb, run.kind == Flood::hostile ? " of hostile bytes" : run.kind == Flood::coloured ? " coloured" : "",
+                  run.mb,
+                  run.kind == Flood::hostile     ? " of hostile bytes"
+                  : run.kind == Flood::coloured  ? " coloured"
+                  : run.kind == Flood::everyCell ? " a colour a cell"
+                                                 : "",
                   run.panes, size.cols, size.rows, f.mbPerSecond,
                   f.complete ? "" : " (NOT REACHED)", f.paintedAfterWriter, f.writerMbPerSecond, caughtUp,
                   f.longestMs, f.p99Ms, f.messages, f.longestPaintMs, viewsHoldingTheirText(tabs), run.panes,
