@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x1
           imagemagick procps nlohmann-json3-dev unicode-data)
 if [ "$purpose" = test ]; then
   packages+=(clang libclang-rt-14-dev googletest busybox-static vsftpd socat libvterm-dev pkg-config
-             curl)
+             curl fonts-dejavu-core)
 fi
 
 missing=()

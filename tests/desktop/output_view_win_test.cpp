@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -445,6 +447,40 @@ TEST_F(StyledView, TheCursorCellIsSolidInTheSelectedPaneAndMutedInOthers) {
   EXPECT_EQ(selection(two).cpMin, 10);
 }
 
+// The views ask for fixed pitch, so that where Consolas is missing the
+// system's stand-in is fixed pitch too; under Wine they draw in the copy of
+// that stand-in (pane_view_face_win.hpp), which is fixed pitch as well.
+TEST_F(StyledView, ViewsDrawInAFixedPitchFace) {
+  auto tab = pane(0);
+  const HWND view = static_cast<HWND>(tab->view);
+  change(view, [&](PaneViewOps& o) { o.appendText(view, mark({CellColor::index(1), {}, 0}) + "x"); });
+  const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (underWine) {
+    EXPECT_EQ(paneViewFaceName(), L"Skarvell Pane Text");
+  }
+  EXPECT_EQ(std::wstring(formatAt(view, 0).szFaceName), paneViewFaceName());
+  HDC screen = GetDC(nullptr);
+  for (const std::wstring& face : {std::wstring(L"Consolas"), paneViewFaceName()}) {
+    LOGFONTW asked = paneViewFontAsked(-14);
+    lstrcpynW(asked.lfFaceName, face.c_str(), LF_FACESIZE);
+    HFONT font = CreateFontIndirectW(&asked);
+    HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    wchar_t chosen[LF_FACESIZE] = {};
+    GetTextMetricsW(screen, &metrics);
+    GetTextFaceW(screen, LF_FACESIZE, chosen);
+    SIZE narrow{}, wide{};
+    GetTextExtentPoint32W(screen, L"iiiiiiiiii", 10, &narrow);
+    GetTextExtentPoint32W(screen, L"WWWWWWWWWW", 10, &wide);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    std::printf("asked for %ls: drawn in %ls\n", face.c_str(), chosen);
+    EXPECT_EQ(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "variable pitch: " << narrow.cx;  // set means variable
+    EXPECT_EQ(narrow.cx, wide.cx);
+  }
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(StyledView, CopyGivesPlainTextAlone) {
   auto tab = pane(0);
   currentTab = 0;
@@ -456,14 +492,34 @@ TEST_F(StyledView, CopyGivesPlainTextAlone) {
     o.placeCursor(view, 10);
   });
   const UINT rtfFormat = RegisterClipboardFormatW(L"Rich Text Format");
-  for (const UINT copy : {static_cast<UINT>(WM_COPY), static_cast<UINT>(WM_CUT)}) {
+  // A key with Ctrl (and Shift) down in the thread's key state.
+  const auto key = [&](UINT vk, bool shift) {
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    if (shift) keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(view, WM_KEYDOWN, vk, 1 | (vk == VK_INSERT ? 1L << 24 : 0));
+    SendMessageW(view, WM_KEYUP, vk, 1 | (vk == VK_INSERT ? 1L << 24 : 0) | (3L << 30));
+    const BYTE none[256] = {};
+    SetKeyboardState(const_cast<BYTE*>(none));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> copy;
+  } ways[] = {
+      {"WM_COPY", [&] { SendMessageW(view, WM_COPY, 0, 0); }},
+      {"WM_CUT", [&] { SendMessageW(view, WM_CUT, 0, 0); }},
+      {"Ctrl+Shift+C", [&] { key('C', true); }},
+      {"Ctrl+Insert", [&] { key(VK_INSERT, false); }},
+  };
+  for (const auto& way : ways) {
     ASSERT_TRUE(OpenClipboard(host));
     EmptyClipboard();
     CloseClipboard();
     SendMessageW(view, EM_SETSEL, 0, -1);
-    SendMessageW(view, copy, 0, 0);
-    EXPECT_EQ(clipboardText(host), "red plain\r\ncaret") << copy;
-    EXPECT_FALSE(IsClipboardFormatAvailable(rtfFormat)) << copy;
+    way.copy();
+    EXPECT_EQ(clipboardText(host), "red plain\r\ncaret") << way.what;
+    EXPECT_FALSE(IsClipboardFormatAvailable(rtfFormat)) << way.what;
     EXPECT_EQ(shown(tab), "red plain\ncaret");
   }
 }

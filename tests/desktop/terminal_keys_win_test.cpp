@@ -315,8 +315,10 @@ public:
 };
 
 TEST_F(PaneKeys, TheProgramsOwnKeysDoTheirOwnThing) {
+  // The copy is the subclass's own, as plain text (StyledView.CopyGivesPlainTextAlone).
   press(view, 'C', ctrlShift);
-  EXPECT_TRUE(wasPassedOn(WM_COPY, 0));
+  EXPECT_FALSE(wasPassedOn(WM_COPY, 0));
+  EXPECT_FALSE(wasPassedOn(WM_KEYDOWN, 'C'));
 
   ASSERT_FALSE(state.typing.on());
   press(view, 'B', ctrlShift);
