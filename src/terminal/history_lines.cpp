@@ -14,7 +14,7 @@ void HistoryLines::take(const ScreenRow& row) {
   } else {
     // Joined rows follow on in the text: each row's own styles come with
     // it, from where the row before left the style.
-    appendStyledRowText(row, end, pending_, style_);
+    appendStyledRowText(row, end, pending_, style_, marks_);
   }
   if (!row.continues || pending_.size() >= kMaxPendingBytes) emit();
 }

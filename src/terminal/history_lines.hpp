@@ -6,6 +6,7 @@
 #include <string>
 
 #include "terminal/cell_style.hpp"
+#include "terminal/row_text.hpp"
 #include "terminal/screen_row.hpp"
 
 namespace skarvell {
@@ -43,6 +44,7 @@ private:
   TerminalEvents& events_;
   std::string pending_;  // the wrapped rows of the line still on its way
   CellStyle style_;      // the style in force at pending_'s end
+  MarkCache marks_;
 };
 
 }  // namespace skarvell::term

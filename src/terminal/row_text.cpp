@@ -1,6 +1,7 @@
 #include "terminal/row_text.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/text.hpp"
 #include "terminal/style_marks.hpp"
@@ -28,6 +29,13 @@ void appendRowText(const ScreenRow& row, int from, int end, std::string& out) {
   const std::uint32_t* cells = row.cells.data() + from;
   const int size = static_cast<int>(row.cells.size()) - from;
   end -= from;
+  if (row.ascii && end < 16) {
+    // A short piece (a name between colour changes): no room made first.
+    char piece[16];
+    for (int i = 0; i < end; ++i) piece[i] = static_cast<char>(cells[i] == 0 ? ' ' : cells[i]);
+    out.append(piece, static_cast<std::size_t>(end));
+    return;
+  }
   if (row.ascii) {
     const std::size_t at = out.size();
     // Room for the last block of sixteen to run past the end: the cells
@@ -69,8 +77,46 @@ void appendRowText(const ScreenRow& row, int from, int end, std::string& out) {
   }
 }
 
-void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellStyle& current, RowLook look) {
+const char* MarkCache::get(const CellStyle& style) {
+  const std::uint32_t hash = style.fg.value * 31u + style.bg.value * 7u + style.flags;
+  Entry& e = entries_[(hash ^ hash >> 8) & 7u];
+  if (!e.made || !(e.style == style)) {
+    std::string mark;
+    appendStyleMark(mark, style);
+    std::copy(mark.begin(), mark.end(), e.bytes);
+    e.style = style;
+    e.made = true;
+  }
+  return e.bytes;
+}
+
+void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellStyle& current, MarkCache& marks,
+                         RowLook look) {
   const std::vector<StyleRun>& runs = row.styles;
+  if (row.ascii && look.cursorCol < 0 && !look.reversed) {
+    // The history's common case: room made once for the text and a mark
+    // per run, then filled in place.
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(end) + markSize * (runs.size() + 1));
+    char* dst = out.data() + at;
+    for (std::size_t i = 0; i < runs.size() || (i == 0 && end > 0); ++i) {
+      const int from = runs.empty() ? 0 : runs[i].start;
+      if (from >= end) break;
+      const int to = i + 1 < runs.size() ? std::min(runs[i + 1].start, end) : end;
+      const CellStyle style = runs.empty() ? CellStyle{} : runs[i].style;
+      if (!(style == current)) {
+        std::memcpy(dst, marks.get(style), markSize);
+        dst += markSize;
+        current = style;
+      }
+      for (int c = from; c < to; ++c) {
+        const std::uint32_t v = row.cells[static_cast<std::size_t>(c)];
+        *dst++ = static_cast<char>(v == 0 ? ' ' : v);
+      }
+    }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
+    return;
+  }
   std::size_t run = 0;
   for (int c = 0; c < end;) {
     while (run + 1 < runs.size() && runs[run + 1].start <= c) ++run;
@@ -85,7 +131,7 @@ void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellSt
     if (look.reversed) style.flags ^= reverse;
     const std::size_t before = out.size();
     const bool marked = !(style == current);
-    if (marked) appendStyleMark(out, style);
+    if (marked) marks.append(out, style);
     const std::size_t textAt = out.size();
     appendRowText(row, c, next, out);
     if (out.size() == textAt) {

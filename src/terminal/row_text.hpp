@@ -4,6 +4,7 @@
 
 #include "terminal/cell_style.hpp"
 #include "terminal/screen_row.hpp"
+#include "terminal/style_marks.hpp"
 
 namespace skarvell::term {
 
@@ -26,9 +27,27 @@ struct RowLook {
   int cursorCol = -1;     // the cell that carries CellFlag::cursorCell, or -1
 };
 
+// Marks already made, by style: the few styles of a screen come back on
+// line after line, and a copy costs less than making the mark again.
+class MarkCache {
+public:
+  // The mark's markSize bytes, valid until the next call.
+  const char* get(const CellStyle& style);
+  void append(std::string& out, const CellStyle& style) { out.append(get(style), markSize); }
+
+private:
+  struct Entry {
+    CellStyle style;
+    bool made = false;
+    char bytes[16];
+  };
+  Entry entries_[8];
+};
+
 // Appends cells [0, end) as styled text (terminal/style_marks.hpp) to out,
 // where `current` is the style in force at its end; a mark goes wherever
 // the style changes, and `current` follows.
-void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellStyle& current, RowLook look = {});
+void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellStyle& current, MarkCache& marks,
+                         RowLook look = {});
 
 }  // namespace skarvell::term

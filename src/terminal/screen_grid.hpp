@@ -31,6 +31,9 @@ public:
   void erase(int r, int from, int to, const CellStyle& fill);
   // Writes n printable ASCII bytes at (r, col); col + n <= cols. Inline:
   // it is the text path's inner step.
+#if defined(__GNUC__)
+  [[gnu::always_inline]]
+#endif
   void writeAscii(int r, int col, const std::uint8_t* text, int n, const CellStyle& pen) {
     ScreenRow& line = row(r);
     if (line.special) prepare(line, col, col + n);

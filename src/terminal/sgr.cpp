@@ -34,7 +34,63 @@ void setFlag(CellStyle& pen, std::uint16_t flag, bool on) {
   pen.flags = static_cast<std::uint16_t>(on ? pen.flags | flag : pen.flags & ~flag);
 }
 
+// A parameter that needs no other (all but 38, 48 and 4 with a
+// sub-parameter); unknown ones change nothing.
+void applyCode(CellStyle& pen, int v) {
+  switch (v) {
+    case 0: pen = CellStyle{}; break;
+    case 1: setFlag(pen, bold, true); break;
+    case 2: setFlag(pen, faint, true); break;
+    case 3: setFlag(pen, italic, true); break;
+    case 4: setFlag(pen, underline, true); break;
+    case 5:
+    case 6: setFlag(pen, blink, true); break;
+    case 7: setFlag(pen, reverse, true); break;
+    case 8: setFlag(pen, invisible, true); break;
+    case 9: setFlag(pen, strikethrough, true); break;
+    case 21: setFlag(pen, underline, true); break;  // double underline
+    case 22: setFlag(pen, bold | faint, false); break;
+    case 23: setFlag(pen, italic, false); break;
+    case 24: setFlag(pen, underline, false); break;
+    case 25: setFlag(pen, blink, false); break;
+    case 27: setFlag(pen, reverse, false); break;
+    case 28: setFlag(pen, invisible, false); break;
+    case 29: setFlag(pen, strikethrough, false); break;
+    case 39: pen.fg = CellColor{}; break;
+    case 49: pen.bg = CellColor{}; break;
+    default:
+      if (v >= 30 && v <= 37) pen.fg = CellColor::index(v - 30);
+      if (v >= 40 && v <= 47) pen.bg = CellColor::index(v - 40);
+      if (v >= 90 && v <= 97) pen.fg = CellColor::index(v - 90 + 8);
+      if (v >= 100 && v <= 107) pen.bg = CellColor::index(v - 100 + 8);
+      break;
+  }
+}
+
 }  // namespace
+
+const std::uint8_t* applyPlainSgr(const std::uint8_t* p, const std::uint8_t* end, CellStyle& pen) {
+  CellStyle style = pen;
+  for (int count = 1; count <= VtParser::kMaxParams; ++count) {
+    int v = 0;
+    int digits = 0;
+    unsigned digit;
+    while (p < end && (digit = static_cast<unsigned>(*p) - '0') <= 9) {
+      if (++digits > 3) return nullptr;
+      v = v * 10 + static_cast<int>(digit);
+      ++p;
+    }
+    if (p == end || v == 38 || v == 48) return nullptr;
+    applyCode(style, v);
+    if (*p == 'm') {
+      pen = style;
+      return p + 1;
+    }
+    if (*p != ';') return nullptr;
+    ++p;
+  }
+  return nullptr;
+}
 
 void applySgr(CellStyle& pen, const VtParser& p) {
   const int count = p.paramCount();
@@ -46,38 +102,14 @@ void applySgr(CellStyle& pen, const VtParser& p) {
     const int v = p.rawParam(i);
     int next = i + 1;
     switch (v) {
-      case 0: pen = CellStyle{}; break;
-      case 1: setFlag(pen, bold, true); break;
-      case 2: setFlag(pen, faint, true); break;
-      case 3: setFlag(pen, italic, true); break;
       case 4:
         // 4:0 is off; 4:1 .. 4:5 (single, double, curly, ...) all show as
         // an underline.
         setFlag(pen, underline, !(p.colonAfter(i) && p.given(i + 1) && p.rawParam(i + 1) == 0));
         break;
-      case 5:
-      case 6: setFlag(pen, blink, true); break;
-      case 7: setFlag(pen, reverse, true); break;
-      case 8: setFlag(pen, invisible, true); break;
-      case 9: setFlag(pen, strikethrough, true); break;
-      case 21: setFlag(pen, underline, true); break;  // double underline
-      case 22: setFlag(pen, bold | faint, false); break;
-      case 23: setFlag(pen, italic, false); break;
-      case 24: setFlag(pen, underline, false); break;
-      case 25: setFlag(pen, blink, false); break;
-      case 27: setFlag(pen, reverse, false); break;
-      case 28: setFlag(pen, invisible, false); break;
-      case 29: setFlag(pen, strikethrough, false); break;
       case 38: next = extendedColor(p, i, pen.fg); break;
-      case 39: pen.fg = CellColor{}; break;
       case 48: next = extendedColor(p, i, pen.bg); break;
-      case 49: pen.bg = CellColor{}; break;
-      default:
-        if (v >= 30 && v <= 37) pen.fg = CellColor::index(v - 30);
-        if (v >= 40 && v <= 47) pen.bg = CellColor::index(v - 40);
-        if (v >= 90 && v <= 97) pen.fg = CellColor::index(v - 90 + 8);
-        if (v >= 100 && v <= 107) pen.bg = CellColor::index(v - 100 + 8);
-        break;
+      default: applyCode(pen, v); break;
     }
     // Sub-parameters nothing above read are skipped with their parameter.
     while (next < count && p.colonAfter(next - 1)) ++next;

@@ -32,12 +32,29 @@ CellStyle runStyleAt(const std::vector<StyleRun>& runs, int col) {
   return runs[runIndex(runs, col)].style;
 }
 
-void setRunStyle(std::vector<StyleRun>& runs, int cols, int from, int to, const CellStyle& style) {
+void restyleRuns(std::vector<StyleRun>& runs, int cols, int from, int to, const CellStyle& style) {
   to = std::min(to, cols);
   if (from >= to) return;
   if (runs.empty()) {
     if (style.isDefault()) return;
     runs.push_back(StyleRun{0, CellStyle{}});
+  }
+  if (from >= runs.back().start) {
+    // Inside the last run, as text written left to right is: no search and
+    // nothing moved.
+    StyleRun& last = runs.back();
+    if (last.style == style) return;
+    const CellStyle rest = last.style;
+    if (from > last.start) {
+      runs.push_back(StyleRun{from, style});
+    } else if (runs.size() > 1 && runs[runs.size() - 2].style == style) {
+      runs.pop_back();
+    } else {
+      last.style = style;
+    }
+    if (to < cols) runs.push_back(StyleRun{to, rest});
+    normalize(runs);
+    return;
   }
   const std::size_t i = runIndex(runs, from);
   const std::size_t j = runIndex(runs, to - 1);
@@ -110,7 +127,7 @@ void fitRuns(std::vector<StyleRun>& runs, int oldCols, int newCols) {
   normalize(runs);
 }
 
-int shownEnd(const ScreenRow& row) {
+int styledShownEnd(const ScreenRow& row) {
   int end = static_cast<int>(row.cells.size());
   for (std::size_t i = row.styles.size(); i-- > 0;) {
     if (showsOnBlank(row.styles[i].style)) return end;

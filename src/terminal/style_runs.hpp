@@ -21,7 +21,11 @@ inline bool runReachesEnd(const std::vector<StyleRun>& runs, int col, const Cell
 }
 
 // Cells [from, to) of a row of `cols` take `style`.
-void setRunStyle(std::vector<StyleRun>& runs, int cols, int from, int to, const CellStyle& style);
+void restyleRuns(std::vector<StyleRun>& runs, int cols, int from, int to, const CellStyle& style);
+inline void setRunStyle(std::vector<StyleRun>& runs, int cols, int from, int to, const CellStyle& style) {
+  if (runs.empty() && style.isDefault()) return;  // a plain row staying plain
+  restyleRuns(runs, cols, from, to, style);
+}
 // n cells inserted at col in `fill`, the rest moving right and falling off
 // the edge.
 void insertRunCells(std::vector<StyleRun>& runs, int cols, int col, int n, const CellStyle& fill);
@@ -37,6 +41,7 @@ inline bool showsOnBlank(const CellStyle& s) {
   return !s.bg.isDefault() || s.has(reverse | underline | strikethrough);
 }
 // Past the last cell whose style shows on a blank, or 0.
-int shownEnd(const ScreenRow& row);
+int styledShownEnd(const ScreenRow& row);
+inline int shownEnd(const ScreenRow& row) { return row.styles.empty() ? 0 : styledShownEnd(row); }
 
 }  // namespace skarvell::term

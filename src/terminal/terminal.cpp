@@ -9,6 +9,7 @@
 #include "terminal/char_width.hpp"
 #include "terminal/dec_graphics.hpp"
 #include "terminal/row_text.hpp"
+#include "terminal/sgr.hpp"
 #include "terminal/style_runs.hpp"
 #include "terminal/terminal_state.hpp"
 
@@ -73,7 +74,17 @@ void Terminal::State::feed(const std::uint8_t* p, const std::uint8_t* end) {
         if (b < 0x20 && b != 0x1B) {
           execute(b);
         } else if (b == 0x1B && end - p > 2 && p[1] == '[') {
-          const std::uint8_t* next = parser.controlSequence(p + 2, end);
+          // Colour changes, a coloured listing's every other sequence,
+          // straight to the pen.
+          const std::uint8_t* f = p + 2;
+          while (f < end && static_cast<unsigned>(*f - '0') < 16) ++f;
+          const std::uint8_t* next = f < end && *f == 'm' ? term::applyPlainSgr(p + 2, f + 1, pen) : nullptr;
+          if (next != nullptr) {
+            p = next;
+            if (p == end) return;
+            continue;
+          }
+          next = parser.controlSequence(p + 2, end);
           if (next == nullptr) break;
           p = next;
           controlDispatch();
@@ -319,7 +330,8 @@ std::string Terminal::styledRowText(int row, int cursorCol) const {
   end = std::max(end, look.cursorCol + 1);
   std::string out;
   term::CellStyle current;
-  term::appendStyledRowText(line, end, out, current, look);
+  term::MarkCache marks;
+  term::appendStyledRowText(line, end, out, current, marks, look);
   return out;
 }
 

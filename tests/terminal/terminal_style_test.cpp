@@ -356,10 +356,13 @@ TEST(TerminalStyleBadInput, RunsMatchACellModelAndStayBounded) {
       ASSERT_LE(runs.size(), static_cast<std::size_t>(cols));
       ASSERT_EQ(runs.empty(), std::all_of(model.begin(), model.end(), [](const CellStyle& c) { return c.isDefault(); }));
       for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (i == 0) ASSERT_EQ(runs[0].start, 0);
-        if (i > 0) ASSERT_GT(runs[i].start, runs[i - 1].start);
-        if (i > 0) ASSERT_FALSE(runs[i].style == runs[i - 1].style);
         ASSERT_LT(runs[i].start, cols);
+        if (i == 0) {
+          ASSERT_EQ(runs[0].start, 0);
+        } else {
+          ASSERT_GT(runs[i].start, runs[i - 1].start);
+          ASSERT_FALSE(runs[i].style == runs[i - 1].style);
+        }
       }
       for (int c = 0; c < cols; ++c) ASSERT_EQ(term::runStyleAt(runs, c), model[static_cast<std::size_t>(c)]) << c;
     }
