@@ -63,8 +63,11 @@ TEST(PaneStyles, ALongColouredLineGoesToTheViewInPiecesThatKeepTheColour) {
   term.feed("\x1b[31m" + std::string(3 * viewLineMost + 10, 'r'), false);
   term.feed("\x1b[0m end\r\n", false);
   const PaneSnapshot snap = changesOf(term);
+  // Whole pieces in the history, the rest on the screen's rows.
+  std::string all = snap.tail;
+  for (const std::string& row : snap.rows) all += row + "\r\n";
   std::size_t reds = 0;
-  for (const auto& [text, style] : runsOf(snap.tail)) {
+  for (const auto& [text, style] : runsOf(all)) {
     if (text.find('r') != std::string::npos) {
       EXPECT_EQ(style, red) << text.size();
       reds += text.size();

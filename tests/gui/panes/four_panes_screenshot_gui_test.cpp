@@ -32,8 +32,8 @@ TEST(FourPanes, Screenshot) {
   rig.type(1, "printf '\\033[7m %-30s\\033[0m\\n\\033[1;34mbin\\033[0m  \\033[1;32mbuild.sh\\033[0m  "
               "\\033[36mlib64\\033[0m  \\033[31marchive.tar.gz\\033[0m  \\033[33;1mdev\\033[0m\\n' 'Listing'\r");
   ASSERT_TRUE(rig.waitForText(1, "archive.tar.gz"));
-  rig.type(3, "printf '\\033(0lqqqqqqqqqqqqk\\n\\033(Bx\\033[7m Connect   \\033[0m \\033(0x\\n\\033(Bx Disconnect \\033(0x\\n"
-              "mqqqqqqqqqqqqj\\033(B\\n'\r");
+  rig.type(3, "printf '\\033(0lqqqqqqqqqqqqk\\nx\\033(B\\033[7m Connect    \\033[0m\\033(0x\\nx\\033(B Disconnect "
+              "\\033(0x\\nmqqqqqqqqqqqqj\\033(B\\n'\r");
   ASSERT_TRUE(rig.waitForText(3, "Disconnect"));
   ASSERT_TRUE(rig.program().sync());
   std::this_thread::sleep_for(500ms);  // let the last paint land

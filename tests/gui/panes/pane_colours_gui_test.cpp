@@ -34,7 +34,7 @@ COLORREF paletteColour(int index) {
   return RGB(c.r, c.g, c.b);
 }
 
-bool near(COLORREF a, COLORREF b, int within = 10) {
+bool closeTo(COLORREF a, COLORREF b, int within = 10) {
   return std::abs(GetRValue(a) - GetRValue(b)) <= within && std::abs(GetGValue(a) - GetGValue(b)) <= within &&
          std::abs(GetBValue(a) - GetBValue(b)) <= within;
 }
@@ -148,13 +148,13 @@ TEST_F(ColouredPeer, ColoursBackgroundsReverseAndUnderlineShowInTheirColours) {
   };
   for (const Case& c : cases) {
     const Legibility run = runAfter(*shot, c.label, 4);
-    EXPECT_TRUE(near(run.background, c.fill)) << c.label << " shows " << describeColour(run.background)
+    EXPECT_TRUE(closeTo(run.background, c.fill)) << c.label << " shows " << describeColour(run.background)
                                               << ", not " << describeColour(c.fill);
   }
   // Underlined blanks show a line in the text colour; plain ones nothing.
   const Legibility under = runAfter(*shot, "under: ", 4);
   EXPECT_GT(under.inkPixels, 4) << describeColour(under.text);
-  EXPECT_TRUE(near(under.text, defaultText)) << describeColour(under.text);
+  EXPECT_TRUE(closeTo(under.text, defaultText)) << describeColour(under.text);
   EXPECT_EQ(runAfter(*shot, "plain: ", 4).inkPixels, 0);
 }
 
@@ -168,10 +168,10 @@ TEST_F(ColouredPeer, AMenusChosenRowShowsInvertedInItsBox) {
   EXPECT_NE(text.find("\xe2\x94\x80\xe2\x94\x80\xe2\x94\x98"), std::string::npos) << text;    // ──┘
   const Legibility chosen = readArea(*shot, cellsOnScreen(rig->view(0), viewIndexOf(text, " two      "), 10));
   const Legibility other = readArea(*shot, cellsOnScreen(rig->view(0), viewIndexOf(text, " three    "), 10));
-  EXPECT_TRUE(near(chosen.background, defaultText)) << describeColour(chosen.background);
-  EXPECT_TRUE(near(chosen.text, defaultBack, 40)) << describeColour(chosen.text);
-  EXPECT_TRUE(near(other.background, defaultBack)) << describeColour(other.background);
-  EXPECT_TRUE(near(other.text, defaultText, 40)) << describeColour(other.text);
+  EXPECT_TRUE(closeTo(chosen.background, defaultText)) << describeColour(chosen.background);
+  EXPECT_TRUE(closeTo(chosen.text, defaultBack, 40)) << describeColour(chosen.text);
+  EXPECT_TRUE(closeTo(other.background, defaultBack)) << describeColour(other.background);
+  EXPECT_TRUE(closeTo(other.text, defaultText, 40)) << describeColour(other.text);
 }
 
 TEST_F(ColouredPeer, AColouredLineScrolledIntoTheHistoryKeepsItsColour) {
@@ -182,8 +182,8 @@ TEST_F(ColouredPeer, AColouredLineScrolledIntoTheHistoryKeepsItsColour) {
   settle();
   const auto shot = picture("history");
   ASSERT_TRUE(shot);
-  EXPECT_TRUE(near(runAfter(*shot, "base: ", 4).background, paletteColour(1)));
-  EXPECT_TRUE(near(runAfter(*shot, "reverse: ", 4).background, defaultText));
+  EXPECT_TRUE(closeTo(runAfter(*shot, "base: ", 4).background, paletteColour(1)));
+  EXPECT_TRUE(closeTo(runAfter(*shot, "reverse: ", 4).background, defaultText));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 constexpr COLORREF defaultText = RGB(205, 224, 238);
 constexpr COLORREF defaultBack = RGB(13, 20, 30);
 
-bool near(COLORREF a, COLORREF b, int within = 10) {
+bool closeTo(COLORREF a, COLORREF b, int within = 10) {
   return std::abs(GetRValue(a) - GetRValue(b)) <= within && std::abs(GetGValue(a) - GetGValue(b)) <= within &&
          std::abs(GetBValue(a) - GetBValue(b)) <= within;
 }
@@ -55,11 +55,11 @@ protected:
 
   bool cursorOn(std::size_t index) {
     const auto read = cellAt(index);
-    return read && near(read->background, defaultText);
+    return read && closeTo(read->background, defaultText);
   }
   bool plainAt(std::size_t index) {
     const auto read = cellAt(index);
-    return read && near(read->background, defaultBack);
+    return read && closeTo(read->background, defaultBack);
   }
 
   // Waits until the cursor shows on `index` (the view draws after output).
