@@ -1,8 +1,11 @@
 // Throughput of the pane's terminal beside libvterm (with its screen layer, as
 // a real user of it has it: damage merged by scroll, flushed after each read,
-// scrolled-off lines handed out) on three streams made in memory, fed at 80x24
+// scrolled-off lines handed out) on four streams made in memory, fed at 80x24
 // in 8 KiB reads as a connection's reader hands them over: plain text lines,
-// an `ls --color`-like listing, and a full-screen program redrawing every row.
+// an `ls --color`-like listing, a full-screen program redrawing every row, and
+// a flood changing colour on every character (the worst case for the runs a
+// row keeps its renditions in). Both keep every cell's rendition, and the
+// history lines ours hands out carry them as style marks.
 // Native builds only; figures, never a pass or fail.
 #include <vterm.h>
 
@@ -71,6 +74,19 @@ std::string fullScreenRedraws() {
       if (row == kRows) s += "\x1b[0m";
       s += "\x1b[K";
     }
+  }
+  return s;
+}
+
+std::string colourEveryCharacter() {
+  std::string s;
+  s.reserve(kStreamBytes + 200);
+  for (unsigned n = 0; s.size() < kStreamBytes; ++n) {
+    for (unsigned c = 0; c < 80; ++c) {
+      s += "\x1b[38;5;" + std::to_string((n + c) % 256) + "m";
+      s += static_cast<char>('!' + (n + c) % 90);
+    }
+    s += "\x1b[0m\r\n";
   }
   return s;
 }
@@ -145,8 +161,9 @@ int main() {
   };
   const Stream streams[] = {
       {"plain 80-column lines", plainLines(), 1000},
-      {"ls --color-like listing", colouredListing(), 300},
+      {"ls --color-like listing", colouredListing(), 400},
       {"full-screen redraw", fullScreenRedraws(), 100},
+      {"colour on every character", colourEveryCharacter(), 0},
   };
   std::printf("terminal feed, MB per CPU second: %dx%d, %zu KiB reads; ours on %zu MB, libvterm on the first %zu MB\n",
               kCols,
@@ -158,8 +175,13 @@ int main() {
     long theirLines = 0;
     const double a = ours(s.data, ourLines);
     const double b = libvterm(std::string_view(s.data).substr(0, kReferenceBytes), theirLines);
-    std::printf("%-26s %9.0f %9.0f %6.1fx %5s%-5.0f %-6s %9ld %9ld\n", s.name, a, b, b > 0 ? a / b : 0, ">=",
-                s.target, a >= s.target ? "met" : "MISSED", ourLines, theirLines);
+    if (s.target > 0) {
+      std::printf("%-26s %9.0f %9.0f %6.1fx %5s%-5.0f %-6s %9ld %9ld\n", s.name, a, b, b > 0 ? a / b : 0, ">=",
+                  s.target, a >= s.target ? "met" : "MISSED", ourLines, theirLines);
+    } else {
+      std::printf("%-26s %9.0f %9.0f %6.1fx %-13s %9ld %9ld\n", s.name, a, b, b > 0 ? a / b : 0, "-", ourLines,
+                  theirLines);
+    }
   }
   return 0;
 }

@@ -78,8 +78,10 @@ void appendRowText(const ScreenRow& row, int from, int end, std::string& out) {
 }
 
 const char* MarkCache::get(const CellStyle& style) {
-  const std::uint32_t hash = style.fg.value * 31u + style.bg.value * 7u + style.flags;
-  Entry& e = entries_[(hash ^ hash >> 8) & 7u];
+  // Direct-mapped by a hash of the style: one look, and a collision only
+  // costs making the mark again.
+  const std::uint32_t hash = (style.fg.value * 0x9E3779B1u) ^ (style.bg.value * 0x85EBCA77u) ^ (style.flags * 0xC2B2AE3Du);
+  Entry& e = entries_[hash >> (32 - kBits)];
   if (!e.made || !(e.style == style)) {
     std::string mark;
     appendStyleMark(mark, style);
@@ -97,8 +99,10 @@ void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellSt
     // The history's common case: room made once for the text and a mark
     // per run, then filled in place.
     const std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(end) + markSize * (runs.size() + 1));
+    // Slack for the last eight cells copied at once to run past the end.
+    out.resize(at + static_cast<std::size_t>(end) + markSize * (runs.size() + 1) + 8);
     char* dst = out.data() + at;
+    const int size = static_cast<int>(row.cells.size());
     for (std::size_t i = 0; i < runs.size() || (i == 0 && end > 0); ++i) {
       const int from = runs.empty() ? 0 : runs[i].start;
       if (from >= end) break;
@@ -109,7 +113,24 @@ void appendStyledRowText(const ScreenRow& row, int end, std::string& out, CellSt
         dst += markSize;
         current = style;
       }
-      for (int c = from; c < to; ++c) {
+      int c = from;
+#if defined(__SSE2__)
+      // Eight cells at a time, as appendRowText does sixteen; only what
+      // belongs to the run counts.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i space = _mm_set1_epi8(' ');
+      while (c < to && c + 8 <= size) {
+        const auto* src = reinterpret_cast<const __m128i*>(row.cells.data() + c);
+        const __m128i words = _mm_packs_epi32(_mm_loadu_si128(src), _mm_loadu_si128(src + 1));
+        __m128i bytes = _mm_packus_epi16(words, words);
+        bytes = _mm_or_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, zero), space));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), bytes);
+        const int k = std::min(8, to - c);
+        dst += k;
+        c += k;
+      }
+#endif
+      for (; c < to; ++c) {
         const std::uint32_t v = row.cells[static_cast<std::size_t>(c)];
         *dst++ = static_cast<char>(v == 0 ? ' ' : v);
       }

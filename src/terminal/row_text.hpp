@@ -41,7 +41,8 @@ private:
     bool made = false;
     char bytes[16];
   };
-  Entry entries_[8];
+  static constexpr int kBits = 5;
+  Entry entries_[1 << kBits];
 };
 
 // Appends cells [0, end) as styled text (terminal/style_marks.hpp) to out,

@@ -34,37 +34,72 @@ void setFlag(CellStyle& pen, std::uint16_t flag, bool on) {
   pen.flags = static_cast<std::uint16_t>(on ? pen.flags | flag : pen.flags & ~flag);
 }
 
-// A parameter that needs no other (all but 38, 48 and 4 with a
-// sub-parameter); unknown ones change nothing.
-void applyCode(CellStyle& pen, int v) {
+// What a parameter that needs no other (all but 38, 48 and 4 with a
+// sub-parameter) does, as masks: each part of the pen is kept where its
+// mask says and then set, so applying one takes no branch on its value
+// (a coloured listing picks its colours at random).
+struct Effect {
+  std::uint32_t fgKeep = ~0u;
+  std::uint32_t fgSet = 0;
+  std::uint32_t bgKeep = ~0u;
+  std::uint32_t bgSet = 0;
+  std::uint16_t flagsKeep = 0xFFFFu;
+  std::uint16_t flagsSet = 0;
+};
+
+inline constexpr int kEffects = 108;  // codes from here on do nothing
+
+constexpr Effect effectOf(int v) {
+  Effect e;
+  auto on = [&](std::uint16_t f) { e.flagsSet = f; };
+  auto off = [&](std::uint16_t f) { e.flagsKeep = static_cast<std::uint16_t>(~f); };
+  auto fg = [&](std::uint32_t c) { e.fgKeep = 0, e.fgSet = c; };
+  auto bg = [&](std::uint32_t c) { e.bgKeep = 0, e.bgSet = c; };
   switch (v) {
-    case 0: pen = CellStyle{}; break;
-    case 1: setFlag(pen, bold, true); break;
-    case 2: setFlag(pen, faint, true); break;
-    case 3: setFlag(pen, italic, true); break;
-    case 4: setFlag(pen, underline, true); break;
+    case 0: fg(0), bg(0), e.flagsKeep = 0; break;
+    case 1: on(bold); break;
+    case 2: on(faint); break;
+    case 3: on(italic); break;
+    case 4: on(underline); break;
     case 5:
-    case 6: setFlag(pen, blink, true); break;
-    case 7: setFlag(pen, reverse, true); break;
-    case 8: setFlag(pen, invisible, true); break;
-    case 9: setFlag(pen, strikethrough, true); break;
-    case 21: setFlag(pen, underline, true); break;  // double underline
-    case 22: setFlag(pen, bold | faint, false); break;
-    case 23: setFlag(pen, italic, false); break;
-    case 24: setFlag(pen, underline, false); break;
-    case 25: setFlag(pen, blink, false); break;
-    case 27: setFlag(pen, reverse, false); break;
-    case 28: setFlag(pen, invisible, false); break;
-    case 29: setFlag(pen, strikethrough, false); break;
-    case 39: pen.fg = CellColor{}; break;
-    case 49: pen.bg = CellColor{}; break;
+    case 6: on(blink); break;
+    case 7: on(reverse); break;
+    case 8: on(invisible); break;
+    case 9: on(strikethrough); break;
+    case 21: on(underline); break;  // double underline
+    case 22: off(bold | faint); break;
+    case 23: off(italic); break;
+    case 24: off(underline); break;
+    case 25: off(blink); break;
+    case 27: off(reverse); break;
+    case 28: off(invisible); break;
+    case 29: off(strikethrough); break;
+    case 39: fg(0); break;
+    case 49: bg(0); break;
     default:
-      if (v >= 30 && v <= 37) pen.fg = CellColor::index(v - 30);
-      if (v >= 40 && v <= 47) pen.bg = CellColor::index(v - 40);
-      if (v >= 90 && v <= 97) pen.fg = CellColor::index(v - 90 + 8);
-      if (v >= 100 && v <= 107) pen.bg = CellColor::index(v - 100 + 8);
+      if (v >= 30 && v <= 37) fg(CellColor::index(v - 30).value);
+      if (v >= 40 && v <= 47) bg(CellColor::index(v - 40).value);
+      if (v >= 90 && v <= 97) fg(CellColor::index(v - 90 + 8).value);
+      if (v >= 100 && v <= 107) bg(CellColor::index(v - 100 + 8).value);
       break;
   }
+  return e;
+}
+
+struct EffectTable {
+  Effect of[kEffects];
+  constexpr EffectTable() {
+    for (int v = 0; v < kEffects; ++v) of[v] = effectOf(v);
+  }
+};
+constexpr EffectTable kTable;
+
+void applyCode(CellStyle& pen, int v) {
+  if (v >= kEffects) return;
+  const Effect& e = kTable.of[v];
+  pen.fg.value = (pen.fg.value & e.fgKeep) | e.fgSet;
+  pen.bg.value = (pen.bg.value & e.bgKeep) | e.bgSet;
+  pen.flags = static_cast<std::uint16_t>((pen.flags & e.flagsKeep) | e.flagsSet);
 }
 
 }  // namespace
