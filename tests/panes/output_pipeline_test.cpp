@@ -12,6 +12,7 @@
 
 #include "common/text.hpp"
 #include "panes/pane_terminal.hpp"
+#include "terminal/style_marks.hpp"
 
 namespace skarvell {
 namespace {
@@ -20,7 +21,8 @@ namespace {
 // (CR LF, CR or LF) one CR. Records every call and checks positions.
 std::u16string asView(std::string_view utf8) {
   std::u16string out;
-  const std::u32string cps = decodeUtf8(utf8);
+  // A view draws a style mark as a format, never as text.
+  const std::u32string cps = decodeUtf8(term::plainText(utf8));
   for (std::size_t i = 0; i < cps.size(); ++i) {
     const char32_t c = cps[i];
     if (c == U'\r' && i + 1 < cps.size() && cps[i + 1] == U'\n') continue;  // the LF writes it
@@ -32,6 +34,11 @@ std::u16string asView(std::string_view utf8) {
   }
   return out;
 }
+
+// What a view shows of a pane's text with the cursor's blank after it: the
+// cursor shows, and where it sits past the text its cell is a blank of its
+// own (after a line end, the last row holds just that blank).
+std::string withCursorBlank(std::string text) { return text + " "; }
 
 class FakeViews final : public PaneViewOps {
 public:
@@ -125,7 +132,7 @@ TEST_F(Pipeline, OneWakeUpPerBurst) {
   feed(queue, tab, "bc");
   flushAll(queue, views);
   EXPECT_FALSE(queue.pending());
-  EXPECT_TRUE(views.shows(tab->view, "abc"));
+  EXPECT_TRUE(views.shows(tab->view, withCursorBlank("abc")));
   EXPECT_TRUE(queue.append(tab));  // a new burst wakes again
 }
 
@@ -159,7 +166,7 @@ TEST_F(Pipeline, LineEditsLeaveTheLineAsTheShellHasItAndEveryEarlierLine) {
     FakeViews fresh;
     feed(queue, tab, c.sent);
     flushAll(queue, fresh);
-    EXPECT_TRUE(fresh.shows(tab->view, c.shown)) << paneViewText(*tab);
+    EXPECT_TRUE(fresh.shows(tab->view, withCursorBlank(c.shown))) << paneViewText(*tab);
   }
 }
 
@@ -175,7 +182,7 @@ TEST_F(Pipeline, CrLfSplitAcrossReadsIsOneLineEnd) {
     all += "line " + std::to_string(i) + "\r\n";
   }
   flushAll(queue, views);
-  EXPECT_TRUE(views.shows(tab->view, all));
+  EXPECT_TRUE(views.shows(tab->view, withCursorBlank(all)));
 }
 
 // ESC [ 2 J empties the pane, history included, and nothing from before it
@@ -215,7 +222,7 @@ TEST_F(Pipeline, ClosedPaneOrPaneWithoutViewGetsNothing) {
   feed(queue, noView, "dropped");
   flushAll(queue, views);
   EXPECT_EQ(views.text.count(closed->view), 0u);
-  EXPECT_TRUE(views.shows(open->view, "kept"));
+  EXPECT_TRUE(views.shows(open->view, withCursorBlank("kept")));
   EXPECT_EQ(views.text.size(), 1u);
 }
 
@@ -263,10 +270,11 @@ TEST_F(Pipeline, HistoryKeepsItsLast100000CodePointsAndTheViewFollows) {
   EXPECT_TRUE(tab->buf.size() <= paneBufLimit || decodeUtf8(tab->buf).size() == paneBufKeep);
   EXPECT_GE(decodeUtf8(tab->buf).size(), paneBufKeep);
   // What the pane shows is the end of what was sent, the screen's last row
-  // being the empty one the cursor waits on.
+  // being the one the cursor waits on, its cell alone.
   const std::string text = paneViewText(*tab);
-  ASSERT_LE(text.size(), all.size());
-  EXPECT_EQ(all.substr(all.size() - text.size()), text);
+  ASSERT_GE(text.size(), 1u);
+  ASSERT_LE(text.size() - 1, all.size());
+  EXPECT_EQ(withCursorBlank(all.substr(all.size() - (text.size() - 1))), text);
   EXPECT_EQ(tab->output.rows.size(), 24u);
   EXPECT_TRUE(views.shows(tab->view, text));
 }
@@ -431,7 +439,8 @@ TEST_F(Pipeline, AViewIsAlwaysOneRunOfThePanesText) {
 }
 
 // Whether every line of the view is whole: a numbered line as sent, the end
-// marker, the program's line or an empty row. Numbers go up one at a time.
+// marker, the program's line, an empty row or, last, the cursor's row (its
+// cell alone, after the last line end). Numbers go up one at a time.
 bool wholeLinesInOrder(const std::u16string& view, std::string& why) {
   long last = -1;
   std::size_t at = 0;
@@ -439,8 +448,10 @@ bool wholeLinesInOrder(const std::u16string& view, std::string& why) {
     std::size_t end = view.find(u'\r', at);
     if (end == std::u16string::npos) end = view.size();
     const std::u16string line = view.substr(at, end - at);
+    const bool lastRow = end == view.size();
     at = end + 1;
     if (line.empty() || line == u"END OF FLOOD" || line == u"[Telnet] Disconnected.") continue;
+    if (lastRow && line == asView(withCursorBlank(""))) continue;
     long value = 0;
     std::size_t i = 5;
     for (; line.rfind(u"line ", 0) == 0 && i < line.size() && line[i] >= u'0' && line[i] <= u'9'; ++i)
@@ -599,14 +610,14 @@ TEST_F(Pipeline, EveryPanesNewestTextComesBeforeAnyOlderText) {
   for (int i = 0; i < 10; ++i) panes.push_back(paneWithView(i + 1));
   tabs = panes;
   currentTab = 0;
-  const std::u16string lastLine = asView(numberedLines(599, 1));
+  // The newest line, then the cursor's row below it.
+  const std::u16string lastLine = asView(withCursorBlank(numberedLines(599, 1)));
   for (const auto& tab : panes) feed(queue, tab, numberedLines(0, 600));
   std::map<PaneWindow, bool> showsNewest;
   int olderFirst = 0;
   views.changed = [&](PaneWindow view, bool beforeTheEnd) {
     if (beforeTheEnd && showsNewest.size() < panes.size()) ++olderFirst;
     const std::u16string& v = views.text[view];
-    // The newest line sits right above the empty row the cursor waits on.
     if (v.size() >= lastLine.size() && v.substr(v.size() - lastLine.size()) == lastLine) showsNewest[view] = true;
   };
   for (int m = 0; m < 400 && showsNewest.size() < panes.size(); ++m) flushOutputTo(queue, slow);
@@ -625,10 +636,10 @@ TEST_F(Pipeline, TheProgramsOwnLineShowsAfterAFullScreenProgram) {
   feed(queue, tab, "one\r\ntwo\r\nash$ vi");
   feed(queue, tab, "\x1b[?1049h\x1b[H\x1b[2J~\r\n~\r\n~\x1b]0;" + std::string(300000, 't'));
   flushAll(queue, views);
-  EXPECT_TRUE(views.shows(tab->view, "~\r\n~\r\n~"));
+  EXPECT_TRUE(views.shows(tab->view, withCursorBlank("~\r\n~\r\n~")));
   feed(queue, tab, framed("[Telnet] Disconnected."), OutputOrigin::program);
   flushAll(queue, views);
-  EXPECT_TRUE(views.shows(tab->view, "one\r\ntwo\r\nash$ vi\r\n[Telnet] Disconnected.\r\n"));
+  EXPECT_TRUE(views.shows(tab->view, withCursorBlank("one\r\ntwo\r\nash$ vi\r\n[Telnet] Disconnected.\r\n")));
   EXPECT_EQ(views.scrolled.back(), tab->view);
 }
 
@@ -658,7 +669,7 @@ TEST_F(Pipeline, AResizePutsTheRowsThatNoLongerFitIntoTheHistory) {
   while (flushOutputTo(processOutput(), views)) {}
   flushAll(queue, views);
   EXPECT_EQ(tab->buf, "a\r\nb\r\n");
-  EXPECT_TRUE(views.shows(tab->view, "a\r\nb\r\nc\r\nd\r\ne"));
+  EXPECT_TRUE(views.shows(tab->view, withCursorBlank("a\r\nb\r\nc\r\nd\r\ne")));
 }
 
 // A line longer than the pane is wide, whose first rows scrolled off the top
@@ -670,12 +681,12 @@ TEST_F(Pipeline, AWrappedLineHalfwayOffTheScreenStillShowsWhole) {
   feed(queue, tab, sent);
   flushAll(queue, views);
   EXPECT_EQ(tab->buf, "first\r\n");
-  EXPECT_TRUE(views.shows(tab->view, "first\r\nxxxxxxxxxx\r\nxxxxxxxxxx\r\nxxxxxy"));
+  EXPECT_TRUE(views.shows(tab->view, withCursorBlank("first\r\nxxxxxxxxxx\r\nxxxxxxxxxx\r\nxxxxxy")));
   EXPECT_EQ(tab->term->screenText(), std::string(25, 'x') + "y\r\n");
   feed(queue, tab, "\r\nnext");  // one row of the line leaves
   flushAll(queue, views);
   EXPECT_EQ(tab->buf, "first\r\n");
-  EXPECT_TRUE(views.shows(tab->view, "first\r\nxxxxxxxxxx\r\nxxxxxxxxxx\r\nxxxxxy\r\nnext"));
+  EXPECT_TRUE(views.shows(tab->view, withCursorBlank("first\r\nxxxxxxxxxx\r\nxxxxxxxxxx\r\nxxxxxy\r\nnext")));
   feed(queue, tab, "\r\nmore\r\n");  // all of it
   flushAll(queue, views);
   EXPECT_EQ(tab->buf, "first\r\n" + std::string(25, 'x') + "y\r\n");
@@ -705,7 +716,7 @@ TEST(ProcessOutput, WritersFloodWithoutBlockingAndWithinBounds) {
   queueOutput(tab, "c", OutputOrigin::peer);
   EXPECT_EQ(wakeUps.load(), 1);
   while (flushOutputTo(processOutput(), views)) {}
-  EXPECT_TRUE(views.shows(tab->view, "abc"));
+  EXPECT_TRUE(views.shows(tab->view, withCursorBlank("abc")));
 
   // Bad input from four writers: control bytes, invalid UTF-8, NUL and an
   // endless escape sequence, 20 MB in all, while the "UI" drains.

@@ -72,6 +72,10 @@ TEST(LogAcrossClears, AWrappedLineHalfOffTheTop) {
   EXPECT_EQ(plain.history(), "");
 }
 
+// What a pane shows with the cursor's blank after it: the program's line
+// resets the terminal, so the cursor shows, its cell a blank of its own.
+std::string withCursorBlank(std::string text) { return text + " "; }
+
 // The program's line goes below everything the peer left on the screen,
 // on a row of its own, even where the peer moved the cursor up over older
 // text or left blanks behind.
@@ -94,7 +98,7 @@ TEST(ProgramLine, StandsAloneBelowThePeersText) {
     PaneTerminal term(30, 6, LineFeed::sameColumn, nullptr);
     term.feed(c.peer, false);
     term.feed("\r\n[Telnet] Disconnected.", true);
-    EXPECT_EQ(term.text(), c.shown) << c.peer;
+    EXPECT_EQ(term.text(), withCursorBlank(c.shown)) << c.peer;
     // Once it scrolls into the history, it is a line of its own there too.
     term.feed("\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7", false);
     const std::string history = term.history();

@@ -48,6 +48,10 @@ public:
 // What the pane shows: its history and its screen's rows.
 std::string shownIn(const std::shared_ptr<terminalTab>& tab) { return tab->term->text(); }
 
+// What a pane shows with the cursor's blank after it: the cursor shows, and
+// past the text its cell is a blank of its own (an empty pane shows just it).
+std::string withCursorBlank(std::string text) { return text + " "; }
+
 struct PaneRig {
   explicit PaneRig(const char* proto)
       : out(std::make_shared<test::TextCollector>()),
@@ -81,11 +85,11 @@ TEST(TerminalInput, FailedSendIsReportedUntilThePaneCloses) {
   startPaneWorkers(rig.tab);
   onTerminalKeys(rig.tab, "x");
   std::string text;
-  for (int i = 0; i < 200 && text.empty(); ++i) {
+  for (int i = 0; i < 200 && (text.empty() || text == withCursorBlank("")); ++i) {
     std::this_thread::sleep_for(10ms);
     text = shownIn(rig.tab);
   }
-  EXPECT_EQ(text, "[Input] not connected\r\n");  // and the cursor on the empty row below
+  EXPECT_EQ(text, withCursorBlank("[Input] not connected\r\n"));  // the cursor on the row below
   markClosed(*rig.tab);
   ASSERT_TRUE(waitForTasks(10s));  // both workers ended on done
   onTerminalKeys(rig.tab, "y");   // queued, but no worker takes it any more
@@ -102,9 +106,9 @@ TEST(TerminalInput, StalledConnectionFillsTheQueueThenRefuses) {
   onTerminalKeys(rig.tab, "first");  // taken by the worker, which then blocks in send
   for (int i = 0; i < 200 && rig.tab->input->size() != 0; ++i) std::this_thread::sleep_for(5ms);
   for (int i = 0; i < 512; ++i) onTerminalKeys(rig.tab, "k");
-  EXPECT_EQ(shownIn(rig.tab), "");
+  EXPECT_EQ(shownIn(rig.tab), withCursorBlank(""));
   onTerminalKeys(rig.tab, "refused");
-  EXPECT_EQ(shownIn(rig.tab), std::string(inputQueueFullNotice) + "\r\n");
+  EXPECT_EQ(shownIn(rig.tab), withCursorBlank(std::string(inputQueueFullNotice) + "\r\n"));
   EXPECT_EQ(rig.tab->input->size(), 512u);
 }
 
@@ -114,7 +118,7 @@ TEST(TerminalInput, FtpPaneEchoesAndRunsLines) {
   onTerminalKeys(rig.tab, "w");
   onTerminalKeys(rig.tab, "d");
   onTerminalKeys(rig.tab, "\r");
-  EXPECT_EQ(shownIn(rig.tab), "pwd\r\n");
+  EXPECT_EQ(shownIn(rig.tab), withCursorBlank("pwd\r\n"));
   // Without an FTP connection the shell answers that it is not connected.
   EXPECT_TRUE(rig.out->waitFor("[FTP] Not connected.", 5s)) << rig.out->text();
   EXPECT_EQ(rig.tab->input->size(), 0u);  // nothing went to the input queue

@@ -30,7 +30,8 @@ std::vector<Got> drain(const Panes& panes) {
   std::vector<Got> got(panes.size());
   for (std::size_t i = 0; i < panes.size(); ++i)
     while (auto text = panes[i]->input->tryPop()) got[i].keys.push_back(*text);
-  // What each pane shows that it did not at the last look.
+  // What each pane shows that it did not at the last look (the whole text
+  // where it no longer starts with the last: where the cursor's blank was).
   static std::map<const terminalTab*, std::string> seen;
   for (std::size_t i = 0; i < panes.size(); ++i) {
     const std::string now = panes[i]->term->text();
@@ -41,6 +42,10 @@ std::vector<Got> drain(const Panes& panes) {
   processOutput().take();
   return got;
 }
+
+// What a pane shows with the cursor's blank after it: the cursor shows, and
+// past the text its cell is a blank of its own.
+std::string withCursorBlank(std::string text) { return text + " "; }
 
 Panes makePanes(std::initializer_list<const char*> protocols) {
   Panes panes;
@@ -60,7 +65,8 @@ TEST(TypeToAll, WhereTypedKeysGo) {
 
   const Got keys{{"k"}, {}};
   const Got none{};
-  const Got ftpEcho{{}, {"k"}};  // the FTP line editor shows the key, sends nothing yet
+  // The FTP line editor shows the key (the cursor's blank after it), sends nothing yet.
+  const Got ftpEcho{{}, withCursorBlank("k")};
   const struct {
     const char* what;
     std::size_t source;
@@ -95,7 +101,7 @@ TEST(TypeToAll, FullQueueOfOnePaneHoldsNoOtherBack) {
   EXPECT_EQ(got[0], (Got{{"k"}, {}}));
   EXPECT_EQ(got[1].keys.size(), inputQueueRoom);
   EXPECT_EQ(got[1].keys.back(), "x");
-  EXPECT_EQ(got[1].shown, std::string(inputQueueFullNotice) + "\r\n");
+  EXPECT_EQ(got[1].shown, withCursorBlank(std::string(inputQueueFullNotice) + "\r\n"));
   EXPECT_EQ(got[2], (Got{{"k"}, {}}));
 }
 
