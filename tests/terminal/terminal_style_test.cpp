@@ -278,7 +278,9 @@ TEST(TerminalStyle, ErasedScreenGoesToTheLogPlain) {
     std::string erased;
   } log;
   skarvell::Terminal t(5, 2, log);
-  t.feed("\x1b[31m" + std::string(12, 'x') + "\x1b[44m\x1b[2J");
+  t.feed("\x1b[31m" + std::string(12, 'x'));
+  EXPECT_TRUE(term::hasStyleMarks(t.pendingHistory()));
+  t.feed("\x1b[44m\x1b[2J");
   EXPECT_EQ(log.erased, std::string(12, 'x') + "\r\n");
 }
 
@@ -301,7 +303,9 @@ TEST(TerminalStyle, RewrapCarriesTheStyles) {
 TEST(TerminalStyle, ResetsClearPenSetsAndReversedScreen) {
   for (const bool localText : {true, false}) {
     Term t(10, 3);
-    t << "\x1b[1;31m\x1b(0\x1b)0\x0e\x1b[?5h";
+    t << "\x1b[1;31m\x1b(0\x1b)0\x0e\x1b[?5hq";
+    ASSERT_EQ(t.t.cell(0, 0).style, (CellStyle{idx(1), kDefault, term::bold}));
+    ASSERT_TRUE(t.t.screenReversed());
     if (localText) {
       t.t.resetForLocalText();
     } else {
