@@ -347,17 +347,44 @@ void leaveScreen(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   st.screenChars = 0;
 }
 
-// Brings the view's screen rows to the present ones: the rows from the
-// first that differs to the last that does, in one change in place.
-void syncScreen(terminalTab& tab, PaneViewOps& ops) {
+// What a row costs a view to take, in characters: a run of its own style
+// costs a view about as much as thirty characters (under Wine a streamed run
+// takes 15-30 microseconds, a character under one), so a screen of colours
+// that change on every cell goes in over several steps.
+constexpr std::size_t runCostChars = 30;
+std::size_t rowCost(const std::string& row) {
+  return row.size() + runCostChars * static_cast<std::size_t>(std::count(row.begin(), row.end(), term::markLead));
+}
+
+// How many of `rows[from, to)` fit in one step of `budget` (at least one).
+std::size_t rowsWithin(const std::vector<std::string>& rows, std::size_t from, std::size_t to, std::size_t budget) {
+  std::size_t cost = 0, n = 0;
+  while (from + n < to) {
+    cost += rowCost(rows[from + n]);
+    if (n > 0 && cost > budget) break;
+    ++n;
+  }
+  return n;
+}
+
+// Brings the view's screen rows toward the present ones: the rows from the
+// first that differs to the last that does, in one change in place. Rows
+// that come after all the view holds (a screen of many runs, say) go in as
+// many a step as the step takes, so the view is a run of the pane's text
+// throughout (true then: more of its kind waits).
+bool syncScreen(terminalTab& tab, PaneViewOps& ops) {
   PaneOutputState& st = tab.output;
   const std::size_t base = historyChars(st);
+  const std::size_t budget = stepChars(st);
   if (!st.screenShown) {
-    ops.appendText(tab.view, joinRows(st.rows));
+    // The rows a step takes now, the rest as a change that reaches the end.
+    const std::size_t n = rowsWithin(st.rows, 0, st.rows.size(), budget);
+    const std::vector<std::string> first(st.rows.begin(), st.rows.begin() + static_cast<std::ptrdiff_t>(n));
+    ops.appendText(tab.view, joinRows(first));
     st.screenShown = true;
-    st.viewRows = st.rows;
-    st.screenChars = rowsChars(st.rows, 0, st.rows.size());
-    return;
+    st.viewRows = first;
+    st.screenChars = rowsChars(first, 0, first.size());
+    return n < st.rows.size();
   }
   const std::vector<std::string>& was = st.viewRows;
   const std::vector<std::string>& now = st.rows;
@@ -373,6 +400,17 @@ void syncScreen(terminalTab& tab, PaneViewOps& ops) {
   auto startOf = [&](std::size_t row) { return base + rowsChars(was, 0, row) + (row ? 1 : 0); };
   std::string text;
   std::size_t from = 0, to = 0;
+  if (first == was.size() && first > 0) {
+    // Rows follow the ones the view holds, as they do while a screen comes
+    // in over several steps: as many as a step takes, after a line end each.
+    const std::size_t n = rowsWithin(now, first, now.size(), budget);
+    for (std::size_t i = first; i < first + n; ++i) (text += "\r\n") += now[i];
+    ops.appendText(tab.view, text);
+    st.viewRows.insert(st.viewRows.end(), now.begin() + static_cast<std::ptrdiff_t>(first),
+                       now.begin() + static_cast<std::ptrdiff_t>(first + n));
+    st.screenChars = rowsChars(st.viewRows, 0, st.viewRows.size());
+    return first + n < now.size();
+  }
   if (lastWas < was.size()) {
     // Rows stay after the change: each changed row goes in with its line end.
     from = startOf(first);
@@ -391,6 +429,7 @@ void syncScreen(terminalTab& tab, PaneViewOps& ops) {
   ops.replaceText(tab.view, from, to, text);
   st.viewRows = now;
   st.screenChars = rowsChars(now, 0, now.size());
+  return false;
 }
 
 // One step toward the pane's text, whole lines of about `chars` characters. The order
@@ -459,6 +498,7 @@ bool stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
     return piece.bytes < next.size();
   }
   if (!screenCurrent(tab)) {
+    // Screen steps teach nothing of stepChars: rows differ too much in cost.
     syncScreen(tab, ops);
     return false;
   }

@@ -693,6 +693,24 @@ TEST_F(Pipeline, AWrappedLineHalfwayOffTheScreenStillShowsWhole) {
   EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab)));
 }
 
+// A screen whose every cell has a colour of its own costs a view a run per
+// cell: it comes in over several steps, each a run of the pane's text (the
+// rows in order after the history), and ends as the pane shows it.
+TEST_F(Pipeline, AScreenOfManyRunsComesInOverSeveralSteps) {
+  auto tab = paneWithView(1, 80, 24);
+  std::string screen;
+  for (int row = 0; row < 23; ++row) {
+    for (int col = 0; col < 80; ++col) screen += "\x1b[3" + std::to_string(1 + (row + col) % 7) + "mx";
+    screen += "\r\n";
+  }
+  feed(queue, tab, screen);
+  flushAll(queue, views);
+  std::size_t appends = 0;
+  for (const std::string& call : views.calls) appends += call.rfind("append:", 0) == 0 ? 1 : 0;
+  EXPECT_GT(appends, 2u) << ::testing::PrintToString(views.calls);
+  EXPECT_TRUE(views.shows(tab->view, paneViewText(*tab)));
+}
+
 TEST(KeepLastCodePoints, InvalidBytesCountOnce) {
   EXPECT_EQ(keepLastCodePoints("ab\xff" "c", 2), "\xef\xbf\xbd" "c");
   EXPECT_EQ(keepLastCodePoints("abc", 10), "abc");
