@@ -13,6 +13,7 @@
 #include "common/text.hpp"
 #include "panes/pane_terminal.hpp"
 #include "terminal/style_marks.hpp"
+#include "cursor_blank.hpp"
 
 namespace skarvell {
 namespace {
@@ -34,11 +35,6 @@ std::u16string asView(std::string_view utf8) {
   }
   return out;
 }
-
-// What a view shows of a pane's text with the cursor's blank after it: the
-// cursor shows, and where it sits past the text its cell is a blank of its
-// own (after a line end, the last row holds just that blank).
-std::string withCursorBlank(std::string text) { return text + " "; }
 
 class FakeViews final : public PaneViewOps {
 public:

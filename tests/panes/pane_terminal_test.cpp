@@ -2,6 +2,7 @@
 // every line the pane showed reaches the log once, across clears of the
 // screen, and the program's lines stand alone whatever the peer left.
 #include "panes/pane_terminal.hpp"
+#include "cursor_blank.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,6 @@ TEST(LogAcrossClears, AWrappedLineHalfOffTheTop) {
   plain.feed("a\r\nb\r\nc\r\nd\x1b[2J", false);
   EXPECT_EQ(plain.history(), "");
 }
-
-// What a pane shows with the cursor's blank after it: the program's line
-// resets the terminal, so the cursor shows, its cell a blank of its own.
-std::string withCursorBlank(std::string text) { return text + " "; }
 
 // The program's line goes below everything the peer left on the screen,
 // on a row of its own, even where the peer moved the cursor up over older

@@ -11,6 +11,7 @@
 #include "panes/pane_workers.hpp"
 #include "panes/terminal_input.hpp"
 #include "support/collector.hpp"
+#include "cursor_blank.hpp"
 
 namespace skarvell {
 namespace {
@@ -47,10 +48,6 @@ public:
 
 // What the pane shows: its history and its screen's rows.
 std::string shownIn(const std::shared_ptr<terminalTab>& tab) { return tab->term->text(); }
-
-// What a pane shows with the cursor's blank after it: the cursor shows, and
-// past the text its cell is a blank of its own (an empty pane shows just it).
-std::string withCursorBlank(std::string text) { return text + " "; }
 
 struct PaneRig {
   explicit PaneRig(const char* proto)

@@ -10,6 +10,7 @@
 #include "panes/output_pipeline.hpp"
 #include "panes/terminal_input.hpp"
 #include "panes/type_to_all.hpp"
+#include "cursor_blank.hpp"
 
 namespace skarvell {
 namespace {
@@ -42,10 +43,6 @@ std::vector<Got> drain(const Panes& panes) {
   processOutput().take();
   return got;
 }
-
-// What a pane shows with the cursor's blank after it: the cursor shows, and
-// past the text its cell is a blank of its own.
-std::string withCursorBlank(std::string text) { return text + " "; }
 
 Panes makePanes(std::initializer_list<const char*> protocols) {
   Panes panes;
