@@ -1,15 +1,17 @@
 #include "desktop/pane_view_state_win.hpp"
 
-#include <algorithm>
 #include <list>
 
 namespace skarvell {
 namespace {
 
-// A window property names the entry a view belongs to: a handle reused by
-// a new window carries none (or another), so the new view does not inherit
-// the old one's cursor or selection. The system drops the property with its
-// window.
+// Looked up by handle alone, since output looks up a view's state on every
+// change and a window property is a request to the Wine server. A view
+// forgets its state when it goes (forgetPaneView, from its subclass); for
+// a view that never had the subclass, a window property names the entry its
+// window belongs to, checked once per round over all views: a handle reused
+// by a new window carries none, so the entry is dropped there and the new
+// view starts afresh. The system drops the property with its window.
 constexpr wchar_t entryProperty[] = L"SkarvellPaneViewState";
 
 struct Entry {
@@ -30,20 +32,25 @@ bool alive(const Entry& entry) {
 }  // namespace
 
 void forEachPaneViewState(const std::function<void(HWND, PaneViewState&)>& f) {
-  for (auto& entry : entries())
-    if (alive(entry)) f(entry.view, entry.state);
+  auto& all = entries();
+  all.remove_if([](const Entry& e) { return !alive(e); });
+  for (auto& entry : all) f(entry.view, entry.state);
 }
 
 PaneViewState& paneViewState(HWND view) {
   auto& all = entries();
   for (auto& entry : all)
-    if (entry.view == view && alive(entry)) return entry.state;
-  all.remove_if([](const Entry& e) { return !alive(e); });
+    if (entry.view == view) return entry.state;
   static ULONG_PTR lastId = 0;
   const ULONG_PTR id = ++lastId;
   SetPropW(view, entryProperty, reinterpret_cast<HANDLE>(id));
   all.push_back({view, id, {}});
   return all.back().state;
+}
+
+void forgetPaneView(HWND view) {
+  entries().remove_if([view](const Entry& e) { return e.view == view; });
+  RemovePropW(view, entryProperty);
 }
 
 }  // namespace skarvell

@@ -26,11 +26,15 @@ struct PaneViewState {
   std::optional<HeldSelection> held;
 };
 
-// The state of `view`; a window not seen before (or made anew with the
-// handle of one gone) starts afresh.
+// The state of `view`; a window not seen before starts afresh.
 PaneViewState& paneViewState(HWND view);
 
-// Calls f(view, state) for every view with a state that still exists.
+// Calls f(view, state) for every view with a state that still exists,
+// after dropping the states of windows gone (or whose handle a new window
+// took). f must not look up or forget states.
 void forEachPaneViewState(const std::function<void(HWND, PaneViewState&)>& f);
+
+// Drops the state of a view that goes.
+void forgetPaneView(HWND view);
 
 }  // namespace skarvell

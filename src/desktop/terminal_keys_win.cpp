@@ -12,6 +12,7 @@
 #include "desktop/pane_headers_win.hpp"
 #include "desktop/pane_menu_win.hpp"
 #include "desktop/pane_reconnect_win.hpp"
+#include "desktop/pane_view_state_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "desktop/window_subclass_win.hpp"
@@ -262,6 +263,7 @@ LRESULT handleViewMessage(const WindowSubclass& subclass, const std::shared_ptr<
 LRESULT paneViewProc(const WindowSubclass& subclass, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* pane = static_cast<std::shared_ptr<terminalTab>*>(subclass.data);
   if (message == WM_NCDESTROY) {
+    forgetPaneView(window);
     const LRESULT result = passOn(subclass, window, message, wParam, lParam);
     delete pane;
     return result;
