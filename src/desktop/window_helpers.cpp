@@ -95,10 +95,14 @@ void move(HWND window, int x, int y, int width, int height) {
   if (sameRect(now, x, y, width, height)) return;
   // Moved without the system's redrawing (half the cost under Wine), the
   // place it leaves and the window itself marked for painting instead: the
-  // paint comes once for several layouts in a row.
+  // paint comes once for several layouts in a row. The place it leaves is
+  // marked in the siblings too: the parent clips its children, so marking the
+  // parent alone leaves out every sibling the window covered there, and one it
+  // drew over (a new pane's view paints at once where it is made, over the
+  // other panes' headers and views) would keep that drawing.
   SetWindowPos(window, nullptr, x, y, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
-  InvalidateRect(GetParent(window), &now, TRUE);
+  RedrawWindow(GetParent(window), &now, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   InvalidateRect(window, nullptr, TRUE);
 }
 

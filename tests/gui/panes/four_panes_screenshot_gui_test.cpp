@@ -1,9 +1,11 @@
-// The picture of four live panes for the README, taken from the real program.
+// The picture of four live panes for the README, taken from the real program,
+// and what the screen shows in it: every pane's header and view drawn.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "pane_gui_rig.hpp"
+#include "screen_pixels.hpp"
 #include "support/telnetd.hpp"
 
 namespace skarvell::gui {
@@ -38,6 +40,23 @@ TEST(FourPanes, Screenshot) {
   ASSERT_TRUE(rig.program().sync());
   std::this_thread::sleep_for(500ms);  // let the last paint land
   ASSERT_TRUE(screenshot(SKARVELL_FOUR_PANES_SCREENSHOT));
+  // Each pane opens its view where a lone pane would stand, over the others'
+  // headers and views, and the view draws itself there before tiling moves
+  // it; what it covered must be drawn again. Each header shows its title and
+  // each view its text, on the screen: an area that is one colour shows
+  // neither.
+  const auto shot = ScreenPicture::take(SKARVELL_FOUR_PANES_SCREENSHOT ".ppm");
+  ASSERT_TRUE(shot);
+  const std::vector<HWND> headers = rig.headers(), views = rig.views();
+  ASSERT_EQ(headers.size(), 4u);
+  ASSERT_EQ(views.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Legibility header = readArea(*shot, clientOnScreen(headers[i], 2));
+    EXPECT_GT(header.inkPixels, 20) << "header of pane " << i + 1 << " on "
+                                    << describeColour(header.background);
+    const Legibility view = readArea(*shot, clientOnScreen(views[i], 2));
+    EXPECT_GT(view.inkPixels, 200) << "view of pane " << i + 1 << " on " << describeColour(view.background);
+  }
   EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
 }
 
