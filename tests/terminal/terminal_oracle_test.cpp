@@ -27,7 +27,9 @@
 //   flag for single, double and styled ones);
 // - the attributes other than the colours on the blanks that erasing and
 //   editing make: libvterm gives them the whole rendition in force, ours
-//   (as xterm) its colours only.
+//   (as xterm) its colours only;
+// - the rendition of a wide character's right half, which libvterm leaves as
+//   the cell had it: it is compared with the left half's.
 // libvterm 0.1.4 keeps no conceal: the reference is given a font number in
 // its place (vtgrammar::kConcealOn), which it keeps with each cell.
 // Noise is held to characters one column wide in both terminals (their width
@@ -50,6 +52,7 @@ using skarvell::Terminal;
 using skarvell::oracle::RecordingEvents;
 using skarvell::oracle::Reference;
 using skarvell::vtgrammar::Input;
+using namespace std::string_view_literals;
 
 // Feeds ours in pieces whose ends come from `cuts`: mostly single bytes and
 // short runs, so every sequence gets cut somewhere.
@@ -172,7 +175,8 @@ const HandCase kHandCases[] = {
     {"the screen-wide reverse mode, with reversed cells", 6, 2, "\x1b[?5hA\x1b[7mB\x1b[?5l\x1b[27mC\x1b[?5h\x1b[?5h"},
     {"DECSC and DECRC keep the rendition", 8, 1, "\x1b[1;31;44m\x1b" "7\x1b[0m\x1b[4GA\x1b" "8B\x1b[38;5;9m\x1b" "7\x1b[m\x1b[6GC\x1b" "8D"},
     {"line graphics in G0 and in G1 shifted in", 24, 2,
-     "\x1b(0_`abcdefghijklmnopqrstu\r\nvwxyz{|}~\x1b(Bq\x1b)0\x0eqx\x0fq\x1b)B\x0eq\x0f"},
+     "\x1b(0_`abcdefghijklmnopqrstu\r\nvwxyz{|}~\x1b(Bq\x1b)0\x0eqx\x0fq\x1b)B\x0eq\x0f",
+     "\x1b(0 `abcdefghijklmnopqrstu\r\nvwx\u2264\u2265\0{|}~\x1b(Bq\x1b)0\x0eqx\x0fq\x1b)B\x0eq\x0f"sv},
 };
 
 TEST(TerminalOracle, HandWrittenCasesMatchLibvterm) {
@@ -245,6 +249,22 @@ const Departure kDepartures[] = {
     {"DECALN fills the screen with E in the default rendition, resets the margins and homes the cursor, as xterm "
      "does; libvterm 0.1.4 fills it in the rendition in force and moves nothing",
      "\x1b[2;3r\x1b[31;4;48;2;1;2;3m\x1b[3;4H\x1b#8X\nY", "\x1b[2;3r\x1b[3;4H\x1b[m\x1b#8\x1b[r\x1b[31;4;48;2;1;2;3mX\nY"},
+    {"in the line-drawing set 0x5F is a blank, as in xterm, and y and z are U+2264 and U+2265, the signs xterm "
+     "shows; libvterm 0.1.4 leaves the underscore and has the slanted U+2A7D and U+2A7E",
+     "\x1b(0_xyz\x1b)0\x0e_yz\x0f\x1b(B_yz", "\x1b(0 x\u2264\u2265\x1b)0\x0e \u2264\u2265\x0f\x1b(B_yz"},
+    {"DECRC with nothing saved restores the default rendition, as xterm does; libvterm 0.1.4 restores black on black",
+     "\x1b[31;1;44mA\x1b" "8B", "\x1b[31;1;44mA\x1b" "8\x1b[?25h\x1b[mB"},
+    {"after a UTF-8 character ASCII still goes through the line-drawing set, as in xterm; libvterm 0.1.4 reads it "
+     "as UTF-8 till the next control",
+     "\x1b(0q\xc3\xa9qx\rq", "\x1b(0q\xc3\xa9\0qx\rq"sv},
+    {"SGR 38 or 48 with nothing after it sets nothing, as in xterm; libvterm 0.1.4 reads a colour from the "
+     "parameters an earlier sequence left in its buffer",
+     "A\x1b[1;1;5;12H\x1b[1;38mB\x1b[1;3;5;13H\x1b[4;48mC", "A\x1b[1;1;5;12H\x1b[1mB\x1b[1;3;5;13H\x1b[4mC"},
+    {"RIS turns the screen-wide reverse mode off, as in xterm; libvterm 0.1.4 keeps the screen reversed",
+     "\x1b[?5hab\x1b" "cc", "\x1b[?5hab\x1b[?5l\x1b" "cc"},
+    {"both halves of a wide character take its rendition, as in xterm; libvterm 0.1.4 leaves the right half's as "
+     "it was (the comparison takes the left half's for it)",
+     "\x1b[44;7m\xe4\xb8\x80\x1b[m\xe7\x95\x8c", "\x1b[44;7m\xe4\xb8\x80\x1b[m\xe7\x95\x8c"},
     {"DECRQSS goes unanswered, as no DCS is honoured; libvterm 0.1.4 answers some settings and crashes on others",
      "a\x1bP$qm\x1b\\b\x1bP$q\"p\x1b\\c", "abc"},
 };

@@ -140,6 +140,7 @@ constexpr std::array<std::string_view, 9> invalidUtf8 = {
 struct SgrItem {
   std::string ours;
   std::string oracle;
+  bool notForReference = false;  // left out of the reference's list
 };
 
 SgrItem same(std::string s) { return {s, s}; }
@@ -185,7 +186,15 @@ SgrItem malformedItem(Choices& ch) {
       "38;5",         "48;5",        "38;5;256",  "48;5;300",  "38;5;65535", "38;2",
       "48;2;1",       "38;2;1;2",    "38;2;300;1;2", "48;2;1;2;256", "38",  "48",
       "38;3;1;2;3",   "38:2:0:1:2:3", "1:2",     "4:",        "31:1",       "38:5"};
-  return same(std::string(items[ch.next(items.size())]));
+  const std::string_view item = items[ch.next(items.size())];
+  // Four colons after 2 are the form with a colour space to ours, as in
+  // xterm; libvterm 0.1.4 takes the colour space for the red.
+  if (item == "38:2:0:1:2:3") return {std::string(item), "38:2:1:2:3"};
+  // A 38 or 48 with nothing after it sets nothing in ours, as in xterm;
+  // libvterm 0.1.4 reads the colour from the parameters of a sequence
+  // before, left in its buffer, so it is not given one.
+  if (item == "38" || item == "48") return {std::string(item), {}, true};
+  return same(std::string(item));
 }
 
 // The number of parameters and sub-parameters an item takes.
@@ -212,12 +221,15 @@ void sgr(Choices& ch, Input& in) {
     if (args + argCount(item.ours) <= 16) items.push_back(std::move(item));
   }
   std::string ours = "\x1b[", oracle = "\x1b[";
+  std::size_t given = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     ours += (i ? ";" : "") + items[i].ours;
-    oracle += (i ? ";" : "") + items[i].oracle;
+    if (items[i].notForReference) continue;
+    oracle += (given++ ? ";" : "") + items[i].oracle;
   }
   in.ours += ours + "m";
-  in.oracle += oracle + "m";
+  // A list left empty would be SGR 0 to the reference.
+  in.oracle += given == 0 && !items.empty() ? std::string(kNothing) : oracle + "m";
 }
 
 // A rendition with a background set, often with other attributes, for the
@@ -382,7 +394,11 @@ Input Generator::token() {
         // restores it until the next save. libvterm leaves the alternate
         // screen without telling (no callback): the reference leaves first.
         in.ours += "\x1b" "c";
-        in.oracle += alt_ ? "\x1b[?1047l\x1b" "c" : "\x1b" "c";
+        // libvterm 0.1.4 also keeps showing the screen reversed after RIS
+        // (xterm and ours turn DECSCNM off): it is turned off first.
+        // Ours blanks the alternate screen in the default rendition.
+        in.oracle += std::string(alt_ ? "\x1b[?1047l" : "") + "\x1b[?5l\x1b" "c" + std::string(kDirective) +
+                     "alt-forget\x07";
         in.stateful = true;
         alt_ = false;
         autowrap_ = true;
@@ -409,8 +425,8 @@ Input Generator::token() {
     case 18: sgr(ch_, in); break;
     case 19: controlString(ch_, in); break;
     case 20:
-      both(in, invalidUtf8[ch_.next(invalidUtf8.size())]);
-      both(in, "z");
+      printable(in, invalidUtf8[ch_.next(invalidUtf8.size())]);
+      printable(in, "z");
       break;
     case 21: {
       static constexpr std::array<std::string_view, 2> queries = {"\x1b[6n", "\x1b[5n"};
@@ -459,8 +475,10 @@ Input Generator::token() {
       raw = narrowOnly(raw);
       in.ours += raw;
       for (char c : raw) {
-        in.oracle += c;
+        in.oracle += shownByReference(c);
         if (c == '\r' || c == '\n' || c == '\b' || c == '\x0b' || c == '\x0c') in.oracle += kEndPendingWrap;
+        // SO and SI in noise switch the character set as the tokens' do.
+        if (c == '\x0e' || c == '\x0f') in.stateful = true;
       }
       break;
     }
@@ -525,7 +543,7 @@ void Generator::charsets(Input& in) {
   std::string text;
   for (unsigned n = 1 + ch_.next(8); n > 0; --n)
     text += static_cast<char>(ch_.next(5) ? 0x5f + ch_.next(0x20) : ' ' + ch_.next(0x3f));
-  both(in, text);
+  printable(in, text);
 }
 
 void Generator::alignment(Input& in) {
@@ -567,7 +585,7 @@ void Generator::text(Input& in, int length, bool wideOk) {
     // A narrow character after it wraps alike in both.
     if (wideLast && i + 1 == length) out += static_cast<char>('a' + ch_.next(26));
   }
-  both(in, out);
+  printable(in, out);
 }
 
 void Generator::cursorSave(Input& in) {
@@ -609,9 +627,41 @@ void Generator::cursorRestore(Input& in) {
     in.ours += "\x1b[u";
     in.oracle += "\x1b" "8";
   }
+  // With nothing saved ours restores the default rendition, as xterm does;
+  // libvterm 0.1.4 restores a pen it never set, black on black.
+  if (lastSave_ == -1) in.oracle += "\x1b[m";
   // Ours restores the pending wrap saved with the cursor: none, as saves are
   // made away from one. libvterm keeps a pending wrap it is in.
   in.oracle += keepVisibility() + restoredCharsets() + std::string(kEndPendingWrap);
+}
+
+void Generator::printable(Input& in, std::string_view text) {
+  in.ours += text;
+  for (char c : text) in.oracle += shownByReference(c);
+}
+
+std::string Generator::shownByReference(char c) {
+  // Where the two line-drawing sets part: ours stores 0x5F as a blank, as
+  // xterm does (libvterm 0.1.4 leaves the underscore), and y and z as
+  // U+2264 and U+2265, the signs xterm and the VT100's own glyphs show
+  // (libvterm has the slanted U+2A7D and U+2A7E). libvterm maps only ASCII
+  // through the set in use, so it is given the characters themselves.
+  if (c == '\x0e' || c == '\x0f') shifted_ = c == '\x0e';
+  const auto b = static_cast<std::uint8_t>(c);
+  const bool afterUtf8 = afterUtf8_;
+  afterUtf8_ = b >= 0x80;
+  if (!(shifted_ ? g1Graphics_ : g0Graphics_) || b < 0x20 || b >= 0x7f) return std::string(1, c);
+  // libvterm 0.1.4 reads ASCII that follows a UTF-8 character in the same
+  // run of text as UTF-8 too, past the set in use, till a control ends the
+  // run; ours (as xterm) maps every ASCII byte through the set. A NUL, which
+  // libvterm ignores, ends the run for it.
+  std::string out = afterUtf8 ? std::string(1, '\0') : std::string();
+  switch (c) {
+    case '_': return out + " ";
+    case 'y': afterUtf8_ = true; return out + "\u2264";
+    case 'z': afterUtf8_ = true; return out + "\u2265";
+    default: return out + c;
+  }
 }
 
 void Generator::saveCharsets() {
@@ -682,7 +732,9 @@ void Generator::mode(Input& in) {
       } else if (on) {
         // Entering again changes nothing in ours, as in xterm.
         in.ours += set(m, true);
-        in.oracle += alt_ ? std::string(kNothing) : set("1047", true) + std::string(kEndPendingWrap);
+        // The blanks found there are those ours left on leaving it, in the
+        // colours of that moment (see kDirective "alt-enter").
+        in.oracle += alt_ ? std::string(kNothing) : std::string(kDirective) + "alt-enter\x07" + std::string(kEndPendingWrap);
         alt_ = true;
       } else {
         // 1049 off restores the cursor saved on the main screen, also when
@@ -692,7 +744,7 @@ void Generator::mode(Input& in) {
             m == "1049" && lastSave_ == 0 && !originChangedSinceSave_ && !(origin_ && regionChangedSinceSave_);
         const std::string s = set(restore ? "1049" : "1047", false);
         in.ours += s;
-        in.oracle += s + (alt_ || restore ? std::string(kEndPendingWrap) : "") +
+        in.oracle += (alt_ ? std::string(kDirective) + "alt-leave;" + (restore ? "1049" : "1047") + "\x07" : s) + (alt_ || restore ? std::string(kEndPendingWrap) : "") +
                      (restore ? keepVisibility() + restoredCharsets() : "");
         alt_ = false;
       }

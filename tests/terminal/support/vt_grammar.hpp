@@ -67,6 +67,14 @@ struct Input {
 //     them, then to the first column when FIRST is 1.
 //   kDirective "cells;N@;TOP;BOTTOM\x07" (or P): ICH (DCH) of N, also when
 //     the cursor is outside the scroll region TOP..BOTTOM.
+//   kDirective "alt-leave;M\x07": leave the alternate screen with mode M
+//     (1047 or 1049); ours blanks it on leaving, in the colours of the pen
+//     at that moment, as xterm does, which the reference notes.
+//   kDirective "alt-enter\x07": enter the alternate screen (1047) and give
+//     its blanks the colours noted (libvterm 0.1.4 blanks it on entering,
+//     in the pen's colours then).
+//   kDirective "alt-forget\x07": after RIS, which leaves ours an alternate
+//     screen of default blanks.
 //   kDirective "decaln\x07": DECALN as ours does it, as xterm does: the E's in
 //     the default rendition, the margins reset, the cursor home (libvterm
 //     0.1.4 fills with the rendition in force and moves nothing).
@@ -106,6 +114,10 @@ private:
   void scrollRegion(Input& in);
   void verticalMove(Input& in);
   std::string keepVisibility() const;
+  // Text, and what the reference is given for it in the character set in
+  // use (following SO and SI in it).
+  void printable(Input& in, std::string_view text);
+  std::string shownByReference(char c);
   void saveCharsets();
   std::string restoredCharsets();
 
@@ -129,6 +141,8 @@ private:
   bool savedG0Graphics_ = false;  // as the cursor was last saved
   bool savedG1Graphics_ = false;
   bool savedShifted_ = false;
+  // The last byte shownByReference() was given was not ASCII.
+  bool afterUtf8_ = false;
 };
 
 // A case of 1..maxTokens tokens, kept apart so a failing case can be shrunk

@@ -155,6 +155,13 @@ void Reference::direct(std::string_view directive) {
     const std::string back = "\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
     if (pos.row >= top && pos.row <= bottom) bytes = edit;
     else bytes = "\x1b[r" + back + edit + "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r" + back;
+  } else if (directive.substr(0, 10) == "alt-leave;") {
+    altBlanks_ = penColours();
+    bytes = "\x1b[?" + std::string(directive.substr(10)) + "l";
+  } else if (directive == "alt-enter") {
+    bytes = "\x1b[?1047h\x1b[0;" + altBlanks_ + "m\x1b[2J\x1b[m" + penAsSgr();
+  } else if (directive == "alt-forget") {
+    altBlanks_.clear();
   } else if (directive == "decaln") {
     bytes = "\x1b[m\x1b#8\x1b[r" + penAsSgr();
   }
@@ -177,14 +184,22 @@ std::string Reference::penAsSgr() {
   if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v) && v.number)
     add(v.number == VTERM_UNDERLINE_DOUBLE ? "21" : v.number == VTERM_UNDERLINE_CURLY ? "4:3" : "4");
   if (vterm_state_get_penattr(state, VTERM_ATTR_FONT, &v) && v.number) add(std::to_string(10 + v.number));
+  if (const std::string colours = penColours(); !colours.empty()) add(colours);
+  return sgr.empty() ? std::string() : "\x1b[" + sgr + "m";
+}
+
+std::string Reference::penColours() {
+  VTermState* state = vterm_obtain_state(vt_);
+  VTermValue v{};
+  std::string sgr;
   for (const bool fg : {true, false}) {
     vterm_state_get_penattr(state, fg ? VTERM_ATTR_FOREGROUND : VTERM_ATTR_BACKGROUND, &v);
     const term::CellColor c = colorOf(v.color, fg);
-    const std::string lead = fg ? "38;" : "48;";
-    if (c.isIndex()) add(lead + "5;" + std::to_string(c.paletteIndex()));
-    if (c.isRgb()) add(lead + "2;" + std::to_string(c.red()) + ";" + std::to_string(c.green()) + ";" + std::to_string(c.blue()));
+    const std::string lead = std::string(sgr.empty() ? "" : ";") + (fg ? "38;" : "48;");
+    if (c.isIndex()) sgr += lead + "5;" + std::to_string(c.paletteIndex());
+    if (c.isRgb()) sgr += lead + "2;" + std::to_string(c.red()) + ";" + std::to_string(c.green()) + ";" + std::to_string(c.blue());
   }
-  return sgr.empty() ? std::string() : "\x1b[" + sgr + "m";
+  return sgr;
 }
 
 Snapshot Reference::snapshot() {
@@ -334,8 +349,13 @@ bool sameText(const Snapshot& ours, const Snapshot& ref, std::size_t i) {
 // the rendition in force and nothing else in ours, as in xterm (underlined or
 // reversed blanks would show); libvterm 0.1.4 gives them the whole
 // rendition.
+//
+// libvterm 0.1.4 also leaves the right half of a wide character in the
+// rendition the cell had before (it writes only the -1 there); ours, as
+// xterm, gives both halves the character's rendition.
 term::CellStyle expectedStyle(const Snapshot& ref, std::size_t i) {
-  term::CellStyle style = ref.styles[i];
+  const bool rightHalf = !ref.cells[i].empty() && ref.cells[i][0] == Snapshot::rightHalf && i % ref.cols != 0;
+  term::CellStyle style = ref.styles[rightHalf ? i - 1 : i];
   if (ref.unwritten[i]) style.flags = 0;
   return style;
 }

@@ -73,12 +73,16 @@ private:
   void direct(std::string_view directive);
   // The rendition in force, as an SGR that sets it after a reset.
   std::string penAsSgr();
+  // The pen's colours alone, as SGR parameters (empty for the defaults).
+  std::string penColours();
 
   VTerm* vt_;
   VTermScreen* screen_;
   int cols_;
   int rows_;
   ReferenceModes modes_;
+  // The colours ours' alternate screen was blanked in, as SGR parameters.
+  std::string altBlanks_;
   std::string answers_;
 };
 
