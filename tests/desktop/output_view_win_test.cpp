@@ -19,6 +19,7 @@
 #include "panes/output_pipeline.hpp"
 #include "panes/terminal_tab.hpp"
 #include "terminal/style_marks.hpp"
+#include "../panes/cursor_blank.hpp"
 
 namespace skarvell {
 namespace {
@@ -132,8 +133,8 @@ TEST_F(OutputView, BurstFromAWorkerIsOneWakeUpAndLandsInOrder) {
   writer.join();
   drain();
   EXPECT_EQ(wakeUps.load(), 1);
-  EXPECT_EQ(shown(tab), "hello\nworld\ncaf\u00e9!");
-  EXPECT_EQ(paneViewText(*tab), "hello\r\nworld\r\ncaf\xc3\xa9!");
+  EXPECT_EQ(shown(tab), withCursorBlank("hello\nworld\ncaf\u00e9!"));
+  EXPECT_EQ(paneViewText(*tab), withCursorBlank("hello\r\nworld\r\ncaf\xc3\xa9!"));
   EXPECT_NE(GetWindowLongW(static_cast<HWND>(tab->view), GWL_STYLE) & ES_READONLY, 0);
 }
 
@@ -144,7 +145,7 @@ TEST_F(OutputView, AppendsAtTheEndWhereverTheCaretWas) {
   SendMessageW(static_cast<HWND>(tab->view), EM_SETSEL, 2, 5);  // as a user's selection
   queueOutput(tab, "X", OutputOrigin::peer);
   drain();
-  EXPECT_EQ(shown(tab), "0123456789X");
+  EXPECT_EQ(shown(tab), withCursorBlank("0123456789X"));
 }
 
 TEST_F(OutputView, ClearEmptiesTheView) {
@@ -153,7 +154,7 @@ TEST_F(OutputView, ClearEmptiesTheView) {
   drain();
   queueOutput(tab, "abc\x1b[2J\x1b[Hdef", OutputOrigin::peer);
   drain();
-  EXPECT_EQ(shown(tab), "def");
+  EXPECT_EQ(shown(tab), withCursorBlank("def"));
 }
 
 // Only the selected pane is sent EM_SCROLLCARET (the rich edit itself may
@@ -183,7 +184,7 @@ TEST_F(OutputView, APaneThatIsNotSelectedShowsItsNewestTextAfterAFlood) {
   const HWND view = static_cast<HWND>(other->view);
   const int lines = static_cast<int>(SendMessageW(view, EM_GETLINECOUNT, 0, 0));
   EXPECT_GT(firstVisibleLine(other), lines - 20) << "of " << lines << " lines";
-  EXPECT_EQ(shown(other).substr(shown(other).size() - 23), "line 2999 of the flood\n");
+  EXPECT_EQ(shown(other).substr(shown(other).size() - 24), withCursorBlank("line 2999 of the flood\n"));
 }
 
 // A view takes changes only while its drawing is held, when it cannot be
@@ -212,7 +213,7 @@ TEST_F(OutputView, AViewThatShowsIsReadOnlyThroughoutAFlood) {
   EXPECT_GT(held, 0);  // the flood was taken in with drawing held
   EXPECT_EQ(writableWhileShown, 0);
   EXPECT_NE(GetWindowLongW(view, GWL_STYLE) & ES_READONLY, 0);
-  EXPECT_EQ(shown(tab).substr(shown(tab).size() - 23), "line 2999 of the flood\n");
+  EXPECT_EQ(shown(tab).substr(shown(tab).size() - 24), withCursorBlank("line 2999 of the flood\n"));
 }
 
 // Output messages that run while a view handles a user's input (in a modal
@@ -236,7 +237,7 @@ TEST_F(OutputView, OutputDuringAViewsInputLeavesItReadOnly) {
   EXPECT_GT(held, 0);  // output held the view's drawing meanwhile
   EXPECT_EQ(writable, 0);
   drain();
-  EXPECT_EQ(shown(tab).substr(shown(tab).size() - 23), "line 2999 of the flood\n");
+  EXPECT_EQ(shown(tab).substr(shown(tab).size() - 24), withCursorBlank("line 2999 of the flood\n"));
 }
 
 TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
@@ -250,7 +251,7 @@ TEST_F(OutputView, TrimKeepsTheLastHundredThousandCodePoints) {
   EXPECT_LE(tab->buf.size(), 160000u);
   EXPECT_GE(tab->buf.size(), 100000u);
   const std::string view = shown(tab);
-  EXPECT_EQ(view.substr(view.size() - 7), "THE END");
+  EXPECT_EQ(view.substr(view.size() - 8), withCursorBlank("THE END"));
   const std::string text = paneViewText(*tab);
   std::string expected;
   for (std::size_t i = 0; i < text.size(); ++i)
@@ -270,7 +271,7 @@ TEST_F(OutputView, ClosedPaneGetsNothingWhileOthersDo) {
   markClosed(*closing);
   drain();
   EXPECT_EQ(shown(closing), "");
-  EXPECT_EQ(shown(open), "shown");
+  EXPECT_EQ(shown(open), withCursorBlank("shown"));
 }
 
 // Styled text put into views by the rich edit calls themselves, without the
