@@ -77,6 +77,14 @@ void noteUserSelection(HWND edit, PaneViewState& st) {
     st.held = HeldSelection{static_cast<std::size_t>(now.cpMin), static_cast<std::size_t>(now.cpMax)};
 }
 
+// The characters [from, to) of a view.
+std::wstring textOf(HWND edit, std::size_t from, std::size_t to) {
+  std::wstring text(to - from + 1, L'\0');
+  TEXTRANGEW range{{static_cast<LONG>(from), static_cast<LONG>(to)}, text.data()};
+  text.resize(static_cast<std::size_t>(SendMessageW(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
+  return text;
+}
+
 // Writable for the length of one scope, when it was read-only: a held view
 // that is read-only was made so for the user's input (for the rest of its
 // hold, or while that input is handled), and takes output's changes all the
@@ -211,6 +219,14 @@ private:
     const WritableFor writable(edit);
     select(edit, from, to);
     const CHARRANGE replaced = selectionOf(edit);
+    // A change over the selected text may put the same text back where it
+    // was (screen rows that scroll into the history stay where they were in
+    // the view): the selection then stays.
+    const std::wstring selectedText =
+        st.held && static_cast<std::size_t>(replaced.cpMin) < st.held->to &&
+                static_cast<std::size_t>(replaced.cpMax) > st.held->from
+            ? textOf(edit, st.held->from, st.held->to)
+            : std::wstring();
     if (term::hasStyleMarks(text)) {
       const bool selected = edit == selectedView();
       streamRtfIntoSelection(edit, styledTextRtf(text, viewRtfFont(), selected));
@@ -231,9 +247,10 @@ private:
     }
     if (st.held) {
       const CHARRANGE after = selectionOf(edit);
-      st.held = afterChange(*st.held, static_cast<std::size_t>(replaced.cpMin),
-                            static_cast<std::size_t>(replaced.cpMax),
+      const HeldSelection was = *st.held;
+      st.held = afterChange(was, static_cast<std::size_t>(replaced.cpMin), static_cast<std::size_t>(replaced.cpMax),
                             static_cast<std::size_t>(std::max(0L, after.cpMax - replaced.cpMin)));
+      if (!st.held && !selectedText.empty() && textOf(edit, was.from, was.to) == selectedText) st.held = was;
     }
   }
 };

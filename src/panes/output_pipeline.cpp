@@ -444,7 +444,10 @@ bool stepView(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   // starts again from the newest text instead of working through the middle.
   const bool farBehind = end - st.liveEnd > 4 * static_cast<std::uint64_t>(chars) &&
                          st.liveEnd - st.liveStart < end - st.liveEnd;
-  if (st.liveEpoch != st.epoch || st.liveEnd <= st.bufStart || st.liveStart > end || farBehind) {
+  // An empty live part at the text's start (a view of screen rows alone)
+  // joins on: the rows give way to the history they scrolled into.
+  const bool liveLeft = st.liveEnd < st.bufStart || (st.liveEnd == st.bufStart && st.liveEnd > st.liveStart);
+  if (st.liveEpoch != st.epoch || liveLeft || st.liveStart > end || farBehind) {
     // What the view holds does not join what comes next: it leaves before
     // anything new comes in, screen rows and all (they stay at the view's
     // end meanwhile). A view of screen rows alone has nothing to leave.

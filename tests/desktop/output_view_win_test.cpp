@@ -417,6 +417,25 @@ TEST_F(StyledView, TheUsersSelectionLivesThroughChangesAroundIt) {
   EXPECT_EQ(selection(view).cpMax, 500);
 }
 
+// Screen rows that scroll into the history stay where they were in the
+// view: a change that puts the same text back over a selection keeps it.
+TEST_F(StyledView, TheSelectionStaysWhenItsTextComesBackInPlace) {
+  auto tab = pane(0);
+  currentTab = 0;
+  const HWND view = static_cast<HWND>(tab->view);
+  change(view, [&](PaneViewOps& o) { o.appendText(view, "banner\r\nred-word\r\nash$ "); });
+  SendMessageW(view, EM_SETSEL, 8, 16);  // "red-word", as a user's
+  change(view, [&](PaneViewOps& o) {
+    o.replaceText(view, 0, 20, "banner\r\n" + mark({CellColor::index(1), {}, 0}) + "red-word\r\nash$ seq\r\n1\r\n");
+    o.appendText(view, "2");
+  });
+  EXPECT_EQ(selection(view).cpMin, 8);
+  EXPECT_EQ(selection(view).cpMax, 16);
+  // Other text in its place takes it.
+  change(view, [&](PaneViewOps& o) { o.replaceText(view, 0, 20, "banner\r\nnew-text\r\n"); });
+  EXPECT_EQ(selection(view).cpMin, selection(view).cpMax);
+}
+
 TEST_F(StyledView, TheCursorCellIsSolidInTheSelectedPaneAndMutedInOthers) {
   auto first = pane(0), second = pane(220);
   currentTab = 0;

@@ -23,6 +23,13 @@ inline bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Whether a pane's text ends with `before` and the shell's prompt, waiting
+// for a command: the cursor's blank after the prompt is a cell of its own
+// (none while the shell hides the cursor).
+inline bool atPrompt(const std::string& text, const std::string& before = "") {
+  return endsWith(text, before + prompt + " ") || endsWith(text, before + prompt);
+}
+
 // Where a view puts its character `index` (EM_POSFROMCHAR), in client pixels.
 inline POINT charPosition(HWND view, std::size_t index) {
   const LRESULT packed = sendMessage(view, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
@@ -60,7 +67,7 @@ protected:
     ASSERT_TRUE(rig->program().resizeClient(1280, 800));
     ASSERT_TRUE(rig->connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server->port())))
         << rig->lastMessage();
-    ASSERT_TRUE(waitUntil([&] { return endsWith(text(), prompt); }, 20s)) << text();
+    ASSERT_TRUE(waitUntil([&] { return atPrompt(text()); }, 20s)) << text();
   }
 
   void TearDown() override {
@@ -80,7 +87,7 @@ protected:
         [&] {
           const std::string now = text();
           const std::size_t at = now.rfind(output);
-          return at != std::string::npos && endsWith(now, prompt) && now.size() > at + output.size();
+          return at != std::string::npos && atPrompt(now) && now.size() > at + output.size();
         },
         limit);
   }

@@ -46,7 +46,9 @@ protected:
     if (folder.empty()) return std::nullopt;
     const auto shot = ScreenPicture::take(folder + "/cell.ppm");
     if (!shot) return std::nullopt;
-    const ViewCell cell = measuredViewCell(view());
+    // Measured while the view holds long lines (a full-screen program's
+    // short ones tell no width), then kept: the face does not change.
+    if (cell.width == 0) cell = measuredViewCell(view());
     POINT at = charPosition(view(), index);
     ClientToScreen(view(), &at);
     const RECT r{at.x + 1, at.y + 1, at.x + static_cast<int>(cell.width) - 1, at.y + static_cast<int>(cell.height) - 1};
@@ -61,6 +63,8 @@ protected:
     const auto read = cellAt(index);
     return read && closeTo(read->background, defaultBack);
   }
+
+  ViewCell cell;
 
   // Waits until the cursor shows on `index` (the view draws after output).
   bool waitForCursorOn(std::size_t index) {
@@ -85,6 +89,8 @@ TEST_F(PaneCursor, TheCursorFollowsViAndHidesWhenTheDeviceHidesIt) {
   std::string lines;
   for (int n = 1; n <= 6; ++n) lines += "row" + std::to_string(n) + "\n";
   ASSERT_TRUE(test::writeHostFile(folder + "/rows.txt", lines));
+  cell = measuredViewCell(view());
+  ASSERT_GT(cell.width, 0) << text();
   rig->type(0, "busybox vi rows.txt\r");
   ASSERT_TRUE(waitUntil([&] { return text().find("row6") != std::string::npos; })) << text();
   EXPECT_TRUE(waitForCursorOn(viewIndexOf(text(), "row1"))) << text();
@@ -92,23 +98,27 @@ TEST_F(PaneCursor, TheCursorFollowsViAndHidesWhenTheDeviceHidesIt) {
   EXPECT_TRUE(waitForCursorOn(viewIndexOf(text(), "row6"))) << text();
   EXPECT_TRUE(plainAt(viewIndexOf(text(), "row1")));
   rig->type(0, ":q!\r");
-  ASSERT_TRUE(waitUntil([&] { return endsWith(text(), prompt); })) << text();
+  ASSERT_TRUE(waitUntil([&] { return atPrompt(text()); })) << text();
 
   ASSERT_TRUE(run("printf '\\033[?25l'; echo hidden", "\r\nhidden\r\n"));
   // The cursor's cell after the prompt stays plain, given time to draw.
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(plainAt(viewIndexOf(text() + "@", "@"))) << text();
   ASSERT_TRUE(run("printf '\\033[?25h'; echo shown", "\r\nshown\r\n"));
-  EXPECT_TRUE(waitForCursorOn(viewIndexOf(text() + "@", "@"))) << text();
+  // Shown again: on the blank after the prompt, the text's last character.
+  EXPECT_TRUE(waitForCursorOn(viewIndexOf(text() + "@", "@") - 1)) << text();
 }
 
 TEST_F(PaneCursor, ASelectionMadeDuringOutputSurvivesItAndCopiesAsPlainText) {
   ASSERT_TRUE(run("printf '\\033[31mred-word\\033[0m\\n'", "\r\nred-word\r\n"));
   const std::size_t from = viewIndexOf(text(), "red-word\r\n");
-  // The user's selection (as a mouse drag makes it): the coloured word.
+  // Output that starts a moment later, and the user's selection (as a mouse
+  // drag makes it) of the coloured word meanwhile.
+  // Lines as a log's tail brings them, enough to scroll the word's row
+  // into the history.
+  rig->type(0, "sleep 1; i=0; while [ $i -lt 80 ]; do i=$((i+1)); echo line-$i; sleep 0.01; done\r");
   sendMessage(view(), EM_SETSEL, from, from + 8);
-  rig->type(0, "busybox seq 1 300\r");
-  ASSERT_TRUE(waitUntil([&] { return text().find("\r\n300\r\n" + prompt) != std::string::npos; })) << text();
+  ASSERT_TRUE(waitUntil([&] { return text().find("\r\nline-80\r\n" + prompt) != std::string::npos; })) << text();
   program().sync();
   // EM_GETSEL answers across processes in its result (views here hold
   // fewer than 65,536 characters).
@@ -116,7 +126,7 @@ TEST_F(PaneCursor, ASelectionMadeDuringOutputSurvivesItAndCopiesAsPlainText) {
   const std::size_t start = LOWORD(packed), stop = HIWORD(packed);
   // Where the word is now (the view may have dropped older text before it).
   const std::size_t now = viewIndexOf(text(), "red-word\r\n");
-  EXPECT_EQ(start, now);
+  EXPECT_EQ(start, now) << text();
   EXPECT_EQ(stop, now + 8);
 
   ASSERT_TRUE(OpenClipboard(nullptr));

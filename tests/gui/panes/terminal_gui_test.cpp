@@ -61,7 +61,7 @@ TEST_F(AshPane, CommandLineEditsLeaveTheLineAsTheShellHasIt) {
   press(program(), view(), VK_BACK);
   rig->type(0, "d");
   press(program(), view(), VK_RETURN);
-  ASSERT_TRUE(waitUntil([&] { return endsWith(text(), "\r\nabcd\r\n" + prompt); })) << text();
+  ASSERT_TRUE(waitUntil([&] { return atPrompt(text(), "\r\nabcd\r\n"); })) << text();
 
   // Two steps left, then an insertion: ash redraws the rest of the line.
   rig->type(0, "echo 12");
@@ -69,13 +69,13 @@ TEST_F(AshPane, CommandLineEditsLeaveTheLineAsTheShellHasIt) {
   press(program(), view(), VK_LEFT);
   rig->type(0, "0");
   press(program(), view(), VK_RETURN);
-  ASSERT_TRUE(waitUntil([&] { return endsWith(text(), "\r\n012\r\n" + prompt); })) << text();
+  ASSERT_TRUE(waitUntil([&] { return atPrompt(text(), "\r\n012\r\n"); })) << text();
 
   // Tab completes the only name that starts so.
   rig->type(0, "cat zq");
   press(program(), view(), VK_TAB);
   press(program(), view(), VK_RETURN);
-  ASSERT_TRUE(waitUntil([&] { return endsWith(text(), "\r\ncompleted-file-content\r\n" + prompt); })) << text();
+  ASSERT_TRUE(waitUntil([&] { return atPrompt(text(), "\r\ncompleted-file-content\r\n"); })) << text();
 
   const std::string all = text();
   EXPECT_EQ(countOf(all, prompt + "echo abcd\r\nabcd\r\n"), 1u) << all;
@@ -184,7 +184,7 @@ TEST_F(AshPane, ASessionLogKeepsEveryLineAcrossAClear) {
   rig->type(0, "clear\r");
   // busybox's clear erases the screen from its first cell: the history
   // above it stays, the rows on it go.
-  ASSERT_TRUE(waitUntil([&] { return text().find("\r\n30\r\n") == std::string::npos && endsWith(text(), prompt); },
+  ASSERT_TRUE(waitUntil([&] { return text().find("\r\n30\r\n") == std::string::npos && atPrompt(text()); },
                         20s))
       << text();
   ASSERT_TRUE(run("seq 31 60", "\r\n60\r\n"));
