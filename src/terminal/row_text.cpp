@@ -21,7 +21,16 @@ int rowTextEnd(const ScreenRow& row, bool spacesAreBlank) {
 }
 
 int rowShownEnd(const ScreenRow& row, bool spacesAreBlank) {
-  return std::max(rowTextEnd(row, spacesAreBlank), shownEnd(row));
+  const int textEnd = rowTextEnd(row, spacesAreBlank);
+  // Only a run reaching past the text can take the end further: the runs
+  // are looked at from the row's end back to the text's (a coloured
+  // listing's row holds a run or two per name, all inside the text).
+  int end = static_cast<int>(row.cells.size());
+  for (std::size_t i = row.styles.size(); i-- > 0 && end > textEnd;) {
+    if (showsOnBlank(row.styles[i].style)) return end;
+    end = row.styles[i].start;
+  }
+  return textEnd;
 }
 
 void appendRowText(const ScreenRow& row, int from, int end, std::string& out) {

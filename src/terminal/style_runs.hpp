@@ -23,7 +23,16 @@ inline bool runReachesEnd(const std::vector<StyleRun>& runs, int col, const Cell
 // Cells [from, to) of a row of `cols` take `style`.
 void restyleRuns(std::vector<StyleRun>& runs, int cols, int from, int to, const CellStyle& style);
 inline void setRunStyle(std::vector<StyleRun>& runs, int cols, int from, int to, const CellStyle& style) {
-  if (runs.empty() && style.isDefault()) return;  // a plain row staying plain
+  if (runs.empty()) {
+    if (style.isDefault()) return;  // a plain row staying plain
+  } else if (from > runs.back().start && to < cols && !(runs.back().style == style)) {
+    // Text in a new style after the last run's start, as a coloured
+    // listing writes each name: two runs added at the end, in place.
+    const CellStyle rest = runs.back().style;
+    runs.push_back(StyleRun{from, style});
+    runs.push_back(StyleRun{to, rest});
+    return;
+  }
   restyleRuns(runs, cols, from, to, style);
 }
 // n cells inserted at col in `fill`, the rest moving right and falling off

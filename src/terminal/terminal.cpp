@@ -75,10 +75,17 @@ void Terminal::State::feed(const std::uint8_t* p, const std::uint8_t* end) {
           execute(b);
         } else if (b == 0x1B && end - p > 2 && p[1] == '[') {
           // Colour changes, a coloured listing's every other sequence,
-          // straight to the pen.
-          const std::uint8_t* f = p + 2;
-          while (f < end && static_cast<unsigned>(*f - '0') < 16) ++f;
-          const std::uint8_t* next = f < end && *f == 'm' ? term::applyPlainSgr(p + 2, f + 1, pen) : nullptr;
+          // straight to the pen; the reset it sends around every name at
+          // once.
+          const std::uint8_t* next = nullptr;
+          if (p[2] == 'm' || (p[2] == '0' && end - p > 3 && p[3] == 'm')) {
+            pen = term::CellStyle{};
+            next = p + (p[2] == 'm' ? 3 : 4);
+          } else {
+            const std::uint8_t* f = p + 2;
+            while (f < end && static_cast<unsigned>(*f - '0') < 16) ++f;
+            if (f < end && *f == 'm') next = term::applyPlainSgr(p + 2, f + 1, pen);
+          }
           if (next != nullptr) {
             p = next;
             if (p == end) return;
@@ -144,15 +151,6 @@ void Terminal::State::printGraphics(const std::uint8_t* text, int n) {
     if (j > i) printText(text + i, j - i);
     for (; j < n && text[j] >= 0x5F; ++j) print(term::decGraphic(text[j]));
     i = j;
-  }
-}
-
-void Terminal::State::printAscii(const std::uint8_t* text, int n) {
-  // The line-drawing set shifted in changes what the bytes stand for.
-  if (charsets.graphicsIn()) {
-    printGraphics(text, n);
-  } else {
-    printText(text, n);
   }
 }
 

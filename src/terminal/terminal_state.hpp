@@ -85,7 +85,15 @@ struct Terminal::State {
 
   // terminal.cpp: the text path.
   void feed(const std::uint8_t* p, const std::uint8_t* end);
-  void printAscii(const std::uint8_t* text, int n);
+  // Inline: the text path's first step, once for every run of text.
+  void printAscii(const std::uint8_t* text, int n) {
+    // The line-drawing set shifted in changes what the bytes stand for.
+    if (charsets.graphicsIn()) {
+      printGraphics(text, n);
+    } else {
+      printText(text, n);
+    }
+  }
   void printText(const std::uint8_t* text, int n);  // as ASCII, whatever the character set
   void printGraphics(const std::uint8_t* text, int n);
   void print(char32_t c);
