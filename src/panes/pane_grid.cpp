@@ -35,7 +35,7 @@ PaneGrid paneGridIn(int count, const PaneArea& area, const GridMetrics& metrics)
   const auto fit = [](int pixels, double cell) {
     return cell >= 1 ? static_cast<int>(std::floor(pixels / cell)) : pixels;
   };
-  g.charColumns = std::max(fit(g.cellWidth - px(18), metrics.charWidth), 20);
+  g.charColumns = std::max(fit(g.cellWidth - px(paneTextlessWidth), metrics.charWidth), 20);
   g.charRows = std::max(fit(g.cellHeight - px(38), metrics.charHeight), 5);
   return g;
 }

@@ -48,6 +48,13 @@ struct PanePlacement {
 inline constexpr int paneAreaLeft = 246;
 inline constexpr int paneAreaTop = 190;
 inline constexpr int paneGap = 7;
+// Of a pane's width, what holds no text: the view's borders and vertical
+// scroll bar (18), and the pixels a rich edit keeps between its border and
+// its text (under Wine one before the first character, and one more the
+// last must leave): a line as long as the pane was told must stay one line
+// of the view even where the cell is a whole number of pixels, as a
+// fixed-pitch face's often is.
+inline constexpr int paneTextlessWidth = 18 + 2;
 inline constexpr int smallestTiledWidth = 650;
 inline constexpr int smallestTiledHeight = 380;
 

@@ -141,15 +141,17 @@ TEST(PaneGrid, PanesStayInTheirAreaAndApart) {
 
 // Characters are counted in the cell the caller measured, not in 9 x 17.
 TEST(PaneGrid, CharactersFollowTheMeasuredCell) {
+  // A view of 1,001 pixels beside its borders and scroll bar keeps pixels
+  // beside its text: 125 cells of 8 would wrap there.
   const CellSize narrow = paneCharacters(1, 1280, 800, {96, 8, 16});
-  EXPECT_EQ(narrow.cols, (1019 - 18) / 8);
+  EXPECT_EQ(narrow.cols, 124);
   EXPECT_EQ(narrow.rows, (557 - 38) / 16);
   const CellSize wide = paneCharacters(4, 1280, 800, {96, 12, 20});
-  EXPECT_EQ(wide.cols, (506 - 18) / 12);
+  EXPECT_EQ(wide.cols, (506 - 20) / 12);
   EXPECT_EQ(wide.rows, (275 - 38) / 20);
   // A font may advance by a fraction of a pixel: only whole characters count.
   const CellSize fraction = paneCharacters(1, 1280, 800, {96, 8.4, 16});
-  EXPECT_EQ(fraction.cols, 119);  // 1001 / 8.4 = 119.2
+  EXPECT_EQ(fraction.cols, 118);  // 999 / 8.4 = 118.9
   // The floors of 20 columns and 5 rows still hold for a large cell.
   const CellSize floors = paneCharacters(10, 1280, 800, {96, 40, 60});
   EXPECT_EQ(floors.cols, 20);

@@ -51,7 +51,9 @@ TEST(FtpPane, TypedCommandsRunWithTheirPrompt) {
   rig.type(0, "quit\r");
   ASSERT_TRUE(rig.waitForText(0, "FTP disconnected.\r\n")) << rig.paneText(0);
   const std::string text = rig.paneText(0);
-  EXPECT_EQ(text.substr(text.size() - std::string("FTP disconnected.\r\n").size()), "FTP disconnected.\r\n");
+  // The last line, then the row the cursor is on, its cell a blank of its own.
+  const std::string end = "FTP disconnected.\r\n ";
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
   rig.type(0, "pwd\r");
   EXPECT_TRUE(rig.waitForText(0, "[FTP] Not connected.")) << rig.paneText(0);
 }

@@ -83,7 +83,12 @@ TEST(SerialPane, LongLinesStayWholeWhenThePaneNarrows) {
 
   const std::string was = rig.paneText(0);
   ASSERT_TRUE(rig.connect(protocolIndexFtp, "127.0.0.1", std::to_string(other.port()))) << rig.lastMessage();
-  waitUntil([&] { return rig.paneText(0) != was; }, 3s);
+  // The rewrapped screen may reach the view over more than one step: its
+  // last row shows once all of it has.
+  waitUntil([&] {
+    const std::string now = rig.paneText(0);
+    return now != was && now.find("end>") != std::string::npos;
+  }, 3s);
   program.sync();
   std::string text;
   for (char c : rig.paneText(0)) {
