@@ -347,7 +347,8 @@ std::string floodLine(unsigned n) {
 // Whether a reading of the view is one run of the pane's text: any lines of
 // the program's own before line 0, then whole consecutive flood lines, the
 // first of which may have lost its start (the text was trimmed there) and
-// the last its end (not all of it has come). Empty when so, else what is wrong.
+// the last its end (not all of it has come; the cursor's blank after it).
+// Empty when so, else what is wrong.
 std::string spliceIn(const std::string& reading, unsigned& newest) {
   const std::vector<std::string> lines = linesOf(reading);
   auto numberOf = [](const std::string& line) -> long {
@@ -371,9 +372,15 @@ std::string spliceIn(const std::string& reading, unsigned& newest) {
   expected = firstWhole;
   for (; i < lines.size(); ++i, ++expected) {
     if (numberOf(lines[i]) == expected) continue;
-    // Only the last line may be cut, and only at its end.
+    // Only the last line may be cut, and only at its end; it ends with the
+    // cursor's blank, a cell of its own past the text, unless the blank is
+    // the line's own next character.
     const std::string whole = floodLine(static_cast<unsigned>(expected));
-    if (i + 1 == lines.size() && whole.compare(0, lines[i].size(), lines[i]) == 0) break;
+    std::string shown = lines[i];
+    if (i + 1 == lines.size() && !shown.empty() && shown.back() == ' ' &&
+        whole.compare(0, shown.size(), shown) != 0)
+      shown.pop_back();
+    if (i + 1 == lines.size() && whole.compare(0, shown.size(), shown) == 0) break;
     return "after line " + std::to_string(expected - 1) + ": \"" + lines[i] + "\"";
   }
   newest = static_cast<unsigned>(expected - 1);
@@ -423,9 +430,8 @@ TEST(TerminalPane, AViewNeverSplicesOlderTextToNewerDuringAFlood) {
     unsigned newest = 0;
     const std::string fault = spliceIn(reading, newest);
     if (!fault.empty() && faults++ == 0) firstFault = fault;
-    std::string end = reading;
-    while (!end.empty() && (end.back() == '\n' || end.back() == '\r')) end.pop_back();
-    caughtUp = floodOver && endsWith(end, "\r\n" + last);
+    // Past the last line, the cursor's row: its blank alone.
+    caughtUp = floodOver && endsWith(reading, "\r\n" + last + "\r\n ");
     std::this_thread::sleep_for(5ms);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
