@@ -83,6 +83,8 @@ public:
         lines.back().push_back(reading[i]);
       }
     }
+    // The cursor's cell past the text is a blank of its own on the last row.
+    if (!lines.empty() && lines.back().ends_with(' ')) lines.back().pop_back();
     while (!lines.empty() && lines.back().empty()) lines.pop_back();  // the cursor's empty row
     if (lines.size() < 2) return {};  // nothing whole to judge
 
