@@ -18,6 +18,7 @@
 #include "desktop/pane_palette.hpp"
 #include "pane_gui_rig.hpp"
 #include "screen_pixels.hpp"
+#include "view_looks.hpp"
 #include "support/script_server.hpp"
 
 namespace skarvell::gui {
@@ -26,33 +27,7 @@ namespace {
 using test::ScriptPeer;
 using test::ScriptServer;
 
-constexpr COLORREF defaultText = RGB(205, 224, 238);
-constexpr COLORREF defaultBack = RGB(13, 20, 30);
-
-COLORREF paletteColour(int index) {
-  const Rgb c = paletteColor(index);
-  return RGB(c.r, c.g, c.b);
-}
-
-bool closeTo(COLORREF a, COLORREF b, int within = 10) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= within && std::abs(GetGValue(a) - GetGValue(b)) <= within &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= within;
-}
-
-// The view's text as its characters count (a CR LF as one), and where a
-// piece of it starts.
-std::size_t viewIndexOf(const std::string& text, const std::string& needle) {
-  const std::size_t at = text.rfind(needle);
-  if (at == std::string::npos) return std::string::npos;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < at; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) == 0x80) continue;
-    if (b == '\n' && i > 0 && text[i - 1] == '\r') continue;
-    chars += b >= 0xF0 ? 2 : 1;
-  }
-  return chars;
-}
+COLORREF paletteColour(int index) { return colourOf(paletteColor(index)); }
 
 // The screen rectangle of `cells` characters of a view from its character
 // `index` on, one line, shrunk by `inset` pixels each way.

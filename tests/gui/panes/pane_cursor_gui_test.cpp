@@ -13,30 +13,10 @@
 
 #include "ash_pane.hpp"
 #include "screen_pixels.hpp"
+#include "view_looks.hpp"
 
 namespace skarvell::gui {
 namespace {
-
-constexpr COLORREF defaultText = RGB(205, 224, 238);
-constexpr COLORREF defaultBack = RGB(13, 20, 30);
-
-bool closeTo(COLORREF a, COLORREF b, int within = 10) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= within && std::abs(GetGValue(a) - GetGValue(b)) <= within &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= within;
-}
-
-// The view character where the last `needle` in a view's text starts.
-std::size_t viewIndexOf(const std::string& text, const std::string& needle) {
-  const std::size_t at = text.rfind(needle);
-  if (at == std::string::npos) return std::string::npos;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < at; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) == 0x80 || (b == '\n' && i > 0 && text[i - 1] == '\r')) continue;
-    chars += b >= 0xF0 ? 2 : 1;
-  }
-  return chars;
-}
 
 class PaneCursor : public AshPane {
 protected:
