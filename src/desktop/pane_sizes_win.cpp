@@ -4,6 +4,7 @@
 
 #include "desktop/main_window_state.hpp"
 #include "desktop/pane_lifecycle.hpp"
+#include "desktop/pane_view_win.hpp"
 #include "panes/output_pipeline.hpp"
 #include "panes/pane_grid.hpp"
 #include "panes/terminal_tab.hpp"
@@ -51,6 +52,14 @@ void paneViewTimerFired(MainWindowState& state) {
   }
   KillTimer(state.window, paneViewTimer);
   p.viewsKeepSize = false;
+  for (const auto& tab : tabs)
+    if (tab) redrawViewFrame(static_cast<HWND>(tab->view));
+}
+
+bool paintedPaneViewFrame(const MainWindowState& state, HWND view) {
+  if (!state.paneSizes.viewsKeepSize && !state.paneSizes.dragging) return false;
+  paintViewFramePlainly(view);
+  return true;
 }
 
 void tellPaneSizes(MainWindowState& state) {

@@ -60,6 +60,13 @@ void sizeMoveEnds(MainWindowState& state);
 // next one, or ends the quiet wait.
 void paneViewTimerFired(MainWindowState& state);
 
+// WM_NCPAINT of a pane view: while sizes keep coming (the views keep their
+// sizes) its frame is drawn plainly (paintViewFramePlainly,
+// desktop/pane_view_win.hpp) and true is returned; once the sizes are quiet
+// every view's frame is drawn in full again. False when the view's own
+// painting should draw it.
+bool paintedPaneViewFrame(const MainWindowState& state, HWND view);
+
 // Tells every open pane that was not told it yet the size of the current
 // grid, now or when the window has settled (the timer then calls
 // tellPaneSizes again).

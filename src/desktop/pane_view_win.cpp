@@ -117,4 +117,21 @@ bool viewFillsCell(HWND view, const ViewPlace& cell) {
          now.bottom - now.top == std::max(cell.height, 5) && !cut(view);
 }
 
+void paintViewFramePlainly(HWND view) {
+  RECT outer{}, inner{};
+  if (!GetWindowRect(view, &outer) || !GetClientRect(view, &inner)) return;
+  // The client area in the window's own coordinates.
+  MapWindowPoints(view, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+  OffsetRect(&inner, -outer.left, -outer.top);
+  OffsetRect(&outer, -outer.left, -outer.top);
+  HDC dc = GetWindowDC(view);
+  if (dc == nullptr) return;
+  ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+  FillRect(dc, &outer, GetSysColorBrush(COLOR_SCROLLBAR));
+  FrameRect(dc, &outer, GetSysColorBrush(COLOR_WINDOWFRAME));
+  ReleaseDC(view, dc);
+}
+
+void redrawViewFrame(HWND view) { RedrawWindow(view, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE); }
+
 }  // namespace skarvell

@@ -63,4 +63,15 @@ bool viewCheapToSize(HWND view);
 // Whether the view fills its cell exactly, uncut.
 bool viewFillsCell(HWND view, const ViewPlace& cell);
 
+// The view's frame (its border and its scroll bar's place) drawn plainly:
+// a line for the border and the scroll bar's trough as one fill, no arrows
+// and no thumb. Under Wine every size of the main window repaints every
+// child's frame, and a rich edit's scroll bar costs about 4 ms to draw
+// there, while sizes come fifty times a second; this costs a fraction of a
+// millisecond. For WM_NCPAINT while sizes keep coming.
+void paintViewFramePlainly(HWND view);
+// Marks the view's whole frame for painting again (once the sizes are
+// quiet, its scroll bar in full).
+void redrawViewFrame(HWND view);
+
 }  // namespace skarvell

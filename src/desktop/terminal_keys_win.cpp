@@ -249,6 +249,8 @@ LRESULT handleViewMessage(const WindowSubclass& subclass, const std::shared_ptr<
     const ViewInputGuard readOnly(window);
     return passOn(subclass, window, message, wParam, lParam);
   }
+  // Sizes that keep coming repaint every frame under Wine; the scroll bar waits.
+  if (message == WM_NCPAINT && state != nullptr && paintedPaneViewFrame(*state, window)) return 0;
   if (message == WM_PAINT) {
     // In a flood the views' paints are most of the window's work: readers
     // let one finish first (common/reader_turn.hpp).

@@ -6,13 +6,15 @@
 // pane area, and the peer is told (NAWS) the characters the view fits; the
 // peer is told a size at most every 100 ms while the window keeps changing,
 // and after a burst of sizes (a drag) the view ends uncut at its place with
-// all its text, and the peer is told the last size.
+// all its text, and the peer is told the last size; its scroll bar is drawn
+// plainly during the burst and in full after it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <richedit.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -24,6 +26,8 @@
 #include "desktop/form_layout.hpp"
 #include "gui_driver.hpp"
 #include "pane_gui_rig.hpp"
+#include "screen_pixels.hpp"
+#include "support/host_process.hpp"
 #include "test_dpi.hpp"
 #include "panes/pane_grid.hpp"
 #include "support/script_server.hpp"
@@ -391,6 +395,92 @@ TEST_F(WindowSizes, AfterADragTheViewFillsItsPlaceWithAllItsTextAndThePeerHasThe
   for (std::size_t i = toldBefore + 1; i < all.size(); ++i)
     EXPECT_FALSE(all[i].columns == all[i - 1].columns && all[i].rows == all[i - 1].rows)
         << "the same size told twice in a row: " << all[i].columns << " x " << all[i].rows;
+}
+
+// How the view's scroll bar shows on the screen: the share of its commonest
+// colour (1 when the bar's place is one plain fill, less with arrows and a
+// thumb drawn).
+double scrollBarPlainShare(HWND view, const std::string& picturePath) {
+  RECT outer{}, inner{};
+  GetWindowRect(view, &outer);
+  GetClientRect(view, &inner);
+  MapWindowPoints(view, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+  const auto picture = ScreenPicture::take(picturePath);
+  if (!picture) return -1;
+  // Inside the border, beside the client area.
+  return readArea(*picture, RECT{inner.right, outer.top + 2, outer.right - 2, outer.bottom - 2}).backgroundShare;
+}
+
+// While sizes keep coming, every size of the main window makes Wine repaint
+// every child's frame, and a view's scroll bar costs about 4 ms to draw: the
+// views' frames are drawn plainly for that while, and in full once the sizes
+// are quiet.
+TEST_F(WindowSizes, AViewsScrollBarIsPlainWhileSizesComeAndDrawnOnceTheyStop) {
+  if (std::getenv("SKARVELL_TEST_SCREEN") != nullptr) GTEST_SKIP() << "a large display only";
+  ASSERT_TRUE(rig.program().resizeClient(scaled(1000), scaled(700)));
+  std::string lines;
+  char line[48];
+  for (int n = 0; n < 800; ++n) {  // more than the view is high, and more than it re-lays quickly
+    std::snprintf(line, sizeof line, "scrolled %05d %.26s\r\n", n, "abcdefghijklmnopqrstuvwxyz");
+    lines += line;
+  }
+  peer.send(lines);
+  ASSERT_TRUE(rig.waitForText(0, "scrolled 00799"));
+  expectLaidOut();
+  const std::string picture = "/tmp/skarvell-scroll-bar-" + std::to_string(GetCurrentProcessId()) + ".ppm";
+  HWND view = rig.view(0);
+  const double before = scrollBarPlainShare(view, picture);
+  ASSERT_GE(before, 0) << "no picture of the screen";
+  EXPECT_LT(before, 0.99) << "the scroll bar before any burst of sizes";
+
+  // Sizes 20 ms apart, every one larger than where the view stands (it keeps
+  // its size meanwhile, uncut), until the picture is taken.
+  HWND main = rig.program().mainWindow();
+  RECT outer{}, inner{};
+  GetWindowRect(main, &outer);
+  GetClientRect(main, &inner);
+  const int extraWidth = (outer.right - outer.left) - inner.right;
+  const int extraHeight = (outer.bottom - outer.top) - inner.bottom;
+  std::atomic<bool> stop{false};
+  std::thread sizes([&] {
+    for (int k = 0; k < 1000 && !stop.load(); ++k) {  // 20 s at most
+      const int t = k % 20 < 10 ? k % 20 : 20 - k % 20;  // a swing of 0.4 s
+      SetWindowPos(main, nullptr, 0, 0, scaled(1000 + 25 * t) + extraWidth, scaled(700 + 9 * t) + extraHeight,
+                   SWP_ASYNCWINDOWPOS | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  // Not every size makes Wine repaint the frames (nor every DPI); the view's
+  // own frame is asked for again meanwhile, as any repaint would.
+  std::this_thread::sleep_for(400ms);
+  RedrawWindow(view, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  std::this_thread::sleep_for(200ms);
+  const double during = scrollBarPlainShare(view, picture);
+  stop.store(true);
+  sizes.join();
+  EXPECT_GT(during, 0.999) << "the scroll bar while sizes come";
+
+  // The last layout may come after a message sent now (it waits for the
+  // sent messages): checked once the form holds still at it.
+  ASSERT_TRUE(rig.program().sync());
+  const SIZE last = rig.program().clientSize();
+  const FormLayout want = formLayout(last.cx, last.cy, testDpi());
+  waitUntil([&] {
+    for (const Control& c : formControls)
+      if (asLayout(rig.program().childRect(rig.program().control(c.id))) != want.at(c.part)) return false;
+    return true;
+  }, 5s);
+  expectLaidOut();
+  double after = -1;
+  for (int tries = 0; tries < 10 && (after < 0 || after >= 0.99); ++tries) {
+    std::this_thread::sleep_for(300ms);
+    after = scrollBarPlainShare(rig.view(0), picture);
+  }
+  std::printf("the scroll bar's commonest colour: %.3f of it before the sizes, %.3f while they came, %.3f after\n",
+              before, during, after);
+  EXPECT_GE(after, 0) << "no picture of the screen";
+  EXPECT_LT(after, 0.99) << "the scroll bar once the sizes stopped";
+  test::runHostShell("rm -f '" + picture + "'", std::chrono::seconds(10));
 }
 
 }  // namespace
