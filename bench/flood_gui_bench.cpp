@@ -204,11 +204,8 @@ Figures measure(const Flood& flood) {
   const gui::Rect viewRect = rig.program().childRect(view);
   const std::string viewText = reader.tail(view, ViewTailReader::mostChars);
   std::string shown = viewText;
-  // The view draws the cursor on its cell: after the last line end, on the
-  // empty row the cursor waits on, that cell shows as one blank the stream
-  // never sent. It is left out of the comparison (and said so).
-  const bool cursorBlank = shown.size() >= 2 && shown.back() == ' ' && (shown[shown.size() - 2] == '\r' || shown[shown.size() - 2] == '\n');
-  if (cursorBlank) shown.pop_back();
+  // The cursor's blank is left out of the comparison (and said so).
+  const bool cursorBlank = dropCursorBlank(shown);
 
   const std::string shownClean = oneLineEnd(shown);
   // How much of the view's end is the stream's end; all of it when exact.

@@ -63,6 +63,16 @@ inline std::string withoutLineEnds(std::string_view text) {
   return out;
 }
 
+// A view draws the terminal's cursor on its cell: after the last line end,
+// on the empty row the cursor waits on, that cell is one blank the stream
+// never sent. Drops it from a view's text (true when there was one).
+inline bool dropCursorBlank(std::string& viewText) {
+  const std::size_t n = viewText.size();
+  if (n < 2 || viewText[n - 1] != ' ' || (viewText[n - 2] != '\r' && viewText[n - 2] != '\n')) return false;
+  viewText.pop_back();
+  return true;
+}
+
 // How many characters at the end of `shown` are the end of `sent`, both
 // taken through `clean`; all of `shown` when the view is exactly the
 // stream's tail.

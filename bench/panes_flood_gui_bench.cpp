@@ -167,7 +167,8 @@ int run() {
                   std::chrono::duration<double>(visibleLimit).count());
     }
     if (!programEnded) {
-      const std::string shown = reader.tail(views[i], ViewTailReader::mostChars);
+      std::string shown = reader.tail(views[i], ViewTailReader::mostChars);
+      dropCursorBlank(shown);  // the cursor's cell, which the stream never sent
       const std::size_t matching =
           matchingTail(texts[i], shown, withoutLineEnds);
       const std::size_t shownChars = withoutLineEnds(shown).size();
