@@ -309,14 +309,45 @@ bool deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   return bounded;
 }
 
+// What a row costs a view to take, in characters: a run of its own style
+// costs a view about as much as thirty characters (under Wine a streamed run
+// takes 15-30 microseconds, a character under one), so a screen of colours
+// that change on every cell goes in over several steps.
+constexpr std::size_t runCostChars = 30;
+std::size_t rowCost(const std::string& row) {
+  return row.size() + runCostChars * static_cast<std::size_t>(std::count(row.begin(), row.end(), term::markLead));
+}
+
+// What the style runs of rows cost beyond their characters. A screen of
+// colours on every cell is put in after the history in steps of its own
+// (the view's end may then go back to the history's end for those steps,
+// drawn or not); text of few runs keeps the one change.
+std::size_t runsCost(const std::vector<std::string>& rows) {
+  std::size_t marks = 0;
+  for (const std::string& row : rows) marks += static_cast<std::size_t>(std::count(row.begin(), row.end(), term::markLead));
+  return runCostChars * marks;
+}
+
+// How many of `rows[from, to)` fit in one step of `budget` (at least one).
+std::size_t rowsWithin(const std::vector<std::string>& rows, std::size_t from, std::size_t to, std::size_t budget) {
+  std::size_t cost = 0, n = 0;
+  while (from + n < to) {
+    cost += rowCost(rows[from + n]);
+    if (n > 0 && cost > budget) break;
+    ++n;
+  }
+  return n;
+}
+
 // Takes the screen rows out of the view, or, when the history's new text is
-// short, puts it in their place together with the present rows in one change.
+// short and the rows hold few runs, puts it in their place together with the
+// present rows in one change (rows of many runs follow in steps of their own).
 void leaveScreen(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   PaneOutputState& st = tab.output;
   const std::size_t from = historyChars(st);
   const std::uint64_t end = bufEnd(tab);
   if (!st.staleFirst && st.liveEpoch == st.epoch && st.liveEnd >= st.bufStart && st.liveEnd < end &&
-      end - st.liveEnd <= chars) {
+      end - st.liveEnd <= chars && runsCost(st.rows) <= chars) {
     const std::string_view add = std::string_view(tab.buf).substr(static_cast<std::size_t>(st.liveEnd - st.bufStart));
     std::string text(add);
     text += joinRows(st.rows);
@@ -345,26 +376,6 @@ void leaveScreen(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
   st.screenShown = false;
   st.viewRows.clear();
   st.screenChars = 0;
-}
-
-// What a row costs a view to take, in characters: a run of its own style
-// costs a view about as much as thirty characters (under Wine a streamed run
-// takes 15-30 microseconds, a character under one), so a screen of colours
-// that change on every cell goes in over several steps.
-constexpr std::size_t runCostChars = 30;
-std::size_t rowCost(const std::string& row) {
-  return row.size() + runCostChars * static_cast<std::size_t>(std::count(row.begin(), row.end(), term::markLead));
-}
-
-// How many of `rows[from, to)` fit in one step of `budget` (at least one).
-std::size_t rowsWithin(const std::vector<std::string>& rows, std::size_t from, std::size_t to, std::size_t budget) {
-  std::size_t cost = 0, n = 0;
-  while (from + n < to) {
-    cost += rowCost(rows[from + n]);
-    if (n > 0 && cost > budget) break;
-    ++n;
-  }
-  return n;
 }
 
 // Brings the view's screen rows toward the present ones: the rows from the

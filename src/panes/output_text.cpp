@@ -206,19 +206,21 @@ std::size_t appendWholeViewLines(std::string& out, std::string_view text, std::s
   // Each piece is a line of its own, and a line starts in the default
   // style: a piece that starts inside a run starts with the run's mark.
   constexpr std::size_t none = std::string_view::npos;
-  std::size_t styleMark = none, pieceMark = none;
+  std::size_t styleMark = none, pieceMark = none, marks = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool isMark = markAt(text, i);
     if (isMark || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (points == most) {
+      if (points == most || (isMark && marks == viewLineMostMarks)) {
         if (pieceMark != none) out.append(text, pieceMark, markSize);
         out.append(text, from, i - from);
         out += "\r\n";
         from = i;
         pieceMark = isMark ? none : styleMark;
         points = 0;
+        marks = 0;
       }
       if (isMark) {
+        ++marks;
         styleMark = i;
         i += markSize - 1;
       } else {
@@ -239,7 +241,8 @@ void appendStyledFrom(std::string& out, std::string_view text, std::size_t at) {
 
 void appendViewLine(std::string& out, std::string_view line, std::size_t most) {
   out.reserve(out.size() + line.size() + 2 * (line.size() / most + 1));
-  // A line of no more bytes than `most` has no more code points either.
+  // A line of no more bytes than `most` has no more code points either (nor
+  // more marks than viewLineMostMarks).
   const std::size_t taken = line.size() <= most ? 0 : appendWholeViewLines(out, line, most);
   appendStyledFrom(out, line, taken);
   out += "\r\n";

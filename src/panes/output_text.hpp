@@ -52,15 +52,22 @@ void appendStyledFrom(std::string& out, std::string_view text, std::size_t at);
 // none follows).
 std::size_t lineStartFrom(std::string_view text, std::size_t at);
 
+// No piece of a line a view gets holds more style marks than this: a run
+// costs a view about as much as thirty characters (a streamed run under Wine
+// takes 15-30 microseconds), so a line that changes colour on every cell
+// goes in as pieces that each fit an output message.
+inline constexpr std::size_t viewLineMostMarks = 128;
+
 // Appends a line and its CR LF, with a CR LF of its own after every
-// `most` code points: a view lays a line out again on every change to it,
-// at a cost that grows with the square of its length, so no line it gets
-// is longer than that.
+// `most` code points (or viewLineMostMarks style marks): a view lays a line
+// out again on every change to it, at a cost that grows with the square of
+// its length, so no line it gets is longer than that.
 void appendViewLine(std::string& out, std::string_view line, std::size_t most);
 
 // The same for the start of a line still growing: appends each piece of
-// `most` code points that more text follows, with its CR LF, and returns
-// the bytes of `text` taken (the rest waits for the line's end).
+// `most` code points (or viewLineMostMarks marks) that more text follows,
+// with its CR LF, and returns the bytes of `text` taken (the rest waits for
+// the line's end).
 std::size_t appendWholeViewLines(std::string& out, std::string_view text, std::size_t most);
 
 }  // namespace skarvell

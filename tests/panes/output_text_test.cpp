@@ -1,9 +1,11 @@
 #include "panes/output_text.hpp"
 
+#include "panes/pane_terminal.hpp"
 #include "terminal/style_marks.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,31 @@ TEST(ViewLines, PiecesOfALongLineKeepTheirStyle) {
   rest.clear();
   appendStyledFrom(rest, line, 1);  // before any mark
   EXPECT_EQ(rest, "y" + mark(red) + "abcdef");
+}
+
+TEST(ViewLines, ALineOfManyRunsGoesInPiecesOfAtMostSoManyMarks) {
+  // A colour on every cell: 300 runs of one character each.
+  std::string line, plain;
+  for (int i = 0; i < 300; ++i) {
+    line += mark({term::CellColor::index(1 + i % 7), {}, 0}) + "x";
+    plain += "x";
+  }
+  std::string out;
+  appendViewLine(out, line, viewLineMost);
+  std::size_t pieces = 0, joined = 0;
+  for (std::size_t at = 0; at < out.size(); ++pieces) {
+    const std::size_t end = out.find("\r\n", at);
+    const std::string_view piece(out.data() + at, end - at);
+    EXPECT_LE(static_cast<std::size_t>(std::count(piece.begin(), piece.end(), term::markLead)), viewLineMostMarks);
+    joined += term::plainText(piece).size();
+    at = end + 2;
+  }
+  EXPECT_EQ(pieces, 3u);
+  EXPECT_EQ(joined, plain.size());
+  std::string unbroken = term::plainText(out);
+  std::erase(unbroken, '\r');
+  std::erase(unbroken, '\n');
+  EXPECT_EQ(unbroken, plain);
 }
 
 }  // namespace
