@@ -192,10 +192,7 @@ int run(Holding holding) {
   for (int p = 0; p < paneCount && IsWindow(main) && holding != Holding::empty; ++p) {
     const auto i = static_cast<std::size_t>(p);
     std::string tail = reader.tail(views[i], ViewTailReader::mostChars);
-    // The view draws the cursor's cell after the last line end as a blank
-    // the stream never sent.
-    if (tail.size() >= 2 && tail.back() == ' ' && (tail[tail.size() - 2] == '\r' || tail[tail.size() - 2] == '\n'))
-      tail.pop_back();
+    dropCursorBlank(tail);  // the cursor's cell, which the stream never sent
     const std::size_t matching = matchingTail(texts[i], tail, withoutLineEnds);
     const std::size_t chars = withoutLineEnds(tail).size();
     // A view that holds all of its stream (a short one) also holds the pane's banner before it.
