@@ -39,6 +39,20 @@ using Clock = std::chrono::steady_clock;
 
 int scaled(int figure) { return MulDiv(figure, testDpi(), 96); }
 
+// What the main window's frame adds to its client area.
+SIZE frameOf(HWND main) {
+  RECT outer{}, inner{};
+  GetWindowRect(main, &outer);
+  GetClientRect(main, &inner);
+  return {(outer.right - outer.left) - inner.right, (outer.bottom - outer.top) - inner.bottom};
+}
+
+// The client area of a drag's k-th move: a swing of 0.4 s at 20 ms a move.
+SIZE clientOfMove(int k) {
+  const int t = k % 20 < 10 ? k % 20 : 20 - k % 20;
+  return SIZE{scaled(1000 + 25 * t), scaled(700 + 9 * t)};
+}
+
 // A Telnet peer that asks for the window size (DO NAWS), sends a few lines
 // for the view's cell to be measured on, and keeps every size it is told
 // with the time it came.
@@ -344,21 +358,13 @@ TEST_F(WindowSizes, AfterADragTheViewFillsItsPlaceWithAllItsTextAndThePeerHasThe
   const std::size_t toldBefore = peer.sizes().size();
 
   HWND main = rig.program().mainWindow();
-  RECT outer{}, inner{};
-  GetWindowRect(main, &outer);
-  GetClientRect(main, &inner);
-  const int extraWidth = (outer.right - outer.left) - inner.right;
-  const int extraHeight = (outer.bottom - outer.top) - inner.bottom;
-  const auto clientOfMove = [](int k) {
-    const int t = k % 20 < 10 ? k % 20 : 20 - k % 20;  // a swing of 0.4 s
-    return SIZE{scaled(1000 + 25 * t), scaled(700 + 9 * t)};
-  };
+  const SIZE frame = frameOf(main);
   constexpr int moves = 100;
   const Clock::time_point start = Clock::now();
   for (int k = 0; k < moves; ++k) {
     if (k == moves / 2) peer.send(filler(before, before + during));
     const SIZE client = clientOfMove(k);
-    SetWindowPos(main, nullptr, 0, 0, client.cx + extraWidth, client.cy + extraHeight,
+    SetWindowPos(main, nullptr, 0, 0, client.cx + frame.cx, client.cy + frame.cy,
                  SWP_ASYNCWINDOWPOS | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     std::this_thread::sleep_until(start + (k + 1) * 20ms);
   }
@@ -436,16 +442,12 @@ TEST_F(WindowSizes, AViewsScrollBarIsPlainWhileSizesComeAndDrawnOnceTheyStop) {
   // Sizes 20 ms apart, every one larger than where the view stands (it keeps
   // its size meanwhile, uncut), until the picture is taken.
   HWND main = rig.program().mainWindow();
-  RECT outer{}, inner{};
-  GetWindowRect(main, &outer);
-  GetClientRect(main, &inner);
-  const int extraWidth = (outer.right - outer.left) - inner.right;
-  const int extraHeight = (outer.bottom - outer.top) - inner.bottom;
+  const SIZE frame = frameOf(main);
   std::atomic<bool> stop{false};
   std::thread sizes([&] {
     for (int k = 0; k < 1000 && !stop.load(); ++k) {  // 20 s at most
-      const int t = k % 20 < 10 ? k % 20 : 20 - k % 20;  // a swing of 0.4 s
-      SetWindowPos(main, nullptr, 0, 0, scaled(1000 + 25 * t) + extraWidth, scaled(700 + 9 * t) + extraHeight,
+      const SIZE client = clientOfMove(k);
+      SetWindowPos(main, nullptr, 0, 0, client.cx + frame.cx, client.cy + frame.cy,
                    SWP_ASYNCWINDOWPOS | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       std::this_thread::sleep_for(20ms);
     }
