@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gui_driver.hpp"
+#include "remote_block.hpp"
 
 namespace skarvell::bench {
 
@@ -41,49 +42,30 @@ struct ViewCharFormat {
 
 class ViewFormatReader {
 public:
-  explicit ViewFormatReader(DWORD pid) {
-    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (process != nullptr)
-      remote = static_cast<char*>(VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-  }
-  ~ViewFormatReader() {
-    if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    if (process != nullptr) CloseHandle(process);
-  }
-  ViewFormatReader(const ViewFormatReader&) = delete;
-  ViewFormatReader& operator=(const ViewFormatReader&) = delete;
+  explicit ViewFormatReader(DWORD pid) : block(pid, 4096) {}
 
-  bool ready() const { return remote != nullptr; }
+  bool ready() const { return block.ready(); }
 
   // The view's length in its characters (line ends as one), -1 when unknown.
-  long length(HWND view) const {
-    const GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
-    if (!put(lengthAt, &how, sizeof how)) return -1;
-    bool ok = false;
-    const auto got = static_cast<long>(
-        gui::sendMessage(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(remote + lengthAt), 0, &ok));
-    return ok ? got : -1;
-  }
+  long length(HWND view) const { return block.viewLength(view, lengthAt); }
 
   // The format of the view's characters [from, to).
   std::optional<ViewCharFormat> format(HWND view, long from, long to) const {
     if (!ready() || from >= to) return std::nullopt;
     bool ok = false;
-    gui::sendMessage(view, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(remote + oldSelAt), &ok);
+    gui::sendMessage(view, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(block.at(oldSelAt)), &ok);
     if (!ok) return std::nullopt;
     const CHARRANGE piece{from, to};
     CHARFORMAT2W asked{};
     asked.cbSize = sizeof asked;
-    if (!put(selAt, &piece, sizeof piece) || !put(formatAt, &asked, sizeof asked)) return std::nullopt;
-    gui::sendMessage(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(remote + selAt), &ok);
+    if (!block.put(selAt, &piece, sizeof piece) || !block.put(formatAt, &asked, sizeof asked)) return std::nullopt;
+    gui::sendMessage(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(block.at(selAt)), &ok);
     bool got = ok;
-    gui::sendMessage(view, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(remote + formatAt), &ok);
+    gui::sendMessage(view, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(block.at(formatAt)), &ok);
     got = got && ok;
-    gui::sendMessage(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(remote + oldSelAt));
+    gui::sendMessage(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(block.at(oldSelAt)));
     CHARFORMAT2W read{};
-    SIZE_T n = 0;
-    if (!got || !ReadProcessMemory(process, remote + formatAt, &read, sizeof read, &n) || n != sizeof read)
-      return std::nullopt;
+    if (!got || block.get(formatAt, &read, sizeof read) != sizeof read) return std::nullopt;
     ViewCharFormat f;
     f.uniform = (read.dwMask & ViewCharFormat::uniformMask) == ViewCharFormat::uniformMask;
     f.text = read.crTextColor;
@@ -95,13 +77,7 @@ public:
 private:
   static constexpr std::size_t lengthAt = 0, selAt = 64, oldSelAt = 128, formatAt = 256;
 
-  bool put(std::size_t at, const void* data, std::size_t size) const {
-    SIZE_T written = 0;
-    return WriteProcessMemory(process, remote + at, data, size, &written) && written == size;
-  }
-
-  HANDLE process = nullptr;
-  char* remote = nullptr;
+  gui::RemoteBlock block;
 };
 
 }  // namespace skarvell::bench

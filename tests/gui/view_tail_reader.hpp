@@ -10,6 +10,7 @@
 
 #include "common/wide_text_win.hpp"
 #include "gui_driver.hpp"
+#include "remote_block.hpp"
 
 namespace skarvell::gui {
 
@@ -25,21 +26,9 @@ class ViewTailReader {
 public:
   static constexpr long mostChars = 262144;  // more than a view holds
 
-  explicit ViewTailReader(HWND programWindow) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(programWindow, &pid);
-    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (process != nullptr)
-      remote = static_cast<char*>(VirtualAllocEx(process, nullptr, blockBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-  }
-  ~ViewTailReader() {
-    if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    if (process != nullptr) CloseHandle(process);
-  }
-  ViewTailReader(const ViewTailReader&) = delete;
-  ViewTailReader& operator=(const ViewTailReader&) = delete;
+  explicit ViewTailReader(HWND programWindow) : block(pidOf(programWindow), blockBytes) {}
 
-  bool ready() const { return remote != nullptr; }
+  bool ready() const { return block.ready(); }
 
   // About the last `chars` characters of the view (line ends as CR), as
   // UTF-8; empty when the view or the program is gone. The length and the
@@ -63,36 +52,27 @@ private:
   static constexpr std::size_t rangeAt = 0, lengthAt = 64, textAt = 128;
   static constexpr std::size_t blockBytes = textAt + (mostChars + 16) * sizeof(wchar_t);
 
-  long length(HWND view) const {
-    const GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
-    if (!put(lengthAt, &how, sizeof how)) return -1;
-    bool ok = false;
-    const auto got = static_cast<long>(
-        sendMessage(view, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(remote + lengthAt), 0, &ok));
-    return ok ? got : -1;
-  }
+  long length(HWND view) const { return block.viewLength(view, lengthAt); }
 
   std::string range(HWND view, long from, long to) const {
-    TEXTRANGEW range{{from, to}, reinterpret_cast<LPWSTR>(remote + textAt)};
-    if (!put(rangeAt, &range, sizeof range)) return {};
+    TEXTRANGEW range{{from, to}, reinterpret_cast<LPWSTR>(block.at(textAt))};
+    if (!block.put(rangeAt, &range, sizeof range)) return {};
     bool ok = false;
     const auto got = static_cast<std::size_t>(
-        sendMessage(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(remote + rangeAt), &ok));
+        sendMessage(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(block.at(rangeAt)), &ok));
     if (!ok || got == 0) return {};
     std::wstring text(std::min<std::size_t>(got, static_cast<std::size_t>(to - from)), L'\0');
-    SIZE_T read = 0;
-    if (!ReadProcessMemory(process, remote + textAt, text.data(), text.size() * sizeof(wchar_t), &read)) return {};
-    text.resize(read / sizeof(wchar_t));
+    text.resize(block.get(textAt, text.data(), text.size() * sizeof(wchar_t)) / sizeof(wchar_t));
     return narrowText(text);
   }
 
-  bool put(std::size_t at, const void* data, std::size_t size) const {
-    SIZE_T written = 0;
-    return WriteProcessMemory(process, remote + at, data, size, &written) && written == size;
+  static DWORD pidOf(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
   }
 
-  HANDLE process = nullptr;
-  char* remote = nullptr;
+  RemoteBlock block;
 };
 
 }  // namespace skarvell::gui

@@ -213,6 +213,17 @@ protected:
   }
   void TearDown() override { EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0)); }
 
+  // Waits (up to 5 s) until every control of the form stands where the
+  // layout of a client area of `client` puts it.
+  void waitForFormAt(SIZE client) {
+    const FormLayout want = formLayout(client.cx, client.cy, testDpi());
+    waitUntil([&] {
+      for (const Control& c : formControls)
+        if (asLayout(rig.program().childRect(rig.program().control(c.id))) != want.at(c.part)) return false;
+      return true;
+    }, 5s);
+  }
+
   // Everything that must hold of a client area of the size the window has.
   void expectLaidOut() {
     App& program = rig.program();
@@ -376,12 +387,7 @@ TEST_F(WindowSizes, AfterADragTheViewFillsItsPlaceWithAllItsTextAndThePeerHasThe
   }, 30s));
   // The last layout may come after a message sent now (it waits for the
   // sent messages): the form is compared once it holds still at the layout.
-  const FormLayout want = formLayout(last.cx, last.cy, testDpi());
-  waitUntil([&] {
-    for (const Control& c : formControls)
-      if (asLayout(rig.program().childRect(rig.program().control(c.id))) != want.at(c.part)) return false;
-    return true;
-  }, 5s);
+  waitForFormAt(last);
   ASSERT_TRUE(rig.program().sync());
   expectLaidOut();
 
@@ -465,13 +471,7 @@ TEST_F(WindowSizes, AViewsScrollBarIsPlainWhileSizesComeAndDrawnOnceTheyStop) {
   // The last layout may come after a message sent now (it waits for the
   // sent messages): checked once the form holds still at it.
   ASSERT_TRUE(rig.program().sync());
-  const SIZE last = rig.program().clientSize();
-  const FormLayout want = formLayout(last.cx, last.cy, testDpi());
-  waitUntil([&] {
-    for (const Control& c : formControls)
-      if (asLayout(rig.program().childRect(rig.program().control(c.id))) != want.at(c.part)) return false;
-    return true;
-  }, 5s);
+  waitForFormAt(rig.program().clientSize());
   expectLaidOut();
   double after = -1;
   for (int tries = 0; tries < 10 && (after < 0 || after >= 0.99); ++tries) {
