@@ -77,14 +77,6 @@ void noteUserSelection(HWND edit, PaneViewState& st) {
     st.held = HeldSelection{static_cast<std::size_t>(now.cpMin), static_cast<std::size_t>(now.cpMax)};
 }
 
-// The characters [from, to) of a view.
-std::wstring textOf(HWND edit, std::size_t from, std::size_t to) {
-  std::wstring text(to - from + 1, L'\0');
-  TEXTRANGEW range{{static_cast<LONG>(from), static_cast<LONG>(to)}, text.data()};
-  text.resize(static_cast<std::size_t>(SendMessageW(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
-  return text;
-}
-
 // Writable for the length of one scope, when it was read-only: a held view
 // that is read-only was made so for the user's input (for the rest of its
 // hold, or while that input is handled), and takes output's changes all the
@@ -118,10 +110,8 @@ void redrawCursorCell(HWND edit, PaneViewState& st, bool selected) {
   POINT scrolled{};
   SendMessageW(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
   const auto at = static_cast<LONG>(st.cursorAt);
-  wchar_t cell[3] = {};
-  TEXTRANGEW range{{at, at + 2}, cell};
-  SendMessageW(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
-  const LONG chars = IS_HIGH_SURROGATE(cell[0]) ? 2 : 1;
+  const std::wstring cell = viewTextRange(edit, st.cursorAt, st.cursorAt + 2);
+  const LONG chars = !cell.empty() && IS_HIGH_SURROGATE(cell[0]) ? 2 : 1;
   {
     const WritableFor writable(edit);
     select(edit, at, at + chars);
@@ -225,7 +215,7 @@ private:
     const std::wstring selectedText =
         st.held && static_cast<std::size_t>(replaced.cpMin) < st.held->to &&
                 static_cast<std::size_t>(replaced.cpMax) > st.held->from
-            ? textOf(edit, st.held->from, st.held->to)
+            ? viewTextRange(edit, st.held->from, st.held->to)
             : std::wstring();
     if (term::hasStyleMarks(text)) {
       const bool selected = edit == selectedView();
@@ -250,7 +240,8 @@ private:
       const HeldSelection was = *st.held;
       st.held = afterChange(was, static_cast<std::size_t>(replaced.cpMin), static_cast<std::size_t>(replaced.cpMax),
                             static_cast<std::size_t>(std::max(0L, after.cpMax - replaced.cpMin)));
-      if (!st.held && !selectedText.empty() && textOf(edit, was.from, was.to) == selectedText) st.held = was;
+      if (!st.held && !selectedText.empty() && viewTextRange(edit, was.from, was.to) == selectedText)
+        st.held = was;
     }
   }
 };

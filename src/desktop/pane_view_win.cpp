@@ -134,4 +134,11 @@ void paintViewFramePlainly(HWND view) {
 
 void redrawViewFrame(HWND view) { RedrawWindow(view, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE); }
 
+std::wstring viewTextRange(HWND view, std::size_t from, std::size_t to) {
+  std::wstring text(to - from + 1, L'\0');
+  TEXTRANGEW range{{static_cast<LONG>(from), static_cast<LONG>(to)}, text.data()};
+  text.resize(static_cast<std::size_t>(SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
+  return text;
+}
+
 }  // namespace skarvell

@@ -74,4 +74,8 @@ void paintViewFramePlainly(HWND view);
 // quiet, its scroll bar in full).
 void redrawViewFrame(HWND view);
 
+// The view's characters [from, to) (paragraphs end with CR alone), as
+// EM_GETTEXTRANGE gives them; fewer where the view ends first.
+std::wstring viewTextRange(HWND view, std::size_t from, std::size_t to);
+
 }  // namespace skarvell

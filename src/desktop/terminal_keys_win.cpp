@@ -13,6 +13,7 @@
 #include "desktop/pane_menu_win.hpp"
 #include "desktop/pane_reconnect_win.hpp"
 #include "desktop/pane_view_state_win.hpp"
+#include "desktop/pane_view_win.hpp"
 #include "desktop/unexpected_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "desktop/window_subclass_win.hpp"
@@ -104,9 +105,8 @@ std::string clipboardText(HWND owner) {
 void copyViewSelection(HWND view, HWND owner) {
   const CHARRANGE selected = userSelectionOf(view);
   if (selected.cpMin < 0 || selected.cpMin >= selected.cpMax) return;
-  std::wstring units(static_cast<std::size_t>(selected.cpMax - selected.cpMin) + 1, L'\0');
-  TEXTRANGEW range{selected, units.data()};
-  units.resize(static_cast<std::size_t>(SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
+  const std::wstring units =
+      viewTextRange(view, static_cast<std::size_t>(selected.cpMin), static_cast<std::size_t>(selected.cpMax));
   // The view ends its paragraphs with CR alone; the clipboard's text ends lines with CR LF.
   std::wstring text;
   text.reserve(units.size() + units.size() / 32 + 1);

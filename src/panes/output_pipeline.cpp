@@ -314,18 +314,19 @@ bool deleteStale(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
 // takes 15-30 microseconds, a character under one), so a screen of colours
 // that change on every cell goes in over several steps.
 constexpr std::size_t runCostChars = 30;
-std::size_t rowCost(const std::string& row) {
-  return row.size() + runCostChars * static_cast<std::size_t>(std::count(row.begin(), row.end(), term::markLead));
+std::size_t runsCostOf(const std::string& row) {
+  return runCostChars * static_cast<std::size_t>(std::count(row.begin(), row.end(), term::markLead));
 }
+std::size_t rowCost(const std::string& row) { return row.size() + runsCostOf(row); }
 
 // What the style runs of rows cost beyond their characters. A screen of
 // colours on every cell is put in after the history in steps of its own
 // (the view's end may then go back to the history's end for those steps,
 // drawn or not); text of few runs keeps the one change.
 std::size_t runsCost(const std::vector<std::string>& rows) {
-  std::size_t marks = 0;
-  for (const std::string& row : rows) marks += static_cast<std::size_t>(std::count(row.begin(), row.end(), term::markLead));
-  return runCostChars * marks;
+  std::size_t cost = 0;
+  for (const std::string& row : rows) cost += runsCostOf(row);
+  return cost;
 }
 
 // How many of `rows[from, to)` fit in one step of `budget` (at least one).
@@ -382,8 +383,8 @@ void leaveScreen(terminalTab& tab, PaneViewOps& ops, std::size_t chars) {
 // first that differs to the last that does, in one change in place. Rows
 // that come after all the view holds (a screen of many runs, say) go in as
 // many a step as the step takes, so the view is a run of the pane's text
-// throughout (true then: more of its kind waits).
-bool syncScreen(terminalTab& tab, PaneViewOps& ops) {
+// throughout.
+void syncScreen(terminalTab& tab, PaneViewOps& ops) {
   PaneOutputState& st = tab.output;
   const std::size_t base = historyChars(st);
   const std::size_t budget = stepChars(st);
@@ -395,7 +396,7 @@ bool syncScreen(terminalTab& tab, PaneViewOps& ops) {
     st.screenShown = true;
     st.viewRows = first;
     st.screenChars = rowsChars(first, 0, first.size());
-    return n < st.rows.size();
+    return;
   }
   const std::vector<std::string>& was = st.viewRows;
   const std::vector<std::string>& now = st.rows;
@@ -420,7 +421,7 @@ bool syncScreen(terminalTab& tab, PaneViewOps& ops) {
     st.viewRows.insert(st.viewRows.end(), now.begin() + static_cast<std::ptrdiff_t>(first),
                        now.begin() + static_cast<std::ptrdiff_t>(first + n));
     st.screenChars = rowsChars(st.viewRows, 0, st.viewRows.size());
-    return first + n < now.size();
+    return;
   }
   if (lastWas < was.size()) {
     // Rows stay after the change: each changed row goes in with its line end.
@@ -440,7 +441,6 @@ bool syncScreen(terminalTab& tab, PaneViewOps& ops) {
   ops.replaceText(tab.view, from, to, text);
   st.viewRows = now;
   st.screenChars = rowsChars(now, 0, now.size());
-  return false;
 }
 
 // One step toward the pane's text, whole lines of about `chars` characters. The order
