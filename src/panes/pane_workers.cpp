@@ -12,8 +12,8 @@ void terminalInputWorker(std::shared_ptr<terminalTab> tab) {
   // The queue keeps the done signal the pane had when the worker started.
   const std::shared_ptr<InputQueue> input = tab->input;
   const std::shared_ptr<Engine> engine = tab->engine;
-  while (auto text = input->pop()) {
-    const Error err = engine->send(*text);
+  while (auto item = input->pop()) {
+    const Error err = engine->send(item->text);
     if (err && !tab->closed.load()) queueOutput(tab, framed("[Input] " + err.text()));
   }
 }

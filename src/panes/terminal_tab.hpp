@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/cell_size.hpp"
+#include "panes/pane_input.hpp"
 #include "panes/pane_output_state.hpp"
 #include "panes/pane_terminal.hpp"
 #include "panes/pane_queues.hpp"
@@ -26,7 +27,7 @@ using PaneWindow = void*;
 inline constexpr std::size_t inputQueueRoom = 512;
 inline constexpr std::size_t resizeQueueRoom = 1;
 
-using InputQueue = PaneQueue<std::string>;
+using InputQueue = PaneQueue<PaneInput>;
 using ResizeQueue = PaneQueue<CellSize>;
 
 struct terminalTab {
@@ -43,6 +44,9 @@ struct terminalTab {
   // The peer asked for application cursor keys (DECCKM): arrows send ESC O x.
   // Set where the pane's terminal runs, read by the key handling.
   std::atomic<bool> applicationCursorKeys{false};
+  // The peer asked for bracketed paste (mode 2004): a paste goes out between
+  // ESC [ 200 ~ and ESC [ 201 ~. Set where the pane's terminal runs.
+  std::atomic<bool> bracketedPaste{false};
   // Bytes of a peer's text fed under one hold of the pane's terminal,
   // learned from what the last slices took (output pipeline).
   std::atomic<std::size_t> feedSlice{64 * 1024};

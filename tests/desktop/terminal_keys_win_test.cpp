@@ -42,7 +42,7 @@ const wchar_t* hostClass() {
 
 std::string typedInto(terminalTab& pane) {
   std::string typed;
-  while (auto text = pane.input->tryPop()) typed += *text;
+  while (auto text = pane.input->tryPop()) typed += text->text;
   return typed;
 }
 

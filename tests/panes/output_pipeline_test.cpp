@@ -646,8 +646,8 @@ TEST_F(Pipeline, AnswersGoToThePanesInputInOrder) {
   queueOutput(tab, "ab\x1b[5n\x1b[6n\x1b[?1h", OutputOrigin::peer);
   EXPECT_TRUE(tab->applicationCursorKeys.load());
   ASSERT_EQ(tab->input->size(), 2u);
-  EXPECT_EQ(*tab->input->tryPop(), "\x1b[0n");
-  EXPECT_EQ(*tab->input->tryPop(), "\x1b[1;3R");
+  EXPECT_EQ(tab->input->tryPop()->text, "\x1b[0n");
+  EXPECT_EQ(tab->input->tryPop()->text, "\x1b[1;3R");
   queueOutput(tab, "\x1b[?1l", OutputOrigin::peer);
   EXPECT_FALSE(tab->applicationCursorKeys.load());
   // An FTP pane's text is the program's own: nothing answers.

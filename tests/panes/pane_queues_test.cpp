@@ -32,10 +32,10 @@ TEST(PaneQueues, InputRefusesThe513thTextAndKeepsOrder) {
   for (int i = 0; i < 512; ++i) ASSERT_TRUE(q.tryPush(std::to_string(i)));
   EXPECT_FALSE(q.tryPush("513"));
   EXPECT_EQ(q.size(), 512u);
-  EXPECT_EQ(*q.tryPop(), "0");
+  EXPECT_EQ(q.tryPop()->text, "0");
   EXPECT_TRUE(q.tryPush("again"));
   std::string last;
-  while (auto t = q.tryPop()) last = *t;
+  while (auto t = q.tryPop()) last = t->text;
   EXPECT_EQ(last, "again");
   EXPECT_FALSE(q.tryPop());
 }
@@ -53,7 +53,7 @@ TEST(PaneQueues, ResizeKeepsOnlyTheNewestPair) {
 TEST(PaneQueues, DoneFiresOnceAndEndsWaits) {
   auto done = DoneSignal::create();
   InputQueue q(4, done);
-  std::string out;
+  PaneInput out("");
   EXPECT_EQ(q.popFor(out, 20ms), WaitOutcome::timeout);
   EXPECT_TRUE(done->signal());
   EXPECT_FALSE(done->signal());
@@ -84,7 +84,7 @@ TEST(PaneQueues, WorkersTakeEverythingInOrderAndEndOnDone) {
   std::vector<std::string> got;
   std::vector<CellSize> sizes;
   std::thread inputWorker([input = tab->input, &got] {
-    while (auto text = input->pop()) got.push_back(*text);
+    while (auto text = input->pop()) got.push_back(text->text);
   });
   std::thread resizeWorker([resize = tab->resize, &sizes] {
     while (auto size = resize->pop()) sizes.push_back(*size);

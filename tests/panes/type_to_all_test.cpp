@@ -30,7 +30,7 @@ struct Got {
 std::vector<Got> drain(const Panes& panes) {
   std::vector<Got> got(panes.size());
   for (std::size_t i = 0; i < panes.size(); ++i)
-    while (auto text = panes[i]->input->tryPop()) got[i].keys.push_back(*text);
+    while (auto text = panes[i]->input->tryPop()) got[i].keys.push_back(text->text);
   // What each pane shows that it did not at the last look (the whole text
   // where it no longer starts with the last: where the cursor's blank was).
   static std::map<const terminalTab*, std::string> seen;
