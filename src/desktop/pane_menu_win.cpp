@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "desktop/pane_reconnect_win.hpp"
+#include "desktop/popup_menu_win.hpp"
 #include "desktop/type_to_all_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "panes/pane_log.hpp"
@@ -49,21 +50,6 @@ const PaneMenuItem* itemFor(PaneCommand command) {
     if (item.command == command) return &item;
   return nullptr;
 }
-
-// Owns a popup menu until the menu has been shown.
-class PopupMenu {
-public:
-  PopupMenu() : menu(CreatePopupMenu()) {}
-  ~PopupMenu() {
-    if (menu) DestroyMenu(menu);
-  }
-  PopupMenu(const PopupMenu&) = delete;
-  PopupMenu& operator=(const PopupMenu&) = delete;
-  HMENU get() const { return menu; }
-
-private:
-  HMENU menu;
-};
 
 }  // namespace
 

@@ -14,7 +14,9 @@
 #include "desktop/pane_reconnect_win.hpp"
 #include "desktop/pane_view_state_win.hpp"
 #include "desktop/pane_view_win.hpp"
+#include "desktop/paste_win.hpp"
 #include "desktop/unexpected_win.hpp"
+#include "desktop/view_menu_win.hpp"
 #include "desktop/window_helpers.hpp"
 #include "desktop/window_subclass_win.hpp"
 #include "panes/key_translation.hpp"
@@ -132,13 +134,15 @@ namespace {
 // control should have it.
 bool handleKey(const std::shared_ptr<terminalTab>& tab, MainWindowState* state, HWND window, UINT message,
                WPARAM wParam) {
-  // Keys and pastes: to this pane alone, or to every pane typing to all.
+  // Keys: to this pane alone, or to every pane typing to all.
   const auto typed = [&](std::string_view bytes) {
     if (state != nullptr) onTypedKeys(state->typing, tab, bytes);
     else onTerminalKeys(tab, bytes);
   };
   const KeyMode mode = keyModeOf(*tab);
 
+  // Escape stops a paste going out a line at a time, and is then not sent.
+  if (message == WM_CHAR && wParam == 0x1B && stopPastesByEscape(state, tab)) return true;
   switch (message) {
     case WM_CHAR: {
       const std::string bytes = keyTranslator.character(static_cast<std::uint32_t>(wParam), mode);
@@ -188,8 +192,7 @@ bool handleKey(const std::shared_ptr<terminalTab>& tab, MainWindowState* state, 
       }
       return true;
     case KeyAction::Kind::paste:
-      if (const std::string text = clipboardText(state != nullptr ? state->window : nullptr); !text.empty())
-        typed(pasteText(text));
+      pasteClipboard(state, tab);
       return true;
     case KeyAction::Kind::copy:
       copyViewSelection(window, state != nullptr ? state->window : nullptr);
@@ -239,6 +242,7 @@ LRESULT handleViewMessage(const WindowSubclass& subclass, const std::shared_ptr<
     if (handleKey(tab, state, window, message, wParam)) return 0;
   }
   if (editCommand(message)) return 0;
+  if (const auto menu = viewMenuMessage(state, tab, window, message, wParam, lParam)) return *menu;
   // Copying (and cutting, which a read-only view takes as a copy) gives
   // plain text alone.
   if (message == WM_COPY || message == WM_CUT) {

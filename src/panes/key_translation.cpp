@@ -153,23 +153,6 @@ std::optional<std::string> KeyTranslator::altCharacter(std::uint32_t code, KeyMo
   return "\x1b" + bytes;
 }
 
-std::string pasteText(std::string_view clipboard) {
-  std::string out;
-  out.reserve(clipboard.size());
-  for (std::size_t i = 0; i < clipboard.size(); ++i) {
-    const char c = clipboard[i];
-    if (c == '\r' && i + 1 < clipboard.size() && clipboard[i + 1] == '\n') {
-      out.push_back('\r');
-      ++i;
-    } else if (c == '\n') {
-      out.push_back('\r');
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::string clipboardUnitsToUtf8(const char16_t* units, std::size_t maxUnits) {
   if (!units) return {};
   std::size_t n = 0;

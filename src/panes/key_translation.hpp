@@ -98,9 +98,6 @@ private:
   bool dropsCharacters = false;  // the taken key makes characters, which are its own
 };
 
-// Pasted text as it is sent: CR LF and then any LF left become CR.
-std::string pasteText(std::string_view clipboard);
-
 // Clipboard UTF-16 units (up to the first 0, never more than `maxUnits`)
 // as UTF-8; an unpaired surrogate becomes U+FFFD.
 inline constexpr std::size_t clipboardUnitLimit = 250000;

@@ -90,6 +90,7 @@ void writePaneLogLines(terminalTab& tab, SessionLog& log) {
 
 void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text, OutputOrigin origin) {
   if (!tab || text.empty() || tab->closed.load() || !tab->term) return;
+  if (origin == OutputOrigin::peer) tab->paste.peer.poke();  // a paste may wait for the answer
   const auto log = tab->log.get();
   const bool program = origin == OutputOrigin::program;
   {

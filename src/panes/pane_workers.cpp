@@ -5,6 +5,7 @@
 #include "common/unexpected.hpp"
 #include "engine/engine.hpp"
 #include "panes/output_pipeline.hpp"
+#include "panes/pane_paste.hpp"
 
 namespace skarvell {
 
@@ -13,7 +14,8 @@ void terminalInputWorker(std::shared_ptr<terminalTab> tab) {
   const std::shared_ptr<InputQueue> input = tab->input;
   const std::shared_ptr<Engine> engine = tab->engine;
   while (auto item = input->pop()) {
-    const Error err = engine->send(item->text);
+    const Error err =
+        item->kind == PaneInput::Kind::paste ? sendPasteItem(*tab, *engine, item->text) : engine->send(item->text);
     if (err && !tab->closed.load()) queueOutput(tab, framed("[Input] " + err.text()));
   }
 }

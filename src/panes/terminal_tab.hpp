@@ -13,6 +13,7 @@
 #include "panes/pane_input.hpp"
 #include "panes/pane_output_state.hpp"
 #include "panes/pane_terminal.hpp"
+#include "panes/paste_pacing.hpp"
 #include "panes/pane_queues.hpp"
 #include "panes/session_log.hpp"
 
@@ -47,6 +48,9 @@ struct terminalTab {
   // The peer asked for bracketed paste (mode 2004): a paste goes out between
   // ESC [ 200 ~ and ESC [ 201 ~. Set where the pane's terminal runs.
   std::atomic<bool> bracketedPaste{false};
+  // A paste going out a line at a time, and the peer's bytes it waits on
+  // (panes/paste_pacing; poked by the output pipeline).
+  PasteState paste;
   // Bytes of a peer's text fed under one hold of the pane's terminal,
   // learned from what the last slices took (output pipeline).
   std::atomic<std::size_t> feedSlice{64 * 1024};

@@ -335,7 +335,7 @@ TEST_F(PaneKeys, TheProgramsOwnKeysDoTheirOwnThing) {
 
   ASSERT_TRUE(OpenClipboard(host));
   EmptyClipboard();
-  const wchar_t text[] = L"p\nq\u00e9";
+  const wchar_t text[] = L"p\tq\u00e9\x01\n";  // one line: no question
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
   ASSERT_NE(block, nullptr);
   std::memcpy(GlobalLock(block), text, sizeof text);
@@ -344,7 +344,7 @@ TEST_F(PaneKeys, TheProgramsOwnKeysDoTheirOwnThing) {
   CloseClipboard();
   press(view, 'V', ctrl);
   press(view, VK_INSERT, {.shift = true});
-  EXPECT_EQ(typedInto(*pane), "p\rq\u00e9p\rq\u00e9");  // each paste once, no Ctrl+V nor Ctrl+B, R, C
+  EXPECT_EQ(typedInto(*pane), "p\tq\u00e9\rp\tq\u00e9\r");  // each paste once, no Ctrl+V nor Ctrl+B, R, C
 }
 
 // Typing to all panes carries every key; a cursor key is made for each

@@ -293,12 +293,6 @@ TEST(KeyTranslation, PaneModeFollowsItsProtocol) {
     EXPECT_EQ(keyModeOf(*makeTerminalTab(nullptr, "t", proto)), KeyMode::terminal) << proto;
 }
 
-TEST(Paste, LineEndsBecomeCarriageReturns) {
-  EXPECT_EQ(pasteText("a\r\nb\nc"), "a\rb\rc");
-  EXPECT_EQ(pasteText("\r\r\n\n"), "\r\r\r");
-  EXPECT_EQ(pasteText(""), "");
-}
-
 TEST(Clipboard, UnitsAreCutAndDecoded) {
   std::u16string big(300000, u'x');
   EXPECT_EQ(clipboardUnitsToUtf8(big.c_str()).size(), clipboardUnitLimit);
