@@ -105,7 +105,9 @@ void queueOutput(const std::shared_ptr<terminalTab>& tab, std::string_view text,
       const std::string_view piece = program ? text : text.substr(0, slice);
       text.remove_prefix(piece.size());
       const auto start = std::chrono::steady_clock::now();
-      tab->applicationCursorKeys.store(log ? tab->term->feedLogged(piece, program) : tab->term->feed(piece, program));
+      const TerminalModes modes = log ? tab->term->feedLogged(piece, program) : tab->term->feed(piece, program);
+      tab->applicationCursorKeys.store(modes.applicationCursorKeys);
+      tab->bracketedPaste.store(modes.bracketedPaste);
       if (!program && piece.size() == slice) slice = nextFeedSlice(slice, std::chrono::steady_clock::now() - start);
       if (processOutput().append(tab)) wakeOutput();
     } while (!text.empty() && !tab->closed.load());
@@ -150,6 +152,7 @@ void copyOut(terminalTab& tab) {
   PaneOutputState& st = tab.output;
   PaneSnapshot snap;
   if (!tab.term->takeChanges(st.epoch, st.bufStart + tab.buf.size(), snap)) return;
+  takeLabelNews(tab.labels, snap.deviceTitle, snap.bell);
   if (snap.epoch != st.epoch || snap.tailStart != st.bufStart + tab.buf.size()) {
     // Emptied, or more was added than the terminal keeps: the text starts
     // again from what it has.
@@ -633,6 +636,7 @@ OutputProgress flushOutputTo(outputQueue& queue, PaneViewOps& ops, const OutputT
   for (const auto& t : changed) {
     if (t->closed.load() || t->view == nullptr || !t->term) continue;
     copyOut(*t);
+    if (t->labels.stale || t->labels.bellWaiting) ops.paneLabelsChanged(*t);
     if (std::find(behind.begin(), behind.end(), t) == behind.end()) behind.push_back(t);
   }
   std::erase_if(behind, [](const auto& t) { return t->closed.load() || t->view == nullptr; });

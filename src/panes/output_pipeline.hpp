@@ -122,6 +122,9 @@ public:
   // Drawing off while a view changes, on again (and the view redrawn) after.
   virtual void holdDrawing(PaneWindow view) = 0;
   virtual void releaseDrawing(PaneWindow view) = 0;
+  // The pane's labels (tab.labels) have news: a new title from its peer, a
+  // bell. Called once per message for a pane, after its changes are copied.
+  virtual void paneLabelsChanged(terminalTab& tab) { (void)tab; }
 };
 
 // One output message: copies out what changed in the panes and brings the

@@ -10,7 +10,7 @@ namespace skarvell {
 PaneTerminal::PaneTerminal(int cols, int rows, LineFeed lineFeed, Answer answer)
     : term(cols, rows, *this, lineFeed), answerTo(std::move(answer)) {}
 
-bool PaneTerminal::feed(std::string_view bytes, bool program, std::string* logLines) {
+TerminalModes PaneTerminal::feed(std::string_view bytes, bool program, std::string* logLines) {
   std::lock_guard lock(mu);
   logSink = logLines;
   if (program) {
@@ -25,7 +25,7 @@ bool PaneTerminal::feed(std::string_view bytes, bool program, std::string* logLi
   keepPendingLines();
   logSink = nullptr;
   changed = true;
-  return term.applicationCursorKeys();
+  return TerminalModes{term.applicationCursorKeys(), term.bracketedPaste()};
 }
 
 void PaneTerminal::keepPendingLines() {
@@ -120,6 +120,24 @@ void PaneTerminal::answer(std::string_view bytes) {
   if (answerTo) answerTo(bytes);
 }
 
+void PaneTerminal::titleChanged(std::string_view title) {
+  // A peer that names its window over and over with the same name changes
+  // nothing the window must redo.
+  if (title == deviceTitle) return;
+  deviceTitle.assign(title);
+  deviceTitleChanged = true;
+}
+
+void PaneTerminal::bell() { bellRung = true; }
+
+void PaneTerminal::forgetDeviceTitle() {
+  std::lock_guard lock(mu);
+  if (deviceTitle.empty()) return;
+  deviceTitle.clear();
+  deviceTitleChanged = true;
+  changed = true;
+}
+
 bool PaneTerminal::takeChanges(std::uint64_t haveEpoch, std::uint64_t haveEnd, PaneSnapshot& out) {
   std::lock_guard lock(mu);
   if (!changed) return false;
@@ -131,6 +149,9 @@ bool PaneTerminal::takeChanges(std::uint64_t haveEpoch, std::uint64_t haveEnd, P
   out.tailStart = from;
   out.tail.assign(kept, static_cast<std::size_t>(from - keptStart), std::string::npos);
   out.rows = shownRowsLocked();
+  out.deviceTitle.reset();
+  if (std::exchange(deviceTitleChanged, false)) out.deviceTitle = deviceTitle;
+  out.bell = std::exchange(bellRung, false);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,17 @@ struct PaneSnapshot {
   std::uint64_t tailStart = 0;   // stream offset of tail's first byte
   std::string tail;              // history bytes from tailStart to its end
   std::vector<std::string> rows;  // the screen rows a view shows, styled, without line ends
+  // The peer's name for its window, when it changed since the last copy
+  // (empty: cleared); and whether a bell rang since then (rung many times
+  // or once, it is one flag).
+  std::optional<std::string> deviceTitle;
+  bool bell = false;
+};
+
+// The modes a peer sets that the pane's key handling follows.
+struct TerminalModes {
+  bool applicationCursorKeys = false;  // DECCKM: arrows send ESC O x
+  bool bracketedPaste = false;         // mode 2004: a paste goes out bracketed
 };
 
 class PaneTerminal final : private TerminalEvents {
@@ -48,8 +60,8 @@ public:
   // Feeds bytes. `program`: the program's own text, which first brings the
   // terminal to a known state on a fresh line. When `logLines` is given, the
   // lines that joined the history are appended to it, each with CR LF.
-  // Returns whether the peer now wants application cursor keys.
-  bool feed(std::string_view bytes, bool program, std::string* logLines = nullptr);
+  // Returns the modes the peer now wants.
+  TerminalModes feed(std::string_view bytes, bool program, std::string* logLines = nullptr);
 
   // The pane's new size in characters.
   void resize(int cols, int rows, std::string* logLines = nullptr);
@@ -57,7 +69,7 @@ public:
   // The same for a pane with a log whose lines may come from more than one
   // thread (its reader, the window's resizes): they wait in the terminal's
   // own outbox, in the order they were made, until takeLogLines().
-  bool feedLogged(std::string_view bytes, bool program) { return feed(bytes, program, &logOutbox); }
+  TerminalModes feedLogged(std::string_view bytes, bool program) { return feed(bytes, program, &logOutbox); }
   void resizeLogged(int cols, int rows) { resize(cols, rows, &logOutbox); }
   std::string takeLogLines();
   bool hasLogLines() const;
@@ -79,6 +91,10 @@ public:
 
   bool applicationCursorKeys() const;
 
+  // A new session starts: the name the last one's peer gave the window goes
+  // (the next copy of the changes says so).
+  void forgetDeviceTitle();
+
   // For inspection: the history as kept (styled), and the whole text a
   // caught-up view shows, plain (the history, then the shown rows joined by
   // CR LF).
@@ -98,6 +114,8 @@ private:
   bool wantsErasedScreen() const override;
   void screenErased(std::string_view lines) override;
   void answer(std::string_view bytes) override;
+  void titleChanged(std::string_view title) override;
+  void bell() override;
 
   mutable std::mutex mu;
   Terminal term;
@@ -115,6 +133,9 @@ private:
   bool changed = true;
   std::string* logSink = nullptr;  // set while a feed collects lines for a log
   std::string logOutbox;           // lines for a log waiting to be written
+  std::string deviceTitle;         // the peer's name for its window
+  bool deviceTitleChanged = false;  // since the last copy of the changes
+  bool bellRung = false;            // since the last copy of the changes
 };
 
 }  // namespace skarvell

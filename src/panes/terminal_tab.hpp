@@ -11,6 +11,7 @@
 
 #include "common/cell_size.hpp"
 #include "panes/pane_input.hpp"
+#include "panes/pane_labels.hpp"
 #include "panes/pane_output_state.hpp"
 #include "panes/pane_terminal.hpp"
 #include "panes/paste_pacing.hpp"
@@ -40,6 +41,7 @@ struct terminalTab {
   std::shared_ptr<PaneTerminal> term;
   std::string buf;               // the history as last copied out, UTF-8 (output pipeline)
   PaneOutputState output;        // the rest of the output pipeline's state
+  PaneLabels labels;             // the peer's title and bells, for the header and tab (output pipeline)
   std::string ftpInput;          // FTP command line being typed
   std::atomic<bool> closed{false};
   // The peer asked for application cursor keys (DECCKM): arrows send ESC O x.

@@ -129,6 +129,7 @@ void Terminal::State::feed(const std::uint8_t* p, const std::uint8_t* end) {
       case Action::execute: execute(b); break;
       case Action::escape: escapeDispatch(); break;
       case Action::control: controlDispatch(); break;
+      case Action::osc: oscDispatch(); break;
       case Action::none:
       case Action::print: break;
     }
@@ -312,6 +313,7 @@ bool Terminal::applicationCursorKeys() const { return s->appCursorKeys; }
 bool Terminal::cursorVisible() const { return s->cursorShown; }
 bool Terminal::alternateScreen() const { return s->onAlt; }
 bool Terminal::screenReversed() const { return s->reversed; }
+bool Terminal::bracketedPaste() const { return s->bracketedPaste; }
 
 std::string Terminal::styledRowText(int row, int cursorCol) const {
   if (row < 0 || row >= s->rows) return {};

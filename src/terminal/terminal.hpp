@@ -41,6 +41,11 @@ public:
   // Bytes the terminal answers a query with (DSR 5, DSR 6, DA1), for the
   // peer, in order with what the user types.
   virtual void answer(std::string_view bytes) = 0;
+  // The peer named its window (OSC 0 or OSC 2), as term::deviceTitle()
+  // makes it fit to show; empty clears the name.
+  virtual void titleChanged(std::string_view title) { (void)title; }
+  // A BEL outside any string (the one that ends an OSC is not one).
+  virtual void bell() {}
 };
 
 // What a line feed does. Full terminals move down in the same column; small
@@ -84,7 +89,7 @@ public:
   // Before the program's own lines: leaves the alternate screen, resets the
   // scroll region, the parser (a sequence left unfinished is dropped) and the
   // modes (autowrap on, origin off, normal cursor keys, cursor shown, the
-  // screen not reversed), the rendition and the character sets, then
+  // screen not reversed, no bracketed paste), the rendition and the character sets, then
   // puts the cursor at the first column of a fresh line: the next row when
   // the cursor's row holds text or the cursor is past the first column
   // (scrolling when it is the last row).
@@ -119,6 +124,7 @@ public:
   bool cursorVisible() const;          // DECTCEM
   bool alternateScreen() const;        // modes 47, 1047, 1049
   bool screenReversed() const;         // DECSCNM, mode ?5
+  bool bracketedPaste() const;         // mode ?2004
 
 private:
   struct State;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "terminal/device_title.hpp"
 #include "terminal/row_text.hpp"
 #include "terminal/sgr.hpp"
 #include "terminal/style_marks.hpp"
@@ -36,8 +37,11 @@ void Terminal::State::execute(std::uint8_t b) {
     case 0x0F:  // SI
       charsets.shifted = 0;
       break;
+    case 0x07:
+      events.bell();
+      break;
     default:
-      break;  // BEL and the rest mean nothing on this screen
+      break;  // the rest mean nothing on this screen
   }
 }
 
@@ -266,6 +270,7 @@ void Terminal::State::setModes(bool on) {
         if (!on) pendingWrap = false;
         break;
       case 25: cursorShown = on; break;
+      case 2004: bracketedPaste = on; break;
       case 47:
       case 1047:
       case 1049:
@@ -292,6 +297,16 @@ void Terminal::State::setModes(bool on) {
       default: break;
     }
   }
+}
+
+void Terminal::State::oscDispatch() {
+  // "Ps ; Pt": 0 names the icon and the window, 2 the window alone (one
+  // name here); 1, the icon alone, and the rest are not honoured.
+  const std::string_view osc = parser.oscPayload();
+  const std::size_t semicolon = osc.find(';');
+  if (semicolon == std::string_view::npos) return;
+  const std::string_view number = osc.substr(0, semicolon);
+  if (number == "0" || number == "2") events.titleChanged(term::deviceTitle(osc.substr(semicolon + 1)));
 }
 
 void Terminal::State::controlDispatch() {

@@ -33,6 +33,7 @@ void Terminal::State::resetModes() {
   origin = false;
   insertMode = false;
   appCursorKeys = false;
+  bracketedPaste = false;
   cursorShown = true;
   reversed = false;
   top = 0;

@@ -58,6 +58,7 @@ struct Terminal::State {
   bool origin = false;
   bool insertMode = false;
   bool appCursorKeys = false;
+  bool bracketedPaste = false;
   bool cursorShown = true;
   bool reversed = false;  // DECSCNM: only a flag, applied where rows are read
   term::CellStyle pen;    // what SGR set, for the cells written next
@@ -104,6 +105,7 @@ struct Terminal::State {
   void escapeDispatch();
   void alignmentTest();
   void controlDispatch();
+  void oscDispatch();
   void setModes(bool on);
   void index();
   void reverseIndex();

@@ -1,17 +1,33 @@
 #include "terminal/vt_parser.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace skarvell::term {
 
 VtParser::Action VtParser::consume(std::uint8_t b) {
   // From anywhere: CAN and SUB abandon a sequence, ESC starts a new one.
   if (b == 0x18 || b == 0x1A) {
     state_ = State::ground;
+    oscEnding_ = false;
     return Action::none;
   }
   if (b == 0x1B) {
+    oscEnding_ = state_ == State::oscString;
     state_ = State::escape;
     clear();
     return Action::none;
+  }
+  if (state_ == State::oscString) {
+    // BEL ends an OSC as xterm allows; the rest (UTF-8 too) is its text.
+    if (b == 0x07) return dispatch(Action::osc, b);
+    oscByte(b);
+    return Action::none;
+  }
+  if (oscEnding_) {
+    // The byte after an ESC that cut an OSC short.
+    oscEnding_ = false;
+    if (b == '\\') return dispatch(Action::osc, b);
   }
   // Bytes of 0x80 and above are text in ground and mean nothing inside a
   // sequence (they are UTF-8 there too, not C1 controls).
@@ -30,7 +46,10 @@ VtParser::Action VtParser::consume(std::uint8_t b) {
       }
       switch (b) {
         case '[': state_ = State::csiEntry; return Action::none;
-        case ']': state_ = State::oscString; return Action::none;
+        case ']':
+          state_ = State::oscString;
+          oscSize_ = 0;
+          return Action::none;
         case 'P': state_ = State::dcsEntry; return Action::none;
         case 'X': case '^': case '_': state_ = State::sosPmApcString; return Action::none;
         default: return dispatch(Action::escape, b);
@@ -111,24 +130,27 @@ VtParser::Action VtParser::consume(std::uint8_t b) {
       }
       return Action::none;
 
-    case State::oscString:
-      if (b == 0x07) state_ = State::ground;  // BEL ends an OSC as xterm allows
-      return Action::none;
-
     case State::dcsPassthrough:
     case State::dcsIgnore:
+    case State::oscString:
     case State::sosPmApcString:
       return Action::none;
   }
   return Action::none;
 }
 
-const std::uint8_t* VtParser::skipString(const std::uint8_t* p, const std::uint8_t* end) const {
-  const bool bellEnds = state_ == State::oscString;
+const std::uint8_t* VtParser::skipString(const std::uint8_t* p, const std::uint8_t* end) {
+  const bool osc = state_ == State::oscString;
+  const std::uint8_t* const from = p;
   while (p < end) {
     const std::uint8_t b = *p;
-    if (b == 0x1B || b == 0x18 || b == 0x1A || (b == 0x07 && bellEnds)) break;
+    if (b == 0x1B || b == 0x18 || b == 0x1A || (b == 0x07 && osc)) break;
     ++p;
+  }
+  if (osc) {
+    const std::size_t take = std::min(static_cast<std::size_t>(p - from), kOscKept - oscSize_);
+    std::memcpy(osc_ + oscSize_, from, take);
+    oscSize_ += take;
   }
   return p;
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The DEC VT500-series parser state machine: splits a byte stream into
 // printable bytes, C0 controls, and finished escape and control sequences.
-// Strings (OSC, DCS, SOS, PM, APC) are consumed and dropped as they come, and
-// control sequence parameters are capped in number and value, so any input
-// costs bounded memory and bounded time per byte. Parameters may be split
+// DCS, SOS, PM and APC strings are consumed and dropped as they come; of an
+// OSC only its first kOscKept bytes are kept (all a window title needs), the
+// rest dropped as it comes. Control sequence parameters are capped in number
+// and value, so any input costs bounded memory and bounded time per byte. Parameters may be split
 // into sub-parameters by colons (SGR's 38:2::r:g:b); each parameter knows
 // whether a colon follows it and whether it was given at all.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace skarvell::term {
 
@@ -18,10 +21,12 @@ public:
     execute,   // a C0 control to carry out now (also inside a sequence)
     escape,    // an escape sequence ended: see final() and intermediate()
     control,   // a control sequence (CSI) ended: see final(), param(), ...
+    osc,       // an OSC ended by BEL or ST: see oscPayload()
   };
 
   static constexpr int kMaxParams = 16;
   static constexpr int kMaxParamValue = 65535;
+  static constexpr std::size_t kOscKept = 1024;
 
   Action consume(std::uint8_t b);
 
@@ -67,13 +72,19 @@ public:
     return p + 1;
   }
 
-  // Skips the body of a string in one go: returns the first byte that can
-  // end it (or end) for consume() to take.
-  const std::uint8_t* skipString(const std::uint8_t* p, const std::uint8_t* end) const;
+  // Skips the body of a string in one go (keeping what an OSC keeps):
+  // returns the first byte that can end it (or end) for consume() to take.
+  const std::uint8_t* skipString(const std::uint8_t* p, const std::uint8_t* end);
 
   bool inGround() const { return state_ == State::ground; }
   bool inString() const { return state_ >= State::dcsPassthrough; }
-  void reset() { state_ = State::ground; }
+  void reset() {
+    state_ = State::ground;
+    oscEnding_ = false;
+  }
+
+  // The OSC just ended, up to its first kOscKept bytes ("2;title").
+  std::string_view oscPayload() const { return {osc_, oscSize_}; }
 
   // The sequence just dispatched.
   std::uint8_t final() const { return final_; }
@@ -138,6 +149,9 @@ private:
     v = v * 10 + (b - '0');
     if (v > kMaxParamValue) v = kMaxParamValue;
   }
+  void oscByte(std::uint8_t b) {
+    if (oscSize_ < kOscKept) osc_[oscSize_++] = static_cast<char>(b);
+  }
   Action dispatch(Action a, std::uint8_t b) {
     final_ = b;
     state_ = State::ground;
@@ -153,6 +167,11 @@ private:
   std::uint16_t given_ = 0;   // bit i: parameter i had digits
   std::uint16_t colons_ = 0;  // bit i: a colon follows parameter i
   int params_[kMaxParams] = {};
+  // An ESC inside an OSC: a backslash next makes it ST, which ends the OSC;
+  // anything else drops it.
+  bool oscEnding_ = false;
+  std::size_t oscSize_ = 0;
+  char osc_[kOscKept];
 };
 
 }  // namespace skarvell::term
