@@ -8,6 +8,7 @@
 
 #include "desktop/command_line_win.hpp"
 #include "desktop/dashboard_paint.hpp"
+#include "desktop/find_box_win.hpp"
 #include "desktop/launch_targets.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/main_window_state.hpp"
@@ -69,6 +70,7 @@ int runDesktop() {
 
   MSG message;
   while (static_cast<int>(GetMessageW(&message, nullptr, 0, 0)) > 0) {
+    if (findBoxTakes(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -9,6 +9,7 @@
 #include "common/text.hpp"
 #include "desktop/dashboard_paint.hpp"
 #include "desktop/display_scale_win.hpp"
+#include "desktop/find_box_win.hpp"
 #include "desktop/output_view_win.hpp"
 #include "desktop/pane_lifecycle.hpp"
 #include "desktop/pane_menu_win.hpp"
@@ -241,6 +242,7 @@ void layoutOnceSizesPause(MainWindowState& s) {
 
 LRESULT handleMainMessage(MainWindowState& state, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam) {
+  if (const auto found = findBoxMessage(message, lParam)) return *found;
   switch (message) {
     case WM_CREATE:
       installUnexpectedReports(window);

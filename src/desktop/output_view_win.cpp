@@ -168,6 +168,7 @@ public:
     SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
     if (!takingInput(edit)) SendMessageW(edit, EM_SETREADONLY, 0, 0);
     noteUserSelection(edit, paneViewState(edit));
+    paneViewState(edit).drawingHeld = true;
   }
 
   // Older text went in before the newest and outdated text was removed from
@@ -182,6 +183,7 @@ public:
   void releaseDrawing(PaneWindow view) override {
     HWND edit = static_cast<HWND>(view);
     PaneViewState& st = paneViewState(edit);
+    st.drawingHeld = false;
     if (!readOnly(edit)) SendMessageW(edit, EM_SETREADONLY, 1, 0);
     if (st.held) {
       select(edit, static_cast<LONG>(st.held->from), static_cast<LONG>(st.held->to));
@@ -272,6 +274,16 @@ CHARRANGE userSelectionOf(HWND view) {
   const PaneViewState& st = paneViewState(view);
   if (st.held) return {static_cast<LONG>(st.held->from), static_cast<LONG>(st.held->to)};
   return selectionOf(view);
+}
+
+void selectForUser(HWND view, CHARRANGE range) {
+  PaneViewState& st = paneViewState(view);
+  SendMessageW(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  if (st.drawingHeld && range.cpMin >= 0 && range.cpMin < range.cpMax)
+    st.held = HeldSelection{static_cast<std::size_t>(range.cpMin), static_cast<std::size_t>(range.cpMax)};
+  // A view without the focus hides its selection (the Find box has it).
+  SendMessageW(view, EM_HIDESELECTION, FALSE, 0);
+  SendMessageW(view, EM_SCROLLCARET, 0, 0);
 }
 
 std::unique_ptr<PaneViewOps> makeRichEditViews() { return std::make_unique<RichEditViews>(); }

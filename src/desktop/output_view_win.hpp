@@ -30,6 +30,11 @@ void showCursorsForSelectedPane();
 // holds the view's drawing, else the view's own.
 CHARRANGE userSelectionOf(HWND view);
 
+// Makes `range` the user's selection in a pane view, shown without the
+// focus and scrolled into sight; output keeps it across its changes as one
+// the user made (also when it holds the view's drawing now).
+void selectForUser(HWND view, CHARRANGE range);
+
 // The rich edit side of the pipeline's view calls, as flushOutput uses it
 // (for tests that drive views directly).
 std::unique_ptr<PaneViewOps> makeRichEditViews();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/find_box_win.hpp"
 #include "desktop/pane_reconnect_win.hpp"
 #include "desktop/popup_menu_win.hpp"
 #include "desktop/type_to_all_win.hpp"
@@ -32,6 +33,10 @@ void toggleLog(MainWindowState&, int paneIndex) {
   else startPaneLog(pane, logFolder());
 }
 
+void findInPane(MainWindowState& state, int paneIndex) {
+  openFindBox(state.window, tabs[static_cast<std::size_t>(paneIndex)]);
+}
+
 const std::vector<PaneMenuItem>& paneMenuItems() {
   static const std::vector<PaneMenuItem> items{
       {PaneCommand::typeToAll, typeToAllText, typeToAllChecked, typeToAllEnabled, switchTypeToAll},
@@ -41,6 +46,8 @@ const std::vector<PaneMenuItem>& paneMenuItems() {
        never, always, toggleLog},
       {PaneCommand::reconnect, [](const terminalTab&) { return std::string("Reconnect"); }, never,
        canReconnect, reconnectPane},
+      {PaneCommand::find, [](const terminalTab&) { return std::string("Find\u2026"); }, never, always,
+       findInPane},
   };
   return items;
 }

@@ -17,8 +17,9 @@ enum class PaneCommand : int {
   takesPart = 1,  // this pane takes part in typing to all (or not)
   log = 2,        // "Start log" / "Stop log"
   reconnect = 3,  // "Reconnect"
+  find = 4,       // "Find…": the Find box for this pane
 };
-inline constexpr int paneCommandCount = 4;
+inline constexpr int paneCommandCount = 5;
 
 // Command IDs: paneCommandIdBase + command * 16 + pane index (0..9).
 inline constexpr int paneCommandIdBase = 0x7100;

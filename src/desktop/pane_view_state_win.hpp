@@ -24,6 +24,7 @@ struct PaneViewState {
   // The user's selection while output holds the view's drawing (the view's
   // own selection then is where the last change left it).
   std::optional<HeldSelection> held;
+  bool drawingHeld = false;  // between output's holdDrawing and releaseDrawing
 };
 
 // The state of `view`; a window not seen before starts afresh.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/reader_turn.hpp"
+#include "desktop/find_box_win.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/output_view_win.hpp"
 #include "desktop/pane_headers_win.hpp"
@@ -202,6 +203,9 @@ bool handleKey(const std::shared_ptr<terminalTab>& tab, MainWindowState* state, 
       return true;
     case KeyAction::Kind::typeToAll:
       if (state != nullptr) runPaneCommand(*state, PaneCommand::typeToAll, paneIndex(tab.get()));
+      return true;
+    case KeyAction::Kind::find:
+      if (state != nullptr) openFindBox(state->window, tab);
       return true;
   }
   return false;

@@ -87,6 +87,7 @@ KeyAction keyDownAction(unsigned key, KeyModifiers held, KeyMode mode, const Lay
   if (ctrl && key == 'C') return held.shift ? does(Kind::copy) : sends("\x03");
   if (ctrl && held.shift && key == 'R') return does(Kind::reconnect);
   if (ctrl && held.shift && key == 'B') return does(Kind::typeToAll);
+  if (ctrl && held.shift && key == 'F') return does(Kind::find);
   // Alt with a key is the window's (Alt+F4) or a character, on WM_SYSCHAR.
   if (held.alt && !held.ctrl) return {};
   if (auto navigation = navigationKey(key)) return *navigation;

@@ -41,7 +41,7 @@ struct KeyPlace {
 using LayoutPlaces = std::function<std::optional<KeyPlace>(char)>;
 
 struct KeyAction {
-  enum class Kind { passOn, send, paste, copy, reconnect, typeToAll };
+  enum class Kind { passOn, send, paste, copy, reconnect, typeToAll, find };
   Kind kind = Kind::passOn;
   std::string bytes;  // send: what goes out (for a cursor key, in normal mode)
   // A cursor key's final letter: its bytes follow the receiving pane's

@@ -71,6 +71,8 @@ const Row everyPane[] = {
     {"Ctrl+Shift+V", 'V', ctrlShift, Kind::paste},
     {"Ctrl+Shift+R", 'R', ctrlShift, Kind::reconnect},
     {"Ctrl+Shift+B", 'B', ctrlShift, Kind::typeToAll},
+    {"Ctrl+Shift+F", 'F', ctrlShift, Kind::find},
+    {"Ctrl+F is the remote's", 'F', ctrl, Kind::send, "\x06"},
     {"Page Up", vk::pageUp, none, Kind::send, "\x1b[5~"},
     {"Page Down", vk::pageDown, ctrl, Kind::send, "\x1b[6~"},
     {"Home", vk::home, none, Kind::send, "\x1b[H"},
