@@ -20,7 +20,7 @@ struct SearchAsk {
 
 // How long a step aims to take, and the piece sizes it keeps to.
 inline constexpr double searchStepAimMs = 4.0;
-inline constexpr LONG searchPieceFirst = 32768, searchPieceLeast = 2048, searchPieceMost = 1 << 20;
+inline constexpr LONG searchPieceFirst = 16384, searchPieceLeast = 2048, searchPieceMost = 1 << 20;
 
 class ViewSearch {
 public:

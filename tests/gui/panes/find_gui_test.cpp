@@ -1,0 +1,192 @@
+// Find in a pane in the real program: a scripted peer fills a pane with
+// 10,000 lines; Ctrl+Shift+F (and the pane menu's item) opens the system's
+// Find box, driven here by its own controls' messages, and each Find Next
+// selects its match in the pane's view, read back from the view itself.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <dlgs.h>
+#include <richedit.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "common/wide_text_win.hpp"
+#include "pane_gui_rig.hpp"
+#include "remote_block.hpp"
+#include "support/script_server.hpp"
+
+namespace skarvell::gui {
+namespace {
+
+using test::ScriptPeer;
+using test::ScriptServer;
+
+constexpr int lineCount = 10000;
+const std::string lastLine = "end of the lines";
+
+// "00042 thread" on every line but 2500 ("00042 Needle") and 7500 ("needle").
+std::string lines() {
+  std::string out;
+  char line[32];
+  for (int n = 0; n < lineCount; ++n) {
+    std::snprintf(line, sizeof line, "%05d %s\r\n", n, n == 2500 ? "Needle" : n == 7500 ? "needle" : "thread");
+    out += line;
+  }
+  return out + lastLine + "\r\n";
+}
+
+struct Found {
+  std::string text;    // the selected text
+  std::string before;  // the six characters before it
+  friend bool operator==(const Found&, const Found&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Found& f) { return out << '"' << f.before << '|' << f.text << '"'; }
+
+// The program's windows of a class, through EnumWindows.
+struct DialogSearch {
+  DWORD pid;
+  HWND owner;  // null: any
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK takeDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<DialogSearch*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid || className(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  const bool findBox = GetDlgItem(window, edt1) != nullptr;
+  if (search->owner == nullptr ? !findBox : GetWindow(window, GW_OWNER) != search->owner) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+class FindInPane : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.ready());
+    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+    ASSERT_TRUE(rig.waitForText(0, lastLine, 60s));
+    view = rig.view(0);
+    ASSERT_TRUE(block.ready());
+    // The view fills in older text at its front after the newest shows:
+    // every line is in it once it holds 13 characters a line.
+    ASSERT_TRUE(waitUntil([&] { return block.viewLength(view, 0) >= 13L * lineCount; }, 60s))
+        << block.viewLength(view, 0);
+  }
+  void TearDown() override { done = true; }
+
+  // The Find box (the dialog with a text field), or the box it owns.
+  HWND findBox() const { return dialog(nullptr); }
+  HWND boxOwnedBy(HWND owner) const { return dialog(owner); }
+  HWND dialog(HWND owner) const {
+    DialogSearch search{pid, owner};
+    EnumWindows(takeDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  HWND waitForFindBox() const {
+    HWND box = nullptr;
+    waitUntil([&] { return (box = findBox()) != nullptr; }, 15s);
+    return box;
+  }
+
+  CHARRANGE selection() const {
+    CHARRANGE range{-1, -1};
+    if (!block.put(0, &range, sizeof range)) return range;
+    sendMessage(view, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(block.at(0)));
+    block.get(0, &range, sizeof range);
+    return range;
+  }
+
+  std::string textAt(LONG from, LONG to) const {
+    if (from < 0 || to <= from || to - from > 64) return {};
+    wchar_t text[80] = {};
+    TEXTRANGEW range{{from, to}, reinterpret_cast<LPWSTR>(block.at(64))};
+    if (!block.put(0, &range, sizeof range)) return {};
+    const auto got = static_cast<std::size_t>(sendMessage(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(block.at(0))));
+    block.get(64, text, std::min<std::size_t>(got, 64) * sizeof(wchar_t));
+    return narrowText(std::wstring(text, std::min<std::size_t>(got, 64)));
+  }
+
+  // Sets the box's text, direction and case, presses Find Next, and waits
+  // for the view's selection to change or a box saying nothing was found.
+  // Returns the new selection, or nothing (and that box's text in `missed`).
+  std::optional<Found> findNext(HWND box, const std::string& needle, bool down, bool matchCase) {
+    const std::wstring text = widenText(needle);
+    sendMessage(GetDlgItem(box, edt1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    sendMessage(GetDlgItem(box, rad1), BM_SETCHECK, down ? BST_UNCHECKED : BST_CHECKED, 0);
+    sendMessage(GetDlgItem(box, rad2), BM_SETCHECK, down ? BST_CHECKED : BST_UNCHECKED, 0);
+    sendMessage(GetDlgItem(box, chx2), BM_SETCHECK, matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
+    const CHARRANGE before = selection();
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    HWND said = nullptr;
+    CHARRANGE now{};
+    waitUntil([&] {
+      now = selection();
+      if (now.cpMin != before.cpMin || now.cpMax != before.cpMax) return true;
+      return (said = boxOwnedBy(box)) != nullptr;
+    }, 20s);
+    missed.clear();
+    if (said != nullptr) {
+      missed = windowText(GetDlgItem(said, 0xFFFF));  // a message box's text
+      PostMessageW(said, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      waitUntil([&] { return !IsWindow(said); }, 10s);
+      return std::nullopt;
+    }
+    if (now.cpMin == before.cpMin && now.cpMax == before.cpMax) return std::nullopt;
+    return Found{textAt(now.cpMin, now.cpMax), textAt(now.cpMin - 6, now.cpMin)};
+  }
+
+  std::atomic<bool> done{false};
+  ScriptServer server{[this](ScriptPeer& peer) {
+    peer.send(lines());
+    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(100ms);
+  }};
+  PaneRig rig;
+  DWORD pid = rig.program().pid();
+  HWND view = nullptr;
+  RemoteBlock block{pid, 4096};
+  std::string missed;
+};
+
+TEST_F(FindInPane, CtrlShiftFFindsEitherWayWithAndWithoutCaseAndSaysWhenNothingIsFound) {
+  withModifiers(rig.program(), true, [&] {
+    sendMessage(view, WM_KEYDOWN, 'F', 1);
+    sendMessage(view, WM_KEYUP, 'F', 0xC0000001);
+  });
+  HWND box = waitForFindBox();
+  ASSERT_NE(box, nullptr) << "no Find box";
+  EXPECT_EQ(GetDlgItem(box, chx1) == nullptr || !IsWindowVisible(GetDlgItem(box, chx1)), true)
+      << "whole word is not offered";
+
+  // Nothing selected yet: down from the view's start.
+  const Found upper{"Needle", "02500 "}, lower{"needle", "07500 "};
+  EXPECT_EQ(findNext(box, "NEEDLE", true, false), upper) << missed;
+  EXPECT_EQ(findNext(box, "NEEDLE", true, false), lower);
+  EXPECT_EQ(findNext(box, "needle", false, false), upper);
+  EXPECT_EQ(findNext(box, "needle", true, true), lower);
+  EXPECT_EQ(findNext(box, "Needle", false, true), upper);
+  EXPECT_EQ(findNext(box, "07499 thread\r07500 ne", true, false), (Found{"07499 thread\r07500 ne", "hread\r"}));
+
+  // Past the last match: the box says so, and the selection stays.
+  const CHARRANGE kept = selection();
+  EXPECT_EQ(findNext(box, "Needle", true, true), std::nullopt);
+  EXPECT_EQ(missed, "Cannot find \"Needle\".");
+  EXPECT_EQ(selection().cpMin, kept.cpMin);
+  EXPECT_EQ(findNext(box, "no such line", false, false), std::nullopt);
+  EXPECT_EQ(missed, "Cannot find \"no such line\".");
+
+  // Closed, then opened again from the pane menu: a new box that finds.
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(waitUntil([&] { return findBox() == nullptr; }, 10s));
+  paneMenuCommand(rig.program(), PaneCommand::find, 0);
+  box = waitForFindBox();
+  ASSERT_NE(box, nullptr) << "no Find box from the menu";
+  EXPECT_EQ(findNext(box, "02500 N", false, true), (Found{"02500 N", "hread\r"}));
+}
+
+}  // namespace
+}  // namespace skarvell::gui
