@@ -10,6 +10,7 @@
 #include "common/reader_turn.hpp"
 #include "desktop/held_selection.hpp"
 #include "desktop/main_window.hpp"
+#include "desktop/pane_headers_win.hpp"
 #include "desktop/pane_rtf.hpp"
 #include "desktop/pane_run_look.hpp"
 #include "desktop/pane_view_state_win.hpp"
@@ -137,6 +138,8 @@ public:
   void appendText(PaneWindow view, std::string_view text) override {
     replace(static_cast<HWND>(view), -1, -1, text);
   }
+
+  void paneLabelsChanged(terminalTab& tab) override { showPaneLabelNews(tab); }
 
   void replaceText(PaneWindow view, std::size_t from, std::size_t to, std::string_view text) override {
     replace(static_cast<HWND>(view), static_cast<LONG>(from), static_cast<LONG>(to), text);

@@ -94,7 +94,7 @@ PaneOpening openPane(MainWindowState& state, ConnConfig settings, std::string_vi
 
   tabs.push_back(tab);
   const int count = static_cast<int>(tabs.size());
-  const WideText title = utf(literalLabel(tab->title));  // the tab strip reads "&" as a mnemonic
+  const WideText title = utf(paneTabText(*tab));
   TCITEMW item{};
   item.mask = TCIF_TEXT;
   item.pszText = const_cast<wchar_t*>(title.get());

@@ -32,6 +32,8 @@ void reconnectPane(MainWindowState& state, int paneIndex) {
       paneCharacters(static_cast<int>(tabs.size()), state.clientWidth, state.clientHeight, gridMetrics(state));
   settings.Cols = size.cols;
   settings.Rows = size.rows;
+  // The name the last session's peer gave its window is not the new one's.
+  if ((*pane)->term) (*pane)->term->forgetDeviceTitle();
   queueOutput(*pane, framed("[Reconnecting]"));
   (*pane)->engine->connect(settings, findProtocol(settings.Protocol));
 }

@@ -255,7 +255,10 @@ void controlString(Choices& ch, Input& in) {
   const unsigned kind = ch.next(starts.size());
   std::string s(starts[kind]);
   if (kind == 0) s += std::to_string(ch.next(3) == 0 ? 8 : ch.next(3)) + ";";
-  const unsigned len = ch.next(20);
+  // Now and then an OSC longer than the part a terminal keeps of it (a
+  // title needs only its start).
+  unsigned len = ch.next(20);
+  if (kind == 0 && len == 19) len = 1300;
   for (unsigned i = 0; i < len; ++i) s += static_cast<char>(' ' + ch.next(95));
   // BEL ends only OSC in a VT500 parser; the others end with ST.
   s += kind == 0 && ch.next(2) ? "\x07" : "\x1b\\";
