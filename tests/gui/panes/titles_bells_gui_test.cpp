@@ -74,6 +74,32 @@ TEST(TitlesAndBells, TheDeviceTitleShowsInHeaderAndTabWhateverItsSize) {
   EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
 }
 
+TEST(TitlesAndBells, AReconnectedSessionStartsWithoutTheOldTitle) {
+  std::atomic<int> sessions{0};
+  ScriptServer server(
+      [&](ScriptPeer& peer) {
+        if (sessions++ == 0) {
+          peer.send("\x1b]2;old session\x07" "bye\r\n");
+          std::this_thread::sleep_for(300ms);
+          return;  // hangs up
+        }
+        peer.send("second\r\n");
+        peer.waitClosed(60s);
+      },
+      2);
+  PaneRig rig;
+  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+  ASSERT_TRUE(rig.waitForText(0, "[Telnet] Disconnected.", 15s)) << rig.paneText(0);
+  HWND header = rig.headers().at(0);
+  EXPECT_EQ(windowText(header), selected + pane + dash + "old session");
+  paneMenuCommand(rig.program(), PaneCommand::reconnect, 0);
+  ASSERT_TRUE(rig.waitForText(0, "second"));
+  EXPECT_TRUE(waitUntil([&] { return windowText(header) == selected + pane; }, 5s)) << windowText(header);
+  EXPECT_EQ(tabText(rig, 0), pane);
+  EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
+}
+
 // Two panes of one peer; the first rings on "b" once and floods on "f".
 TEST(TitlesAndBells, ABellMarksAnUnselectedPaneUntilItIsSelectedAFloodAtMostOnceASecond) {
   std::atomic<bool> flooding{false};
