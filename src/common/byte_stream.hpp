@@ -20,6 +20,9 @@ public:
   // Gives the far side a new size in character cells; only a stream that
   // has a screen (a pseudo console) does anything with it.
   virtual Error Resize(int /*cols*/, int /*rows*/) { return {}; }
+  // Gives the far side a break: a Telnet connection's BRK command, a serial
+  // line's break state held for a moment. Only those streams have one.
+  virtual Error Break() { return Error("this connection has no break"); }
 };
 
 }  // namespace skarvell

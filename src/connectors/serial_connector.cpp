@@ -54,6 +54,7 @@ const ProtocolRow consoleProtocol{
     .defaultPort = "9600",
     .networked = false,
     .connect = connectSerial,
+    .sendBreak = breakStream,
 };
 
 }  // namespace skarvell

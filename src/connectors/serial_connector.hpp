@@ -1,6 +1,6 @@
 #pragma once
 // The serial console: a COM port set up by the system's mode command; typed
-// keys go out as they are.
+// keys go out as they are; a break holds the line in its break state for 300 ms.
 #include <cstdint>
 
 #include "engine/engine.hpp"

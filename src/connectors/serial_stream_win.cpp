@@ -9,9 +9,13 @@
 
 #include "common/owned_handle_win.hpp"
 #include "common/wide_text_win.hpp"
+#include "connectors/serial_break_win.hpp"
 #include "connectors/serial_platform.hpp"
 
 namespace skarvell {
+
+SerialBreakCalls serialBreakCalls;
+
 namespace {
 
 constexpr DWORD largestTransfer = 1u << 30;
@@ -30,6 +34,9 @@ public:
   IoResult Read(std::span<char> buf) override;
   IoResult Write(std::string_view data) override;
   Error Close() override;
+  // Holds the line in its break state, between two writes; the wait is the
+  // caller's (the pane's input worker), and Close cuts it short.
+  Error Break() override;
 
 private:
   // Keeps the port's handle open for one read or write: Close releases the
@@ -189,6 +196,16 @@ IoResult SerialStream::Write(std::string_view data) {
     if (put.bytes == 0) return {sent, Error("write " + pathName + ": i/o timeout", ErrorKind::timeout)};
   }
   return {sent, {}};
+}
+
+Error SerialStream::Break() {
+  std::lock_guard serial(writeMu);
+  HandleUse use(*this);
+  if (!use.file()) return closedError("break");
+  if (!serialBreakCalls.setBreak(use.file())) return failure("break", GetLastError());
+  WaitForSingleObject(isClosed.get(), serialBreakMilliseconds);
+  if (!serialBreakCalls.clearBreak(use.file())) return failure("break", GetLastError());
+  return {};
 }
 
 Error SerialStream::Close() {

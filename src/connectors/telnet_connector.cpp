@@ -28,6 +28,10 @@ public:
     filter.resize(cols, rows);
     return {};
   }
+  // Typed keys go out through Write as they are; the break is a command, so
+  // it goes through the filter, which writes IAC BRK unescaped and never
+  // inside one of its own answers.
+  Error Break() override { return filter.command(telnetFilter::BRK).err; }
 
   // Parses what the server sent; the reader's alone.
   std::string_view parse(char* data, std::size_t size) { return {data, filter.parseInPlace(data, size)}; }
@@ -83,6 +87,7 @@ const ProtocolRow telnetProtocol{
     .networked = true,
     .connect = connectTelnet,
     .resize = resizeStream,
+    .sendBreak = breakStream,
 };
 
 }  // namespace skarvell

@@ -55,6 +55,13 @@ void telnetFilter::send(unsigned char answerVerb, unsigned char option) {
   write(std::string_view(msg, 3));
 }
 
+IoResult telnetFilter::command(unsigned char commandByte) {
+  const char msg[2] = {static_cast<char>(IAC), static_cast<char>(commandByte)};
+  std::lock_guard lock(mu);
+  if (!reply) return {0, Error("not connected")};
+  return reply(std::string_view(msg, 2));
+}
+
 // One request, answered only when it changes the option's state; a refusal
 // changes nothing and is answered each time.
 void telnetFilter::negotiate(unsigned char option) {

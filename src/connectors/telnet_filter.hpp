@@ -27,7 +27,7 @@ std::string nawsMessage(int cols, int rows);
 
 class telnetFilter {
 public:
-  enum : unsigned char { SE = 240, SB = 250, WILL = 251, WONT = 252, DO = 253, DONT = 254, IAC = 255 };
+  enum : unsigned char { SE = 240, BRK = 243, SB = 250, WILL = 251, WONT = 252, DO = 253, DONT = 254, IAC = 255 };
   // Option numbers; not ECHO and the like, which termios.h defines as macros.
   enum : unsigned char { echoOption = 1, sgaOption = 3, ttypeOption = 24, nawsOption = 31 };
 
@@ -49,6 +49,10 @@ public:
   // otherwise kept for when the server asks. Safe beside parse on another
   // thread.
   void resize(int cols, int rows);
+
+  // IAC and one command byte (BRK), written whole and as they are, in turn
+  // with the answers; its result is the write's. Safe beside parse.
+  IoResult command(unsigned char verb);
 
 private:
   void negotiate(unsigned char option);

@@ -8,6 +8,7 @@
 #include "desktop/popup_menu_win.hpp"
 #include "desktop/type_to_all_win.hpp"
 #include "desktop/window_helpers.hpp"
+#include "panes/pane_break.hpp"
 #include "panes/pane_log.hpp"
 #include "panes/terminal_tab.hpp"
 #include "profiles/profile_store.hpp"
@@ -48,6 +49,9 @@ const std::vector<PaneMenuItem>& paneMenuItems() {
        canReconnect, reconnectPane},
       {PaneCommand::find, [](const terminalTab&) { return std::string("Find\u2026"); }, never, always,
        findInPane},
+      {PaneCommand::sendBreak, [](const terminalTab&) { return std::string("Send Break"); }, never,
+       canSendBreak,
+       [](MainWindowState& state, int paneIndex) { breakFrom(state.typing, tabs[static_cast<std::size_t>(paneIndex)]); }},
   };
   return items;
 }

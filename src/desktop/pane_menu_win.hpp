@@ -18,8 +18,9 @@ enum class PaneCommand : int {
   log = 2,        // "Start log" / "Stop log"
   reconnect = 3,  // "Reconnect"
   find = 4,       // "Find…": the Find box for this pane
+  sendBreak = 5,  // "Send Break": a break on the line (also Ctrl+Break)
 };
-inline constexpr int paneCommandCount = 5;
+inline constexpr int paneCommandCount = 6;
 
 // Command IDs: paneCommandIdBase + command * 16 + pane index (0..9).
 inline constexpr int paneCommandIdBase = 0x7100;

@@ -21,6 +21,7 @@
 #include "desktop/window_helpers.hpp"
 #include "desktop/window_subclass_win.hpp"
 #include "panes/key_translation.hpp"
+#include "panes/pane_break.hpp"
 #include "panes/terminal_input.hpp"
 #include "panes/terminal_tab.hpp"
 #include "panes/type_to_all.hpp"
@@ -206,6 +207,10 @@ bool handleKey(const std::shared_ptr<terminalTab>& tab, MainWindowState* state, 
       return true;
     case KeyAction::Kind::find:
       if (state != nullptr) openFindBox(state->window, tab);
+      return true;
+    case KeyAction::Kind::breakSignal:
+      if (state != nullptr) breakFrom(state->typing, tab);
+      else queueBreak(tab);
       return true;
   }
   return false;

@@ -127,6 +127,12 @@ Error Engine::send(std::string_view text) {
   return current ? current->send(*this, text) : sendToStream(*this, text);
 }
 
+Error Engine::sendBreak() {
+  const ProtocolRow* current = protocol();
+  if (current == nullptr || current->sendBreak == nullptr) return Error("this connection has no break");
+  return current->sendBreak(*this);
+}
+
 void Engine::resize(int cols, int rows) {
   std::lock_guard order(sizeTelling);
   {
@@ -145,6 +151,11 @@ void Engine::tellSize(CellSize size) {
 
 Error sendToStream(Engine& engine, std::string_view text) {
   if (std::shared_ptr<ByteStream> s = engine.stream()) return s->Write(text).err;
+  return Error("not connected");
+}
+
+Error breakStream(Engine& engine) {
+  if (std::shared_ptr<ByteStream> s = engine.stream()) return s->Break();
   return Error("not connected");
 }
 

@@ -84,6 +84,9 @@ public:
   // attached after it, made while dialling with the size its attempt
   // started with, is told it when it attaches.
   void resize(int cols, int rows);
+  // A break signal, through the row of the latest request; refused when
+  // that protocol has none, or before any request.
+  Error sendBreak();
 
   const EngineOptions& options() const { return chosenOptions; }
 

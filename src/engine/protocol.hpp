@@ -1,6 +1,6 @@
 #pragma once
 // One constant row per protocol: its names, its form defaults and the
-// functions that connect, send typed input and resize. The engine reaches a
+// functions that connect, send typed input, resize and send a break. The engine reaches a
 // protocol only through the row it was given, so adding a protocol is one
 // row in its own module and one line in the list (protocols/protocols.cpp).
 #include <cstdint>
@@ -21,6 +21,8 @@ Error sendToStream(Engine& engine, std::string_view text);
 // Passes a new pane size on to the engine's stream.
 void resizeStream(Engine& engine, int cols, int rows);
 inline void resizeNothing(Engine&, int, int) {}
+// Asks the engine's stream for a break; "not connected" without one.
+Error breakStream(Engine& engine);
 
 struct ProtocolRow {
   Protocol id;
@@ -37,6 +39,9 @@ struct ProtocolRow {
   // Keys are edited into lines in the pane and each finished line is sent,
   // instead of every key going out as typed.
   bool editsLines = false;
+  // Sends the peer a break signal; null for a protocol that has none (the
+  // pane then offers none).
+  Error (*sendBreak)(Engine& engine) = nullptr;
 };
 
 }  // namespace skarvell

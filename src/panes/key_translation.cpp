@@ -88,6 +88,9 @@ KeyAction keyDownAction(unsigned key, KeyModifiers held, KeyMode mode, const Lay
   if (ctrl && held.shift && key == 'R') return does(Kind::reconnect);
   if (ctrl && held.shift && key == 'B') return does(Kind::typeToAll);
   if (ctrl && held.shift && key == 'F') return does(Kind::find);
+  // Ctrl+Break (the key's code is VK_CANCEL): the line's break, not the
+  // Ctrl+C the layout makes of it.
+  if (ctrl && key == vk::cancel) return does(Kind::breakSignal);
   // Alt with a key is the window's (Alt+F4) or a character, on WM_SYSCHAR.
   if (held.alt && !held.ctrl) return {};
   if (auto navigation = navigationKey(key)) return *navigation;

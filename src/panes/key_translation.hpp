@@ -14,7 +14,7 @@ namespace skarvell {
 
 // The virtual keys the translation names.
 namespace vk {
-inline constexpr unsigned space = 0x20, pageUp = 0x21, pageDown = 0x22, end = 0x23, home = 0x24,
+inline constexpr unsigned cancel = 0x03, space = 0x20, pageUp = 0x21, pageDown = 0x22, end = 0x23, home = 0x24,
                           left = 0x25, up = 0x26, right = 0x27, down = 0x28, insert = 0x2D,
                           del = 0x2E, f1 = 0x70, f10 = 0x79, f12 = 0x7B, f24 = 0x87,
                           oemMinus = 0xBD;
@@ -41,7 +41,7 @@ struct KeyPlace {
 using LayoutPlaces = std::function<std::optional<KeyPlace>(char)>;
 
 struct KeyAction {
-  enum class Kind { passOn, send, paste, copy, reconnect, typeToAll, find };
+  enum class Kind { passOn, send, paste, copy, reconnect, typeToAll, find, breakSignal };
   Kind kind = Kind::passOn;
   std::string bytes;  // send: what goes out (for a cursor key, in normal mode)
   // A cursor key's final letter: its bytes follow the receiving pane's

@@ -14,8 +14,9 @@ void terminalInputWorker(std::shared_ptr<terminalTab> tab) {
   const std::shared_ptr<InputQueue> input = tab->input;
   const std::shared_ptr<Engine> engine = tab->engine;
   while (auto item = input->pop()) {
-    const Error err =
-        item->kind == PaneInput::Kind::paste ? sendPasteItem(*tab, *engine, item->text) : engine->send(item->text);
+    const Error err = item->kind == PaneInput::Kind::paste         ? sendPasteItem(*tab, *engine, item->text)
+                      : item->kind == PaneInput::Kind::breakSignal ? engine->sendBreak()
+                                                                   : engine->send(item->text);
     if (err && !tab->closed.load()) queueOutput(tab, framed("[Input] " + err.text()));
   }
 }

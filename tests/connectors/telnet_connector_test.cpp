@@ -126,6 +126,25 @@ TEST(TelnetConnector, AnswersOptionRequestsExactly) {
   ASSERT_TRUE(pane.out->waitFor(disconnected));
 }
 
+// A break is the command IAC BRK, written as it is (not as a data byte 255
+// would be) and in its place between the keys.
+TEST(TelnetConnector, BreakGoesOutAsIacBrkBetweenTheKeys) {
+  std::promise<std::string> received;
+  ScriptServer server([&](ScriptPeer& peer) {
+    peer.send("hi");
+    received.set_value(peer.recvExactly(4, 5s));
+  });
+  Pane pane;
+  EXPECT_EQ(pane.engine->sendBreak().text(), "this connection has no break");  // no request yet
+  connectByName(*pane.engine, {"Telnet", "127.0.0.1", server.port(), "", "", 80, 24});
+  ASSERT_TRUE(pane.out->waitFor("hi")) << pane.out->text();
+  ASSERT_FALSE(pane.engine->send("a"));
+  ASSERT_FALSE(pane.engine->sendBreak());
+  ASSERT_FALSE(pane.engine->send("b"));
+  EXPECT_EQ(received.get_future().get(), "a" + iac({255, 243}) + "b");
+  ASSERT_TRUE(pane.out->waitFor(disconnected));
+}
+
 TEST(TelnetConnector, ClosedPortFailsFast) {
   const int port = test::freeLoopbackPort();
   Pane pane;

@@ -72,6 +72,8 @@ const Row everyPane[] = {
     {"Ctrl+Shift+R", 'R', ctrlShift, Kind::reconnect},
     {"Ctrl+Shift+B", 'B', ctrlShift, Kind::typeToAll},
     {"Ctrl+Shift+F", 'F', ctrlShift, Kind::find},
+    {"Ctrl+Break", vk::cancel, ctrl, Kind::breakSignal},
+    {"Ctrl+Shift+Break", vk::cancel, ctrlShift, Kind::breakSignal},
     {"Page Up", vk::pageUp, none, Kind::send, "\x1b[5~"},
     {"Page Down", vk::pageDown, ctrl, Kind::send, "\x1b[6~"},
     {"Home", vk::home, none, Kind::send, "\x1b[H"},
@@ -258,6 +260,10 @@ TEST(KeyTranslation, NoKeyActsTwice) {
   EXPECT_EQ(down('V', ctrl).kind, Kind::paste);
   EXPECT_EQ(t.character(0x16, KeyMode::terminal), "");
   EXPECT_TRUE(t.keyUp('V'));
+  // The character Windows makes of Ctrl+Break is Ctrl+C's.
+  EXPECT_EQ(down(vk::cancel, ctrl).kind, Kind::breakSignal);
+  EXPECT_EQ(t.character(0x03, KeyMode::terminal), "");
+  EXPECT_TRUE(t.keyUp(vk::cancel));
   // A key left to the layout sends its character.
   EXPECT_EQ(down(escapeKey, none).kind, Kind::passOn);
   EXPECT_EQ(t.character(0x1B, KeyMode::terminal), "\x1b");
