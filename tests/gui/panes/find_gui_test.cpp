@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <dlgs.h>
 #include <richedit.h>
 
 #include <atomic>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "common/wide_text_win.hpp"
+#include "find_box_driver.hpp"
 #include "pane_gui_rig.hpp"
 #include "remote_block.hpp"
 #include "support/script_server.hpp"
@@ -26,6 +26,7 @@ using test::ScriptServer;
 
 constexpr int lineCount = 10000;
 const std::string lastLine = "end of the lines";
+const std::string moreOutput = "output after the find";
 
 // "00042 thread" on every line but 2500 ("00042 Needle") and 7500 ("needle").
 std::string lines() {
@@ -45,24 +46,6 @@ struct Found {
 };
 std::ostream& operator<<(std::ostream& out, const Found& f) { return out << '"' << f.before << '|' << f.text << '"'; }
 
-// The program's windows of a class, through EnumWindows.
-struct DialogSearch {
-  DWORD pid;
-  HWND owner;  // null: any
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK takeDialog(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<DialogSearch*>(data);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  if (pid != search->pid || className(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
-  const bool findBox = GetDlgItem(window, edt1) != nullptr;
-  if (search->owner == nullptr ? !findBox : GetWindow(window, GW_OWNER) != search->owner) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 class FindInPane : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -78,14 +61,7 @@ protected:
   }
   void TearDown() override { done = true; }
 
-  // The Find box (the dialog with a text field), or the box it owns.
-  HWND findBox() const { return dialog(nullptr); }
-  HWND boxOwnedBy(HWND owner) const { return dialog(owner); }
-  HWND dialog(HWND owner) const {
-    DialogSearch search{pid, owner};
-    EnumWindows(takeDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  HWND findBox() const { return findBoxOf(pid); }
 
   HWND waitForFindBox() const {
     HWND box = nullptr;
@@ -115,35 +91,30 @@ protected:
   // for the view's selection to change or a box saying nothing was found.
   // Returns the new selection, or nothing (and that box's text in `missed`).
   std::optional<Found> findNext(HWND box, const std::string& needle, bool down, bool matchCase) {
-    const std::wstring text = widenText(needle);
-    sendMessage(GetDlgItem(box, edt1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    sendMessage(GetDlgItem(box, rad1), BM_SETCHECK, down ? BST_UNCHECKED : BST_CHECKED, 0);
-    sendMessage(GetDlgItem(box, rad2), BM_SETCHECK, down ? BST_CHECKED : BST_UNCHECKED, 0);
-    sendMessage(GetDlgItem(box, chx2), BM_SETCHECK, matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
     const CHARRANGE before = selection();
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    pressFindNext(box, needle, down, matchCase);
     HWND said = nullptr;
     CHARRANGE now{};
     waitUntil([&] {
       now = selection();
       if (now.cpMin != before.cpMin || now.cpMax != before.cpMax) return true;
-      return (said = boxOwnedBy(box)) != nullptr;
+      return (said = findBoxOf(pid, box)) != nullptr;
     }, 20s);
     missed.clear();
     if (said != nullptr) {
-      missed = windowText(GetDlgItem(said, 0xFFFF));  // a message box's text
-      PostMessageW(said, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      waitUntil([&] { return !IsWindow(said); }, 10s);
+      missed = closeMessageBox(said);
       return std::nullopt;
     }
     if (now.cpMin == before.cpMin && now.cpMax == before.cpMax) return std::nullopt;
     return Found{textAt(now.cpMin, now.cpMax), textAt(now.cpMin - 6, now.cpMin)};
   }
 
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, more{false};
   ScriptServer server{[this](ScriptPeer& peer) {
     peer.send(lines());
-    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 3000 && !done && !more; ++i) std::this_thread::sleep_for(20ms);
+    if (more) peer.send(moreOutput + "\r\n");
+    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(20ms);
   }};
   PaneRig rig;
   DWORD pid = rig.program().pid();
@@ -169,7 +140,14 @@ TEST_F(FindInPane, CtrlShiftFFindsEitherWayWithAndWithoutCaseAndSaysWhenNothingI
   EXPECT_EQ(findNext(box, "needle", false, false), upper);
   EXPECT_EQ(findNext(box, "needle", true, true), lower);
   EXPECT_EQ(findNext(box, "Needle", false, true), upper);
-  EXPECT_EQ(findNext(box, "07499 thread\r07500 ne", true, false), (Found{"07499 thread\r07500 ne", "hread\r"}));
+  const Found across{"07499 thread\r07500 ne", "hread\r"};
+  EXPECT_EQ(findNext(box, "07499 thread\r07500 ne", true, false), across);
+
+  // Output after the find leaves the match selected.
+  more = true;
+  ASSERT_TRUE(rig.waitForText(0, moreOutput));
+  const CHARRANGE shown = selection();
+  EXPECT_EQ((Found{textAt(shown.cpMin, shown.cpMax), textAt(shown.cpMin - 6, shown.cpMin)}), across);
 
   // Past the last match: the box says so, and the selection stays.
   const CHARRANGE kept = selection();
