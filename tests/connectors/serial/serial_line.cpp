@@ -17,7 +17,7 @@ std::string trimmed(std::string s) {
 
 }  // namespace
 
-SerialLine::SerialLine() {
+SerialLine::SerialLine(const std::string& farDevice) {
   dir = makeHostTempDir("serial-line");
   const std::string dev = dir + "/dev", farEnd = dir + "/farEnd";
   if (!socat.start("exec socat pty,rawer,link=" + dev + " pty,rawer,link=" + farEnd)) {
@@ -31,7 +31,13 @@ SerialLine::SerialLine() {
     return;
   }
   // The far end is read for the whole test, so that it is always open.
-  if (!farReader.start("exec cat " + farEnd + " > " + dir + "/received")) {
+  const bool scripted = !farDevice.empty() && writeHostFile(dir + "/device.pl", farDevice);
+  if (!farDevice.empty() && !scripted) {
+    reason = "could not write the far device's program";
+    return;
+  }
+  if (!farReader.start(scripted ? "exec perl " + dir + "/device.pl " + farEnd + " " + dir + "/received"
+                                : "exec cat " + farEnd + " > " + dir + "/received")) {
     reason = "could not start the far-end reader";
     return;
   }

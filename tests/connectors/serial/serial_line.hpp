@@ -13,8 +13,11 @@ namespace skarvell::test {
 class SerialLine {
 public:
   // Starts socat and maps its device end to the first free COM port from 100
-  // on (a symlink in the prefix's dosdevices folder).
-  SerialLine();
+  // on (a symlink in the prefix's dosdevices folder). `farDevice`, when
+  // given, is a Perl program that plays the device on the far end (its
+  // arguments: the far end's path, and the file farReceived() reads); else
+  // the far end only records what comes out of the line.
+  explicit SerialLine(const std::string& farDevice = {});
   ~SerialLine();
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;
