@@ -50,14 +50,30 @@ class FindInPane : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(rig.ready());
-    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-    ASSERT_TRUE(rig.waitForText(0, lastLine, 60s));
-    view = rig.view(0);
     ASSERT_TRUE(block.ready());
+    // Both panes open before any Find box does (whose dialog the form's
+    // connect would take for its own message box).
+    openFilledPane(0);
+    openFilledPane(1);
+    view = rig.view(0);
+  }
+
+  // A new pane, filled by the peer; its view is the one searched and read.
+  void openFilledPane(std::size_t index) {
+    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
+    ASSERT_TRUE(rig.waitForText(index, lastLine, 60s));
+    view = rig.view(index);
     // The view fills in older text at its front after the newest shows:
     // every line is in it once it holds 13 characters a line.
     ASSERT_TRUE(waitUntil([&] { return block.viewLength(view, 0) >= 13L * lineCount; }, 60s))
         << block.viewLength(view, 0);
+  }
+
+  void pressCtrlShiftF() {
+    withModifiers(rig.program(), true, [&] {
+      sendMessage(view, WM_KEYDOWN, 'F', 1);
+      sendMessage(view, WM_KEYUP, 'F', 0xC0000001);
+    });
   }
   void TearDown() override { done = true; }
 
@@ -115,7 +131,7 @@ protected:
     for (int i = 0; i < 3000 && !done && !more; ++i) std::this_thread::sleep_for(20ms);
     if (more) peer.send(moreOutput + "\r\n");
     for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(20ms);
-  }};
+  }, 2};
   PaneRig rig;
   DWORD pid = rig.program().pid();
   HWND view = nullptr;
@@ -123,11 +139,8 @@ protected:
   std::string missed;
 };
 
-TEST_F(FindInPane, CtrlShiftFFindsEitherWayWithAndWithoutCaseAndSaysWhenNothingIsFound) {
-  withModifiers(rig.program(), true, [&] {
-    sendMessage(view, WM_KEYDOWN, 'F', 1);
-    sendMessage(view, WM_KEYUP, 'F', 0xC0000001);
-  });
+TEST_F(FindInPane, FindsEitherWayWithAndWithoutCaseSaysWhenNothingIsFoundAndFollowsThePaneAsking) {
+  pressCtrlShiftF();
   HWND box = waitForFindBox();
   ASSERT_NE(box, nullptr) << "no Find box";
   EXPECT_EQ(GetDlgItem(box, chx1) == nullptr || !IsWindowVisible(GetDlgItem(box, chx1)), true)
@@ -164,6 +177,13 @@ TEST_F(FindInPane, CtrlShiftFFindsEitherWayWithAndWithoutCaseAndSaysWhenNothingI
   box = waitForFindBox();
   ASSERT_NE(box, nullptr) << "no Find box from the menu";
   EXPECT_EQ(findNext(box, "02500 N", false, true), (Found{"02500 N", "hread\r"}));
+
+  // Asked from another pane: the same box, brought forward, now searching
+  // that pane (nothing selected there: down from its start).
+  view = rig.view(1);
+  pressCtrlShiftF();
+  EXPECT_EQ(findBox(), box);
+  EXPECT_EQ(findNext(box, "needle", true, true), lower);
 }
 
 }  // namespace
