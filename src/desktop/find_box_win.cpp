@@ -8,7 +8,6 @@
 
 #include "desktop/output_view_win.hpp"
 #include "desktop/view_search_win.hpp"
-#include "desktop/window_helpers.hpp"
 #include "panes/terminal_tab.hpp"
 
 namespace skarvell {
@@ -150,7 +149,8 @@ void openFindBox(HWND owner, const std::shared_ptr<terminalTab>& pane) {
 bool findBoxTakes(MSG& message) { return box.window != nullptr && IsDialogMessageW(box.window, &message); }
 
 std::optional<LRESULT> findBoxMessage(UINT message, LPARAM lParam) {
-  if (message != findMessage() || message == 0) return std::nullopt;
+  // A registration that failed gives 0, which no message of the box's is.
+  if (message == 0 || message != findMessage()) return std::nullopt;
   const auto* asked = reinterpret_cast<const FINDREPLACEW*>(lParam);
   if (asked == nullptr) return 0;
   if (asked->Flags & FR_DIALOGTERM) {

@@ -7,11 +7,6 @@
 #include "desktop/pane_view_win.hpp"
 
 namespace skarvell {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-}  // namespace
 
 LONG viewLength(HWND view) {
   GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
@@ -34,6 +29,7 @@ ViewSearch::Step ViewSearch::step() {
   const LONG length = viewLength(target);
   if (needle == 0 || length < needle) return Step::notFound;
   at = std::clamp(at, 0L, length);
+  using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
 
   // Down: [at, at + piece); up: [at - piece, at), searched from its end back.

@@ -55,7 +55,23 @@ protected:
     // connect would take for its own message box).
     openFilledPane(0);
     openFilledPane(1);
+    // The second pane took room from the first, whose view is made again
+    // for its new size: the finds wait until it holds still.
     view = rig.view(0);
+    waitSteady();
+  }
+
+  // Until the view's length held for half a second (bounded).
+  void waitSteady() {
+    long last = -1;
+    int same = 0;
+    for (int i = 0; i < 300 && same < 5; ++i) {
+      std::this_thread::sleep_for(100ms);
+      const long now = block.viewLength(view, 0);
+      same = now == last ? same + 1 : 0;
+      last = now;
+    }
+    ASSERT_EQ(same, 5) << "the view kept changing";
   }
 
   // A new pane, filled by the peer; its view is the one searched and read.
