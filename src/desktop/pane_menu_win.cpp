@@ -38,6 +38,10 @@ void findInPane(MainWindowState& state, int paneIndex) {
   openFindBox(state.window, tabs[static_cast<std::size_t>(paneIndex)]);
 }
 
+void breakFromPane(MainWindowState& state, int paneIndex) {
+  breakFrom(state.typing, tabs[static_cast<std::size_t>(paneIndex)]);
+}
+
 const std::vector<PaneMenuItem>& paneMenuItems() {
   static const std::vector<PaneMenuItem> items{
       {PaneCommand::typeToAll, typeToAllText, typeToAllChecked, typeToAllEnabled, switchTypeToAll},
@@ -50,8 +54,7 @@ const std::vector<PaneMenuItem>& paneMenuItems() {
       {PaneCommand::find, [](const terminalTab&) { return std::string("Find\u2026"); }, never, always,
        findInPane},
       {PaneCommand::sendBreak, [](const terminalTab&) { return std::string("Send Break"); }, never,
-       canSendBreak,
-       [](MainWindowState& state, int paneIndex) { breakFrom(state.typing, tabs[static_cast<std::size_t>(paneIndex)]); }},
+       canSendBreak, breakFromPane},
   };
   return items;
 }

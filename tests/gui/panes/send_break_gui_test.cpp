@@ -186,8 +186,9 @@ TEST(SendBreak, TypingToAllSendsItToEveryLiveTelnetPane) {
 }
 
 // A serial pane's break holds the line for 300 ms in the pane's input
-// worker: the key typed after it reaches the line that much later. (The break itself never shows on the far end
-// of a pseudo terminal; serial_break_test watches the system calls.)
+// worker: the key typed after it reaches the line that much later. (The
+// break itself never shows on the far end of a pseudo terminal;
+// serial_break_test watches the system calls.)
 TEST(SendBreak, SerialLineIsHeldInBreakBetweenTheKeys) {
   test::SerialLine line;
   ASSERT_TRUE(line.ok()) << line.why();
