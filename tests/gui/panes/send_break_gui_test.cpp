@@ -81,7 +81,6 @@ std::vector<RECT> textBands(const ScreenPicture& shot, const RECT& area) {
 // is never greyed. Nothing when the menu could not be read. (Under Wine the
 // menu's items cannot be asked from another process.)
 std::optional<bool> itemGreyed(PaneRig& rig, std::size_t pane, PaneCommand command) {
-  static const std::string folder = test::makeHostTempDir("send-break-menu");
   App& program = rig.program();
   PostMessageW(program.mainWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(rig.headers().at(pane)),
                MAKELPARAM(-1, -1));
@@ -93,7 +92,9 @@ std::optional<bool> itemGreyed(PaneRig& rig, std::size_t pane, PaneCommand comma
   const RECT area = clientOnScreen(menu, 4);
   for (int tries = 0; tries < 10 && bands.size() != static_cast<std::size_t>(paneCommandCount); ++tries) {
     Sleep(300);
+    const std::string folder = test::makeHostTempDir("send-break-menu");
     shot = ScreenPicture::take(folder + "/menu.ppm");
+    test::runHostShell("rm -rf '" + folder + "'");
     bands = shot ? textBands(*shot, area) : std::vector<RECT>{};
   }
   PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
