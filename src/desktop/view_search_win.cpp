@@ -28,6 +28,16 @@ ViewSearch::Step ViewSearch::step() {
   const auto needle = static_cast<LONG>(asked.needle.size());
   const LONG length = viewLength(target);
   if (needle == 0 || length < needle) return Step::notFound;
+  if (candidate) {
+    const CHARRANGE was = *candidate;
+    candidate.reset();
+    if (matches(was)) {
+      found = was;
+      return Step::found;
+    }
+    // Output changed it since: the search goes on past it.
+    at = asked.down ? was.cpMin + 1 : was.cpMax - 1;
+  }
   at = std::clamp(at, 0L, length);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
@@ -45,18 +55,12 @@ ViewSearch::Step ViewSearch::step() {
 
   // The next piece overlaps this one by the needle's length less one.
   const bool last = asked.down ? to >= length : from <= 0;
-  if (inPiece && matches(find.chrgText)) {
-    found = find.chrgText;
-    return Step::found;
-  }
   if (inPiece) {
-    // Text that no longer reads as the needle (it cannot change inside a
-    // step; kept sound all the same): searched past.
-    at = asked.down ? find.chrgText.cpMin + 1 : find.chrgText.cpMax - 1;
-  } else {
-    if (last) return Step::notFound;
-    at = asked.down ? to - (needle - 1) : from + (needle - 1);
+    candidate = find.chrgText;
+    return Step::more;
   }
+  if (last) return Step::notFound;
+  at = asked.down ? to - (needle - 1) : from + (needle - 1);
 
   // The next piece sized for the step's aim, from what this one cost.
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

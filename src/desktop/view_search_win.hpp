@@ -8,6 +8,7 @@
 #include <commdlg.h>
 #include <richedit.h>
 
+#include <optional>
 #include <string>
 
 namespace skarvell {
@@ -33,7 +34,10 @@ public:
   enum class Step { more, found, notFound };
   // Searches the next piece. The view may have changed since the last step
   // (output trims its start, replaces its end): the position is clamped to
-  // the view's length, and a match is read back before it counts.
+  // the view's length. A match a piece held counts in the next step, once
+  // read back as the needle there: selecting it costs a step's time of its
+  // own, and output may have changed it in between (then the search goes on
+  // past it).
   Step step();
 
   HWND view() const { return target; }
@@ -50,6 +54,7 @@ private:
   SearchAsk asked;
   LONG at;  // where the next piece starts (down) or ends (up)
   LONG piece;
+  std::optional<CHARRANGE> candidate;  // a piece's match, read back in the next step
   CHARRANGE found{-1, -1};
 };
 

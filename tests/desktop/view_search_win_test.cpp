@@ -116,6 +116,19 @@ TEST_F(ViewSearchTest, FindsAMatchAcrossTheEdgeOfTwoPieces) {
   EXPECT_GT(up.steps, 1);
 }
 
+TEST_F(ViewSearchTest, AMatchOutputChangedBeforeItCountsIsSearchedPast) {
+  ViewSearch search(view, {L"marker", true, false}, 0, searchPieceMost);
+  ASSERT_EQ(search.step(), ViewSearch::Step::more);  // the whole view in one piece: line 3000's match held
+  // Output rewrites that line before the next step.
+  SendMessageW(view, EM_SETREADONLY, FALSE, 0);
+  SendMessageW(view, EM_SETSEL, static_cast<WPARAM>(lineStart(3000) + 31), lineStart(3000) + 37);
+  SendMessageW(view, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"Mended"));
+  ViewSearch::Step step = ViewSearch::Step::more;
+  for (int i = 0; i < 1000 && step == ViewSearch::Step::more; ++i) step = search.step();
+  ASSERT_EQ(step, ViewSearch::Step::found);
+  EXPECT_EQ(search.match().cpMin, lineStart(7000) + 31);
+}
+
 TEST_F(ViewSearchTest, AMatchSelectedWhileOutputHoldsTheViewStaysSelected) {
   auto views = makeRichEditViews();
   const CHARRANGE match{lineStart(4000), lineStart(4000) + 10};
