@@ -137,10 +137,12 @@ void openFindBox(HWND owner, const std::shared_ptr<terminalTab>& pane) {
     return;
   }
   findMessage();  // registered before the box can send it
+  // A box opened again keeps the text, direction and case of the last one.
+  const DWORD kept = box.dialog.lStructSize != 0 ? box.dialog.Flags & (FR_DOWN | FR_MATCHCASE) : FR_DOWN;
   box.dialog = FINDREPLACEW{};
   box.dialog.lStructSize = sizeof box.dialog;
   box.dialog.hwndOwner = owner;
-  box.dialog.Flags = FR_DOWN | FR_HIDEWHOLEWORD;
+  box.dialog.Flags = kept | FR_HIDEWHOLEWORD;
   box.dialog.lpstrFindWhat = box.findWhat;
   box.dialog.wFindWhatLen = findWhatUnits;
   box.window = FindTextW(&box.dialog);
@@ -161,7 +163,5 @@ std::optional<LRESULT> findBoxMessage(UINT message, LPARAM lParam) {
   }
   return 0;
 }
-
-HWND findBoxWindow() { return box.window; }
 
 }  // namespace skarvell

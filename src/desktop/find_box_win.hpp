@@ -24,7 +24,4 @@ bool findBoxTakes(MSG& message);
 // registered FINDMSGSTRING message), handled; nothing for any other message.
 std::optional<LRESULT> findBoxMessage(UINT message, LPARAM lParam);
 
-// The Find box's window while it is open, else null.
-HWND findBoxWindow();
-
 }  // namespace skarvell
