@@ -269,8 +269,18 @@ TEST(Paste, AFullQueueRefusesThePasteWhole) {
   ScriptServer server([&, released](ScriptPeer& peer) {
     peer.send("stall\r\n");
     released.wait_for(240s);
-    afterRelease.set_value(receiveThrough(peer, "END\r", 120s));
+    afterRelease.set_value(receiveThrough(peer, "END\r", 60s));
   });
+  // Released however the test ends, before the server waits for its script.
+  struct ReleaseOnExit {
+    std::promise<void>& promise;
+    bool done = false;
+    void now() {
+      if (!done) promise.set_value();
+      done = true;
+    }
+    ~ReleaseOnExit() { now(); }
+  } releaseOnExit{release};
   PaneRig rig;
   ASSERT_TRUE(rig.ready());
   App& program = rig.program();
@@ -300,7 +310,7 @@ TEST(Paste, AFullQueueRefusesThePasteWhole) {
   ASSERT_TRUE(answer(*box, IDYES));
   EXPECT_TRUE(waitUntil([&] { return refused() == before + 1; }, 10s)) << refused() << " " << before;
 
-  release.set_value();
+  releaseOnExit.now();
   auto rest = afterRelease.get_future();
   // Once the queue has room again, the end mark goes through.
   for (int tries = 0; tries < 60 && rest.wait_for(1s) != std::future_status::ready; ++tries) rig.type(0, "END\r");
