@@ -24,4 +24,13 @@ constexpr std::optional<HeldSelection> afterChange(HeldSelection held, std::size
   return std::nullopt;
 }
 
+// A view position after the same change: shifted when the change ends at or
+// before it, the same when the change starts at or after it, else the
+// change's start (the text it stood in went).
+constexpr std::size_t positionAfterChange(std::size_t at, std::size_t from, std::size_t to, std::size_t inserted) {
+  if (to <= at) return at - (to - from) + inserted;
+  if (from >= at) return at;
+  return from;
+}
+
 }  // namespace skarvell

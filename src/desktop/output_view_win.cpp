@@ -70,12 +70,45 @@ CHARRANGE selectionOf(HWND edit) {
 
 void select(HWND edit, LONG from, LONG to) { SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(from), to); }
 
+// Whether the view shows its last line: its vertical scroll bar is at the
+// bottom, or it has none.
+bool scrolledToEnd(HWND edit) {
+  SCROLLINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.fMask = SIF_POS | SIF_PAGE | SIF_RANGE;
+  if (!GetScrollInfo(edit, SB_VERT, &bar) || bar.nPage == 0) return true;
+  return bar.nPos + static_cast<int>(bar.nPage) > bar.nMax;
+}
+
+std::size_t firstCharInSight(HWND edit) {
+  const LRESULT line = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const LRESULT at = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+  return at > 0 ? static_cast<std::size_t>(at) : 0;
+}
+
+// Scrolls the view so that the line holding `at` is its first in sight.
+// In pixels: Wine's rich edit scrolls EM_LINESCROLL's lines by the default
+// format's height, not by the lines' own.
+void bringLineToTop(HWND edit, std::size_t at) {
+  const LRESULT line = SendMessageW(edit, EM_EXLINEFROMCHAR, 0, static_cast<LPARAM>(at));
+  const LRESULT start = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+  POINTL place{};
+  SendMessageW(edit, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&place), start);
+  POINT scrolled{};
+  SendMessageW(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  RECT text{};
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  scrolled.y += place.y - text.top;
+  SendMessageW(edit, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+}
+
 // A selection that is not empty is the user's: every change output makes
 // leaves the view's selection empty, after the text it put in.
 void noteUserSelection(HWND edit, PaneViewState& st) {
   const CHARRANGE now = selectionOf(edit);
-  if (now.cpMin >= 0 && now.cpMin < now.cpMax)
-    st.held = HeldSelection{static_cast<std::size_t>(now.cpMin), static_cast<std::size_t>(now.cpMax)};
+  if (now.cpMin < 0 || now.cpMin >= now.cpMax) return;
+  st.held = HeldSelection{static_cast<std::size_t>(now.cpMin), static_cast<std::size_t>(now.cpMax)};
+  if (!st.heldTop && !scrolledToEnd(edit)) st.heldTop = firstCharInSight(edit);
 }
 
 // Writable for the length of one scope, when it was read-only: a held view
@@ -180,7 +213,9 @@ public:
   // to the cursor cell, which is on the last screen rows and so stays in
   // sight (a caret at the end would sit where nothing is typed). The user's
   // selection, if it lived through the changes, is the view's again, and
-  // the view is scrolled to its end without moving it. The paint itself
+  // the view, without moving it, stays on the line the user had scrolled to
+  // (a match Find showed, a line being read), or follows its end when that
+  // was in sight. The paint itself
   // comes with WM_PAINT, before the next output message (that one waits for
   // the frame timer while a paint is due).
   void releaseDrawing(PaneWindow view) override {
@@ -190,9 +225,12 @@ public:
     if (!readOnly(edit)) SendMessageW(edit, EM_SETREADONLY, 1, 0);
     if (st.held) {
       select(edit, static_cast<LONG>(st.held->from), static_cast<LONG>(st.held->to));
-      SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+      if (st.heldTop) bringLineToTop(edit, *st.heldTop);
+      else SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
       st.held.reset();
+      st.heldTop.reset();
     } else {
+      st.heldTop.reset();
       caretToEnd(edit);
       if (st.cursorAt != noCursor) select(edit, static_cast<LONG>(st.cursorAt), static_cast<LONG>(st.cursorAt));
     }
@@ -247,6 +285,10 @@ private:
                             static_cast<std::size_t>(std::max(0L, after.cpMax - replaced.cpMin)));
       if (!st.held && !selectedText.empty() && viewTextRange(edit, was.from, was.to) == selectedText)
         st.held = was;
+      if (st.heldTop)
+        st.heldTop = positionAfterChange(*st.heldTop, static_cast<std::size_t>(replaced.cpMin),
+                                         static_cast<std::size_t>(replaced.cpMax),
+                                         static_cast<std::size_t>(std::max(0L, after.cpMax - replaced.cpMin)));
     }
   }
 };

@@ -24,6 +24,9 @@ struct PaneViewState {
   // The user's selection while output holds the view's drawing (the view's
   // own selection then is where the last change left it).
   std::optional<HeldSelection> held;
+  // The first character in sight while that selection is held, when the
+  // user had scrolled the view away from its end: the view stays there.
+  std::optional<std::size_t> heldTop;
   bool drawingHeld = false;  // between output's holdDrawing and releaseDrawing
 };
 

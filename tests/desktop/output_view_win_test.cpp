@@ -387,7 +387,10 @@ TEST_F(StyledView, TheUsersSelectionLivesThroughChangesAroundIt) {
   const HWND view = static_cast<HWND>(tab->view);
   std::string lines;
   for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(100 + i) + "\r\n";  // 9 characters each
-  change(view, [&](PaneViewOps& o) { o.appendText(view, lines + "screen"); });
+  change(view, [&](PaneViewOps& o) {
+    o.appendText(view, lines + "screen");
+    o.scrollToEnd(view);
+  });
   SendMessageW(view, EM_SETSEL, 18, 26);  // as a user's: "line 102"
   const CHARRANGE before = selection(view);
   ASSERT_EQ(before.cpMax - before.cpMin, 8);
@@ -406,8 +409,10 @@ TEST_F(StyledView, TheUsersSelectionLivesThroughChangesAroundIt) {
   TEXTRANGEW range{after, text};
   SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
   EXPECT_EQ(std::wstring(text), L"line 102");
-  // The view still shows its newest text.
-  EXPECT_GT(firstVisibleLine(tab), 30);
+  // Selecting it brought it into sight, and the view stays there.
+  const auto selectedLine = static_cast<int>(SendMessageW(view, EM_EXLINEFROMCHAR, 0, after.cpMin));
+  EXPECT_LE(firstVisibleLine(tab), selectedLine);
+  EXPECT_GT(firstVisibleLine(tab) + 10, selectedLine);
   // Replaced, its text takes the selection with it: the caret goes to the cursor cell.
   change(view, [&](PaneViewOps& o) {
     o.replaceText(view, 20, 25, "x");
@@ -415,6 +420,48 @@ TEST_F(StyledView, TheUsersSelectionLivesThroughChangesAroundIt) {
   });
   EXPECT_EQ(selection(view).cpMin, 500);
   EXPECT_EQ(selection(view).cpMax, 500);
+}
+
+// A user who scrolled back to a line and selected it (or whom Find took
+// there) goes on seeing it while output comes in and older text leaves.
+TEST_F(StyledView, AViewScrolledBackToASelectionStaysThereThroughOutput) {
+  auto tab = pane(0);
+  currentTab = 0;
+  const HWND view = static_cast<HWND>(tab->view);
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line " + std::to_string(100 + i) + "\r\n";  // 9 characters each
+  change(view, [&](PaneViewOps& o) {
+    o.appendText(view, lines);
+    o.scrollToEnd(view);
+  });
+  ASSERT_GT(firstVisibleLine(tab), 150);
+  // Scrolled back so that line 40 is the first in sight, as a user would.
+  POINTL place{};
+  SendMessageW(view, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&place), 40 * 9);
+  POINT scrolled{};
+  SendMessageW(view, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  RECT textArea{};
+  SendMessageW(view, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&textArea));
+  scrolled.y += place.y - textArea.top;
+  SendMessageW(view, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  ASSERT_EQ(firstVisibleLine(tab), 40);
+  SendMessageW(view, EM_SETSEL, 45 * 9, 45 * 9 + 8);  // "line 145", as a user's
+  for (int burst = 0; burst < 3; ++burst) {
+    change(view, [&](PaneViewOps& o) {
+      o.deleteFront(view, 9 * 5);  // five lines trimmed off the history
+      std::string more;
+      for (int i = 0; i < 30; ++i) more += "next " + std::to_string(100 + i) + "\r\n";
+      o.appendText(view, more);
+      o.scrollToEnd(view);
+    });
+  }
+  const CHARRANGE kept = selection(view);
+  EXPECT_EQ(kept.cpMin, 30 * 9);
+  const LRESULT top = SendMessageW(view, EM_LINEINDEX, static_cast<WPARAM>(firstVisibleLine(tab)), 0);
+  wchar_t text[16] = {};
+  TEXTRANGEW range{{static_cast<LONG>(top), static_cast<LONG>(top) + 8}, text};
+  SendMessageW(view, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(std::wstring(text), L"line 140");
 }
 
 // Screen rows that scroll into the history stay where they were in the
