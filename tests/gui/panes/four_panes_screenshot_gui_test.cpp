@@ -37,6 +37,21 @@ TEST(FourPanes, Screenshot) {
   rig.type(3, "printf '\\033(0lqqqqqqqqqqqqk\\nx\\033(B\\033[7m Connect    \\033[0m\\033(0x\\nx\\033(B Disconnect "
               "\\033(0x\\nmqqqqqqqqqqqqj\\033(B\\n'\r");
   ASSERT_TRUE(rig.waitForText(3, "Disconnect"));
+  // The first shell names its window, and the second rings its bell while
+  // another pane is selected: their headers say so.
+  rig.type(0, "printf '\\033]2;admin@lab: /var/log\\007'; echo titled\r");
+  rig.type(2, "printf '\\a'; echo rang\r");
+  ASSERT_TRUE(rig.waitForText(0, "titled"));
+  ASSERT_TRUE(rig.waitForText(2, "rang"));
+  const std::vector<HWND> shownHeaders = rig.headers();
+  ASSERT_EQ(shownHeaders.size(), 4u);
+  for (int i = 0; i < 100 && (windowText(shownHeaders[0]).find("admin@lab") == std::string::npos ||
+                              windowText(shownHeaders[2]).rfind("\u25CF ", 0) != 0);
+       ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(windowText(shownHeaders[0]).find(" \u2014 admin@lab: /var/log"), std::string::npos)
+      << windowText(shownHeaders[0]);
+  EXPECT_EQ(windowText(shownHeaders[2]).rfind("\u25CF ", 0), 0u) << windowText(shownHeaders[2]);
   ASSERT_TRUE(rig.program().sync());
   std::this_thread::sleep_for(500ms);  // let the last paint land
   ASSERT_TRUE(screenshot(SKARVELL_FOUR_PANES_SCREENSHOT));
