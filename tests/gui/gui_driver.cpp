@@ -308,6 +308,8 @@ bool App::pressOk(const MessageBox& box) {
 
 bool App::messageBoxOpen() const { return findWindowOf(processId, L"#32770") != nullptr; }
 
+HWND App::visibleWindow(const std::wstring& windowClass) const { return findWindowOf(processId, windowClass); }
+
 Rect App::childRect(HWND child) const {
   RECT r{};
   GetWindowRect(child, &r);

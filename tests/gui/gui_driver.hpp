@@ -104,6 +104,10 @@ public:
   // Waits until the program has handled everything sent before.
   bool sync();
 
+  // A visible top-level window of the program's of a class (a popup menu is
+  // "#32768"); null while none shows.
+  HWND visibleWindow(const std::wstring& windowClass) const;
+
   // The program's open message box (class "#32770"), if one appears in time.
   std::optional<MessageBox> waitForMessageBox(std::chrono::milliseconds limit = 15s);
   bool pressOk(const MessageBox& box);

@@ -14,7 +14,7 @@
 
 #include "common/wide_text_win.hpp"
 #include "find_box_driver.hpp"
-#include "pane_gui_rig.hpp"
+#include "pane_gui_steps.hpp"
 #include "remote_block.hpp"
 #include "support/script_server.hpp"
 
@@ -76,8 +76,8 @@ protected:
 
   // A new pane, filled by the peer; its view is the one searched and read.
   void openFilledPane(std::size_t index) {
-    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-    ASSERT_TRUE(rig.waitForText(index, lastLine, 60s));
+    ASSERT_TRUE(openTelnetPane(rig, server.port(), lastLine, 60s));
+    ASSERT_EQ(rig.views().size(), index + 1);
     view = rig.view(index);
     // The view fills in older text at its front after the newest shows:
     // every line is in it once it holds 13 characters a line.

@@ -5,17 +5,14 @@
 
 #include <windows.h>
 
-#include <cstring>
-#include <cwchar>
 #include <future>
 #include <string>
 #include <thread>
 
-#include "connectors/serial/serial_line.hpp"
 #include "desktop/paste_status_win.hpp"
 #include "desktop/view_menu_win.hpp"
-#include "pane_gui_rig.hpp"
-#include "support/loopback.hpp"
+#include "pane_gui_steps.hpp"
+#include "serial_pane_rig.hpp"
 #include "support/script_server.hpp"
 
 namespace skarvell::gui {
@@ -23,21 +20,6 @@ namespace {
 
 using test::ScriptPeer;
 using test::ScriptServer;
-
-const std::string connected = "[Telnet] Connected (unencrypted).";
-const std::string queueFull = "[Input queue full; remote terminal is not reading]";
-
-void setClipboard(const std::wstring& text) {
-  // Wine's X11 side may hold the clipboard a moment after it changed.
-  ASSERT_TRUE(waitUntil([] { return OpenClipboard(nullptr) != 0; }, 10s));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  ASSERT_NE(block, nullptr);
-  std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
 
 // Ctrl+V as a keyboard gives it: the character the program's message loop
 // makes of the key goes ahead of the key's release (a posted release would
@@ -88,35 +70,6 @@ std::string numberedLinesAsTaken(int from, int to) {
   return text;
 }
 
-// A visible top-level window of the program's of a class, if one shows.
-HWND windowOfClass(App& program, const wchar_t* windowClass) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* windowClass;
-    HWND found = nullptr;
-  } search{program.pid(), windowClass};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (owner != s->pid || !IsWindowVisible(window) || std::wcscmp(name, s->windowClass) != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-LaunchOptions withModeStandIn(const test::ModeStandIn& mode) {
-  LaunchOptions options = isolatedProgram();
-  options.set.push_back({L"PATH", widenText(mode.folder())});
-  options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
-  return options;
-}
-
 // A console that reads a line, works on it for a quarter of a second, drops
 // whatever came meanwhile and answers with its prompt; it records the lines
 // it took, one a line.
@@ -136,12 +89,9 @@ while (sysread($d, my $c, 1)) {
 )";
 
 TEST(Paste, ASlowSerialDeviceGetsEveryLineAndEscapeStops) {
-  test::SerialLine line(slowDevice);
-  ASSERT_TRUE(line.ok()) << line.why();
-  test::ModeStandIn mode;
-  ASSERT_TRUE(mode.ok());
-  PaneRig rig(withModeStandIn(mode));
-  ASSERT_TRUE(rig.ready());
+  SerialPaneRig serial(slowDevice);
+  ASSERT_TRUE(serial.ready());
+  auto& [line, mode, rig] = serial;
   App& program = rig.program();
   ASSERT_TRUE(rig.connect(protocolIndexSerial, line.port(), "9600")) << rig.lastMessage();
   ASSERT_TRUE(rig.waitForText(0, "ready")) << rig.paneText(0);
@@ -161,12 +111,7 @@ TEST(Paste, ASlowSerialDeviceGetsEveryLineAndEscapeStops) {
   const std::string stopped = line.farReceived();
   EXPECT_EQ(stopped.rfind(numberedLinesAsTaken(1, 3), 0), 0u) << stopped;
   EXPECT_LE(stopped.size(), numberedLinesAsTaken(1, 4).size()) << stopped;
-  const auto answers = [&] {
-    const std::string text = rig.paneText(0);
-    std::size_t n = 0;
-    for (auto at = text.find("# ok"); at != std::string::npos; at = text.find("# ok", at + 1)) ++n;
-    return n;
-  };
+  const auto answers = [&] { return occurrences(rig.paneText(0), "# ok"); };
   const std::size_t answered = answers();
   rig.type(0, "after\r");
   EXPECT_TRUE(line.waitFarReceived(stopped + "after\n")) << line.farReceived();
@@ -197,10 +142,8 @@ TEST(Paste, ManyLinesAreAskedAbout) {
     pasted.set_value(peer.recvUntil("END\r", 30s));
   });
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), "ready"));
   App& program = rig.program();
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "ready"));
   HWND view = rig.view(0);
 
   setClipboard(L"show run\r\n\x1b[31mconf t\u009b\nexit\r\n" + numberedLines(7, L"\n"));
@@ -217,11 +160,11 @@ TEST(Paste, ManyLinesAreAskedAbout) {
   EXPECT_EQ(typed.get(), "one\r");  // nothing of the paste came before
 
   // The view has a menu of its own (Escape closes it); its Paste item asks the same.
-  PostMessageW(view, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view), MAKELPARAM(-1, -1));
-  HWND menu = nullptr;
-  EXPECT_TRUE(waitUntil([&] { return (menu = windowOfClass(program, L"#32768")) != nullptr; }, 10s));
-  if (menu != nullptr) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
-  EXPECT_TRUE(waitUntil([&] { return windowOfClass(program, L"#32768") == nullptr; }, 10s));
+  HWND menu = openContextMenu(program, view, view);
+  EXPECT_NE(menu, nullptr);
+  if (menu != nullptr) {
+    EXPECT_TRUE(closePopupMenu(program, menu));
+  }
   sendMessage(view, WM_COMMAND, viewMenuPasteId, 0);
   box = program.waitForMessageBox();
   ASSERT_TRUE(box);
@@ -246,10 +189,8 @@ TEST(Paste, BracketedPasteGoesOutWholeBetweenItsBrackets) {
     pasted.set_value(peer.recvUntil("END\r", 30s));
   });
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), "ready"));
   App& program = rig.program();
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "ready"));
   setClipboard(L"echo one\r\n\x1b[201~echo two\n\x1b[200~\x03" L"echo three");
   pressCtrlV(program, rig.view(0));
   EXPECT_FALSE(program.messageBoxOpen());
@@ -282,25 +223,18 @@ TEST(Paste, AFullQueueRefusesThePasteWhole) {
     ~ReleaseOnExit() { now(); }
   } releaseOnExit{release};
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), "stall"));
   App& program = rig.program();
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "stall"));
   HWND view = rig.view(0);
   setClipboard(std::wstring(65536, L'x'));
   const auto giveUp = std::chrono::steady_clock::now() + 150s;
   for (int round = 0; round < 4000 && std::chrono::steady_clock::now() < giveUp &&
-                      rig.paneText(0).find(queueFull) == std::string::npos;
+                      rig.paneText(0).find(inputQueueFull) == std::string::npos;
        ++round)
     pressCtrlV(program, view);
-  ASSERT_TRUE(rig.waitForText(0, queueFull, 5s));
+  ASSERT_TRUE(rig.waitForText(0, inputQueueFull, 5s));
   ASSERT_TRUE(program.sync());
-  const auto refused = [&] {
-    const std::string text = rig.paneText(0);
-    std::size_t n = 0;
-    for (auto at = text.find(queueFull); at != std::string::npos; at = text.find(queueFull, at + 1)) ++n;
-    return n;
-  };
+  const auto refused = [&] { return occurrences(rig.paneText(0), inputQueueFull); };
   const std::size_t before = refused();
 
   setClipboard(L"MARK-1\nMARK-2\nMARK-3\n");
@@ -331,10 +265,8 @@ TEST(Paste, HugePastesAreCutAndNothingHangs) {
     one.set_value(receiveThrough(peer, "END\r", 60s));
   });
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), "ready"));
   App& program = rig.program();
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "ready"));
   HWND view = rig.view(0);
 
   const std::wstring line = L"0123456789abcdefghijklmnopqrstuvwxyz01234\r\n";  // 44 units

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "ftp/support/fake_ftp.hpp"
-#include "pane_gui_rig.hpp"
+#include "pane_gui_steps.hpp"
 #include "support/host_process.hpp"
 #include "support/script_server.hpp"
 #include "support/telnetd.hpp"
@@ -24,8 +24,6 @@ namespace {
 using test::ScriptPeer;
 using test::ScriptServer;
 
-const std::string connected = "[Telnet] Connected (unencrypted).";
-const std::string disconnected = "[Telnet] Disconnected.";
 const std::string reconnecting = "\r\n[Reconnecting]\r\n";
 
 // Ctrl+Shift+R in the pane's view.
@@ -34,13 +32,6 @@ void pressCtrlShiftR(App& program, HWND view) {
     sendMessage(view, WM_KEYDOWN, 'R', 1);
     sendMessage(view, WM_KEYUP, 'R', 0xC0000001);
   });
-}
-
-std::size_t count(const std::string& text, const std::string& needle) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-    ++n;
-  return n;
 }
 
 // The first session's peer says one line and hangs up; the second's says
@@ -63,25 +54,22 @@ TEST(Reconnect, AfterThePeerClosedByKeysThenLiveSessionIsLeftAlone) {
       },
       2);
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port())))
-      << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, disconnected)) << rig.paneText(0);
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), telnetDisconnected));
 
   pressCtrlShiftR(rig.program(), rig.view(0));
   ASSERT_TRUE(rig.waitForText(0, "second-session")) << rig.paneText(0);
   const std::string text = rig.paneText(0);
   const std::size_t first = text.find("first-session");
-  const std::size_t ended = text.find(disconnected);
+  const std::size_t ended = text.find(telnetDisconnected);
   const std::size_t again = text.find(reconnecting);
-  const std::size_t connectedAgain = text.find(connected, again);
+  const std::size_t connectedAgain = text.find(telnetConnected, again);
   const std::size_t second = text.find("second-session");
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_LT(first, ended) << text;
   EXPECT_LT(ended, again) << text;
   EXPECT_NE(connectedAgain, std::string::npos) << text;
   EXPECT_LT(connectedAgain, second) << text;
-  EXPECT_EQ(count(text, connected), 2u) << text;
+  EXPECT_EQ(occurrences(text, telnetConnected), 2u) << text;
   EXPECT_EQ(server.accepted(), 2);
 
   // Live now: neither the keys nor the menu's command start anything.
@@ -94,8 +82,8 @@ TEST(Reconnect, AfterThePeerClosedByKeysThenLiveSessionIsLeftAlone) {
   EXPECT_EQ(got.get(), "still-here\r");
   ASSERT_TRUE(rig.waitForText(0, "peer-got-still-here")) << rig.paneText(0);
   const std::string after = rig.paneText(0);
-  EXPECT_EQ(count(after, reconnecting), 1u) << after;
-  EXPECT_EQ(count(after, disconnected), 1u) << after;
+  EXPECT_EQ(occurrences(after, reconnecting), 1u) << after;
+  EXPECT_EQ(occurrences(after, telnetDisconnected), 1u) << after;
   EXPECT_EQ(server.accepted(), 2);
   EXPECT_NE(after.find("\r\n[Reconnect] Still connected; Disconnect first.\r\n"), std::string::npos)
       << after;
@@ -108,10 +96,7 @@ TEST(Reconnect, AfterDisconnectByTheMenuToARealShell) {
   test::Telnetd telnetd;
   ASSERT_TRUE(telnetd.ok()) << telnetd.why();
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(telnetd.port())))
-      << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, connected)) << rig.paneText(0);
+  ASSERT_TRUE(openTelnetPane(rig, telnetd.port(), telnetConnected));
   rig.type(0, "echo before-$((6*7))\r");
   ASSERT_TRUE(rig.waitForText(0, "before-42")) << rig.paneText(0);
 
@@ -124,14 +109,14 @@ TEST(Reconnect, AfterDisconnectByTheMenuToARealShell) {
         return rig.paneText(0).find(reconnecting) != std::string::npos;
       },
       10s));
-  ASSERT_TRUE(waitUntil([&] { return count(rig.paneText(0), connected) == 2; }, 20s))
+  ASSERT_TRUE(waitUntil([&] { return occurrences(rig.paneText(0), telnetConnected) == 2; }, 20s))
       << rig.paneText(0);
   rig.type(0, "echo after-$((6*8))\r");
   ASSERT_TRUE(rig.waitForText(0, "after-48")) << rig.paneText(0);
   const std::string text = rig.paneText(0);
   EXPECT_LT(text.find("before-42"), text.find(reconnecting)) << text;
   EXPECT_LT(text.find(reconnecting), text.find("after-48")) << text;
-  EXPECT_EQ(count(text, reconnecting), 1u) << text;
+  EXPECT_EQ(occurrences(text, reconnecting), 1u) << text;
   EXPECT_EQ(rig.program().close(), std::optional<DWORD>(0));
 }
 
@@ -188,7 +173,7 @@ TEST(Reconnect, FtpAfterQuitLogsInAgainWithThePasswordKeptInMemoryOnly) {
   ASSERT_EQ(pass.wait_for(20s), std::future_status::ready) << rig.paneText(0);
   EXPECT_EQ(pass.get(), "PASS " + password);
   ASSERT_TRUE(waitUntil(
-      [&] { return count(rig.paneText(0), "[FTP] Connected. Type help for FTP commands.") == 2; },
+      [&] { return occurrences(rig.paneText(0), "[FTP] Connected. Type help for FTP commands.") == 2; },
       20s))
       << rig.paneText(0);
   const std::string text = rig.paneText(0);

@@ -6,15 +6,14 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "connectors/serial/serial_line.hpp"
-#include "pane_gui_rig.hpp"
+#include "pane_gui_steps.hpp"
 #include "screen_pixels.hpp"
+#include "serial_pane_rig.hpp"
 #include "support/host_process.hpp"
 #include "support/loopback.hpp"
 #include "support/script_server.hpp"
@@ -25,7 +24,6 @@ namespace {
 using test::ScriptPeer;
 using test::ScriptServer;
 
-const std::string connected = "[Telnet] Connected (unencrypted).";
 const std::string iacBrk = "\xff\xf3";
 
 // Ctrl+Break as the view gets it: VK_CANCEL going down with Ctrl, the
@@ -36,28 +34,6 @@ void ctrlBreak(App& program, HWND view) {
     sendMessage(view, WM_CHAR, 0x03, 1);
     sendMessage(view, WM_KEYUP, VK_CANCEL, 0xC0000001);
   });
-}
-
-// A visible top-level window of the program's of a class, if one shows.
-HWND windowOfClass(App& program, const wchar_t* windowClass) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* windowClass;
-    HWND found = nullptr;
-  } search{program.pid(), windowClass};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (owner != s->pid || !IsWindowVisible(window) || std::wcscmp(name, s->windowClass) != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // The rows of an open menu's picture that hold its items' text, top down:
@@ -82,10 +58,8 @@ std::vector<RECT> textBands(const ScreenPicture& shot, const RECT& area) {
 // menu's items cannot be asked from another process.)
 std::optional<bool> itemGreyed(PaneRig& rig, std::size_t pane, PaneCommand command) {
   App& program = rig.program();
-  PostMessageW(program.mainWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(rig.headers().at(pane)),
-               MAKELPARAM(-1, -1));
-  HWND menu = nullptr;
-  if (!waitUntil([&] { return (menu = windowOfClass(program, L"#32768")) != nullptr; }, 10s)) return std::nullopt;
+  HWND menu = openContextMenu(program, program.mainWindow(), rig.headers().at(pane));
+  if (menu == nullptr) return std::nullopt;
   // Its first paint may come late while the panes repaint.
   std::optional<ScreenPicture> shot;
   std::vector<RECT> bands;
@@ -97,8 +71,7 @@ std::optional<bool> itemGreyed(PaneRig& rig, std::size_t pane, PaneCommand comma
     test::runHostShell("rm -rf '" + folder + "'");
     bands = shot ? textBands(*shot, area) : std::vector<RECT>{};
   }
-  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
-  waitUntil([&] { return windowOfClass(program, L"#32768") == nullptr; }, 10s);
+  closePopupMenu(program, menu);
   EXPECT_EQ(bands.size(), static_cast<std::size_t>(paneCommandCount)) << "one line of text per item";
   if (bands.size() != static_cast<std::size_t>(paneCommandCount)) return std::nullopt;
   const Legibility item = readArea(*shot, bands[static_cast<std::size_t>(command)]);
@@ -116,10 +89,8 @@ TEST(SendBreak, TelnetPeerGetsIacBrkThenTheEndedSessionGetsNone) {
     received.set_value(peer.recvUntil("two", 20s));
   });
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), "ready"));
   App& program = rig.program();
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "ready")) << rig.paneText(0);
   EXPECT_EQ(itemGreyed(rig, 0, PaneCommand::sendBreak), std::optional<bool>(false));
 
   rig.type(0, "a");
@@ -131,7 +102,7 @@ TEST(SendBreak, TelnetPeerGetsIacBrkThenTheEndedSessionGetsNone) {
   ASSERT_EQ(got.wait_for(20s), std::future_status::ready);
   EXPECT_EQ(got.get(), "a" + iacBrk + "one" + iacBrk + "two");
 
-  ASSERT_TRUE(rig.waitForText(0, "[Telnet] Disconnected.")) << rig.paneText(0);
+  ASSERT_TRUE(rig.waitForText(0, telnetDisconnected)) << rig.paneText(0);
   EXPECT_EQ(itemGreyed(rig, 0, PaneCommand::sendBreak), std::optional<bool>(true));
   const std::string ended = rig.paneText(0);
   ctrlBreak(program, rig.view(0));
@@ -161,15 +132,11 @@ TEST(SendBreak, TypingToAllSendsItToEveryLiveTelnetPane) {
   test::BlackHole ftp;
   ASSERT_TRUE(ftp.ready());
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  App& program = rig.program();
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(one.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(two.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(gone.port()))) << rig.lastMessage();
+  ASSERT_TRUE(openTelnetPane(rig, one.port(), "one"));
+  ASSERT_TRUE(openTelnetPane(rig, two.port(), "two"));
+  ASSERT_TRUE(openTelnetPane(rig, gone.port(), telnetDisconnected));
   ASSERT_TRUE(rig.connect(protocolIndexFtp, "127.0.0.1", std::to_string(ftp.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "one")) << rig.paneText(0);
-  ASSERT_TRUE(rig.waitForText(1, "two")) << rig.paneText(1);
-  ASSERT_TRUE(rig.waitForText(2, "[Telnet] Disconnected.")) << rig.paneText(2);
+  App& program = rig.program();
   EXPECT_EQ(itemGreyed(rig, 3, PaneCommand::sendBreak), std::optional<bool>(true));
 
   paneMenuCommand(program, PaneCommand::typeToAll, 0);
@@ -191,15 +158,9 @@ TEST(SendBreak, TypingToAllSendsItToEveryLiveTelnetPane) {
 // break itself never shows on the far end of a pseudo terminal;
 // serial_break_test watches the system calls.)
 TEST(SendBreak, SerialLineIsHeldInBreakBetweenTheKeys) {
-  test::SerialLine line;
-  ASSERT_TRUE(line.ok()) << line.why();
-  test::ModeStandIn mode;
-  ASSERT_TRUE(mode.ok());
-  LaunchOptions options = isolatedProgram();
-  options.set.push_back({L"PATH", widenText(mode.folder())});
-  options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
-  PaneRig rig(options);
-  ASSERT_TRUE(rig.ready());
+  SerialPaneRig serial;
+  ASSERT_TRUE(serial.ready());
+  auto& [line, mode, rig] = serial;
   App& program = rig.program();
   ASSERT_TRUE(rig.connect(protocolIndexSerial, line.port(), "9600")) << rig.lastMessage();
   ASSERT_TRUE(rig.waitForText(0, "[Console] Connected to ")) << rig.paneText(0);

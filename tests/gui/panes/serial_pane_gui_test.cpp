@@ -6,28 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "pane_gui_rig.hpp"
-#include "connectors/serial/serial_line.hpp"
+#include "serial_pane_rig.hpp"
 #include "support/loopback.hpp"
 
 namespace skarvell::gui {
 namespace {
 
-// A program of its own that finds the stand-in for mode.com first.
-LaunchOptions withModeStandIn(const test::ModeStandIn& mode) {
-  LaunchOptions options = isolatedProgram();
-  options.set.push_back({L"PATH", widenText(mode.folder())});
-  options.set.push_back({L"MODE_STANDIN_LOG", widenText(mode.logPath())});
-  return options;
-}
-
 TEST(SerialPane, ChoosingSerialThenConnectingOpensTheConsole) {
-  test::SerialLine line;
-  ASSERT_TRUE(line.ok()) << line.why();
-  test::ModeStandIn mode;
-  ASSERT_TRUE(mode.ok());
-  PaneRig rig(withModeStandIn(mode));
-  ASSERT_TRUE(rig.ready());
+  SerialPaneRig serial;
+  ASSERT_TRUE(serial.ready());
+  auto& [line, mode, rig] = serial;
   App& program = rig.program();
 
   // Choosing Serial shows COM3 and 9600.
@@ -56,14 +44,11 @@ TEST(SerialPane, ChoosingSerialThenConnectingOpensTheConsole) {
 // A serial device does not redraw: when a second pane opens beside its pane,
 // the lines it sent keep their right part, wrapped at the narrower width.
 TEST(SerialPane, LongLinesStayWholeWhenThePaneNarrows) {
-  test::SerialLine line;
-  ASSERT_TRUE(line.ok()) << line.why();
-  test::ModeStandIn mode;
-  ASSERT_TRUE(mode.ok());
+  SerialPaneRig serial;
+  ASSERT_TRUE(serial.ready());
+  auto& [line, mode, rig] = serial;
   test::BlackHole other;
   ASSERT_TRUE(other.ready());
-  PaneRig rig(withModeStandIn(mode));
-  ASSERT_TRUE(rig.ready());
   App& program = rig.program();
   ASSERT_TRUE(program.resizeClient(1280, 800));
   ASSERT_TRUE(rig.connect(protocolIndexSerial, line.port(), "9600")) << rig.lastMessage();

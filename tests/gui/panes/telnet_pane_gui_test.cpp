@@ -8,11 +8,10 @@
 #include <richedit.h>
 
 #include <algorithm>
-#include <cstring>
 #include <future>
 #include <thread>
 
-#include "pane_gui_rig.hpp"
+#include "pane_gui_steps.hpp"
 #include "support/loopback.hpp"
 #include "support/script_server.hpp"
 #include "support/telnetd.hpp"
@@ -23,15 +22,11 @@ namespace {
 using test::ScriptPeer;
 using test::ScriptServer;
 
-const std::string connected = "[Telnet] Connected (unencrypted).";
-
 TEST(TelnetPane, ShellRoundTripThenDisconnect) {
   test::Telnetd server;
   ASSERT_TRUE(server.ok()) << server.why();
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, connected)) << rig.paneText(0);
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), telnetConnected));
   const std::string text = rig.paneText(0);
   EXPECT_EQ(text.rfind("Skarvell - Network Terminal\r", 0), 0u) << text;
   EXPECT_NE(text.find("Telnet session \u2192 127.0.0.1:" + std::to_string(server.port())), std::string::npos);
@@ -56,9 +51,7 @@ TEST(TelnetPane, KeysArriveAsTheirBytes) {
     ctrlKeys.set_value(peer.recvUntil("END", 20s));
   });
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "ready"));
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), "ready"));
   App& program = rig.program();
   HWND view = rig.view(0);
   program.postKeyDown(view, VK_UP);
@@ -94,9 +87,7 @@ TEST(TelnetPane, DisconnectShowsAfterAnUnterminatedSequence) {
     std::this_thread::sleep_for(300ms);
   });
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "[Telnet] Disconnected.", 15s)) << rig.paneText(0);
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), telnetDisconnected, 15s));
   const std::string text = rig.paneText(0);
   EXPECT_NE(text.find("before\r\n[Telnet] Disconnected.\r\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("never ends"), std::string::npos) << text;
@@ -189,11 +180,7 @@ TEST(TelnetPane, ClosingTheWindowWithLivePanesEndsPromptly) {
   test::Telnetd server;
   ASSERT_TRUE(server.ok()) << server.why();
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-    ASSERT_TRUE(rig.waitForText(static_cast<std::size_t>(i), connected));
-  }
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(openTelnetPane(rig, server.port(), telnetConnected)) << i;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(rig.program().close(10s), std::optional<DWORD>(0));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -209,30 +196,20 @@ TEST(TelnetPane, StalledConnectionKeepsTheWindowResponsive) {
     released.wait_for(60s);
   });
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "stall"));
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), "stall"));
   App& program = rig.program();
   HWND view = rig.view(0);
 
   // Fill the connection with pastes of 250000 units until a key is refused.
-  const std::wstring big(300000, L'x');
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (big.size() + 1) * sizeof(wchar_t));
-  std::memcpy(GlobalLock(block), big.c_str(), (big.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
+  setClipboard(std::wstring(300000, L'x'));
 
-  const std::string notice = "[Input queue full; remote terminal is not reading]";
   long long worstMs = 0;
   // A paste can be lost to a busy clipboard on a loaded machine, so the bound
   // leaves room well beyond the 512 queued texts and the socket buffers.
   int rounds = 0;
   const auto giveUp = std::chrono::steady_clock::now() + 150s;
   for (; rounds < 3000 && std::chrono::steady_clock::now() < giveUp &&
-         rig.paneText(0).find(notice) == std::string::npos;
+         rig.paneText(0).find(inputQueueFull) == std::string::npos;
        ++rounds) {
     withModifiers(program, false, [&] {
       PostMessageW(view, WM_KEYDOWN, 'V', 1);
@@ -243,7 +220,7 @@ TEST(TelnetPane, StalledConnectionKeepsTheWindowResponsive) {
     worstMs = std::max<long long>(worstMs, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::steady_clock::now() - t0).count());
   }
-  EXPECT_TRUE(rig.waitForText(0, "\r\n" + notice + "\r\n", 5s)) << "after " << rounds << " pastes";
+  EXPECT_TRUE(rig.waitForText(0, "\r\n" + inputQueueFull + "\r\n", 5s)) << "after " << rounds << " pastes";
   std::printf("longest message round trip while stalled: %lld ms\n", worstMs);
   EXPECT_LT(worstMs, 2000);
   release.set_value();

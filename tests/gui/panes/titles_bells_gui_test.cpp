@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "pane_gui_rig.hpp"
+#include "pane_gui_steps.hpp"
 #include "screen_pixels.hpp"
 #include "support/script_server.hpp"
 
@@ -42,9 +42,7 @@ TEST(TitlesAndBells, TheDeviceTitleShowsInHeaderAndTabWhateverItsSize) {
     peer.waitClosed(60s);
   });
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "ready"));
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), "ready"));
   HWND header = rig.headers().at(0);
   EXPECT_TRUE(waitUntil([&] { return windowText(header) == selected + pane + dash + "user@host: ~"; }, 5s))
       << windowText(header);
@@ -88,9 +86,7 @@ TEST(TitlesAndBells, AReconnectedSessionStartsWithoutTheOldTitle) {
       },
       2);
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(0, "[Telnet] Disconnected.", 15s)) << rig.paneText(0);
+  ASSERT_TRUE(openTelnetPane(rig, server.port(), telnetDisconnected, 15s));
   HWND header = rig.headers().at(0);
   EXPECT_EQ(windowText(header), selected + pane + dash + "old session");
   paneMenuCommand(rig.program(), PaneCommand::reconnect, 0);
@@ -121,11 +117,7 @@ TEST(TitlesAndBells, ABellMarksAnUnselectedPaneUntilItIsSelectedAFloodAtMostOnce
       },
       2);
   PaneRig rig;
-  ASSERT_TRUE(rig.ready());
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(server.port()))) << rig.lastMessage();
-    ASSERT_TRUE(rig.waitForText(static_cast<std::size_t>(i), "ready"));
-  }
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(openTelnetPane(rig, server.port(), "ready")) << i;
   ASSERT_EQ(rig.selectedTab(), 1);
   const auto headers = rig.headers();
   rig.type(0, "b");

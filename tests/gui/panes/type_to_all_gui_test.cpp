@@ -5,13 +5,12 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "desktop/pane_menu_win.hpp"
-#include "pane_gui_rig.hpp"
+#include "pane_gui_steps.hpp"
 #include "support/loopback.hpp"
 #include "support/script_server.hpp"
 #include "support/telnetd.hpp"
@@ -23,18 +22,6 @@ using test::ScriptPeer;
 using test::ScriptServer;
 
 constexpr int typingStatusId = 115;
-const std::string connected = "[Telnet] Connected (unencrypted).";
-const std::string queueFull = "[Input queue full; remote terminal is not reading]";
-
-void setClipboard(const std::wstring& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
 
 std::vector<std::string> headerTexts(const PaneRig& rig) {
   std::vector<std::string> texts;
@@ -57,12 +44,6 @@ std::string statusLine(App& program) {
   return windowText(status);
 }
 
-std::size_t count(const std::string& text, const std::string& needle) {
-  std::size_t n = 0;
-  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
-  return n;
-}
-
 TEST(TypeToAllPanes, ThreeShellsAndAStalledPeer) {
   test::Telnetd shells;
   ASSERT_TRUE(shells.ok()) << shells.why();
@@ -76,12 +57,8 @@ TEST(TypeToAllPanes, ThreeShellsAndAStalledPeer) {
   ASSERT_TRUE(rig.ready());
   App& program = rig.program();
   ASSERT_TRUE(program.resizeClient(1280, 800));
-  for (std::size_t i = 0; i < 3; ++i) {
-    ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(shells.port()))) << rig.lastMessage();
-    ASSERT_TRUE(rig.waitForText(i, connected)) << rig.paneText(i);
-  }
-  ASSERT_TRUE(rig.connect(protocolIndexTelnet, "127.0.0.1", std::to_string(stalled.port()))) << rig.lastMessage();
-  ASSERT_TRUE(rig.waitForText(3, "stall"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(openTelnetPane(rig, shells.port(), telnetConnected)) << i;
+  ASSERT_TRUE(openTelnetPane(rig, stalled.port(), "stall"));
   const std::vector<std::string> plain = headerTexts(rig);
   ASSERT_EQ(plain.size(), 4u);
   EXPECT_EQ(statusLine(program), "(none)");  // nothing new in a window that never typed to all
@@ -94,13 +71,13 @@ TEST(TypeToAllPanes, ThreeShellsAndAStalledPeer) {
   HWND stalledView = rig.view(3);
   const auto giveUp = std::chrono::steady_clock::now() + 150s;
   for (int round = 0; round < 4000 && std::chrono::steady_clock::now() < giveUp &&
-                      rig.paneText(3).find(queueFull) == std::string::npos;
+                      rig.paneText(3).find(inputQueueFull) == std::string::npos;
        ++round)
     withModifiers(program, false, [&] {
       PostMessageW(stalledView, WM_KEYDOWN, 'V', 1);
       PostMessageW(stalledView, WM_KEYUP, 'V', 0xC0000001);
     });
-  ASSERT_TRUE(rig.waitForText(3, queueFull, 5s));
+  ASSERT_TRUE(rig.waitForText(3, inputQueueFull, 5s));
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(rig.paneText(i).find("xxxx"), std::string::npos) << i;
 
   // On with Ctrl+Shift+B in the first pane: all four take part.
@@ -112,10 +89,10 @@ TEST(TypeToAllPanes, ThreeShellsAndAStalledPeer) {
                                                         marked(plain[3])}));
   EXPECT_EQ(statusLine(program), "Typing to 4 panes (Ctrl+Shift+B stops)");
 
-  const std::size_t refusedBefore = count(rig.paneText(3), queueFull);
+  const std::size_t refusedBefore = occurrences(rig.paneText(3), inputQueueFull);
   rig.type(0, "echo all-$((6*7))\r");
   for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(rig.waitForText(i, "all-42")) << i << rig.paneText(i);
-  EXPECT_TRUE(waitUntil([&] { return count(rig.paneText(3), queueFull) > refusedBefore; }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return occurrences(rig.paneText(3), inputQueueFull) > refusedBefore; }, 10s));
 
   // The third pane taken out: it gets nothing from the first, and what is
   // typed in it stays its own. Each shell answers in order, so a line seen
