@@ -3,8 +3,6 @@
 // that takes part in typing to all.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,61 +16,18 @@
 #include "panes/terminal_input.hpp"
 #include "protocols/protocols.hpp"
 #include "cursor_blank.hpp"
+#include "recording_stream.hpp"
 
 namespace skarvell {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Records the writes and breaks that reach it, in order; stalls its writes
-// when told to.
-class EventStream : public ByteStream {
-public:
-  IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
-  IoResult Write(std::string_view data) override {
-    std::unique_lock lock(mu);
-    cv.wait(lock, [&] { return !stalled || closed; });
-    if (closed) return {0, Error("closed")};
-    seen.push_back(std::string(data));
-    cv.notify_all();
-    return {data.size(), {}};
-  }
-  Error Break() override {
-    std::lock_guard lock(mu);
-    seen.emplace_back("BREAK");
-    cv.notify_all();
-    return {};
-  }
-  Error Close() override {
-    std::lock_guard lock(mu);
-    closed = true;
-    cv.notify_all();
-    return {};
-  }
-  std::vector<std::string> waitForEvents(std::size_t count) {
-    std::unique_lock lock(mu);
-    cv.wait_for(lock, 5s, [&] { return seen.size() >= count; });
-    return seen;
-  }
-  void stall(bool on) {
-    std::lock_guard lock(mu);
-    stalled = on;
-    cv.notify_all();
-  }
-
-private:
-  std::mutex mu;
-  std::condition_variable cv;
-  bool stalled = false;
-  bool closed = false;
-  std::vector<std::string> seen;
-};
-
 // The stream the next connect attaches (connect rows are plain functions).
-std::shared_ptr<EventStream> nextStream;
+std::shared_ptr<test::RecordingStream> nextStream;
 void attachNext(Engine& engine, std::int64_t gen, const ConnConfig&) { engine.attach(gen, nextStream); }
 
-// A real protocol's row, connecting to an EventStream.
+// A real protocol's row, connecting to a RecordingStream.
 ProtocolRow rowOf(Protocol id) {
   ProtocolRow row = protocolRow(id);
   row.connect = attachNext;
@@ -81,7 +36,7 @@ ProtocolRow rowOf(Protocol id) {
 
 struct Pane {
   Pane(const ProtocolRow& row, bool connect = true)
-      : stream(std::make_shared<EventStream>()),
+      : stream(std::make_shared<test::RecordingStream>()),
         engine(Engine::create(nullptr)),
         tab(makeTerminalTab(engine, "title", std::string(row.name))) {
     if (!connect) return;
@@ -95,7 +50,7 @@ struct Pane {
     EXPECT_TRUE(waitForTasks(10s));
     processOutput().take();
   }
-  std::shared_ptr<EventStream> stream;
+  std::shared_ptr<test::RecordingStream> stream;
   std::shared_ptr<Engine> engine;
   std::shared_ptr<terminalTab> tab;
 };

@@ -12,39 +12,12 @@
 #include "panes/terminal_input.hpp"
 #include "support/collector.hpp"
 #include "cursor_blank.hpp"
+#include "recording_stream.hpp"
 
 namespace skarvell {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A stream that takes writes until it is told to stall.
-class RecordingStream : public ByteStream {
-public:
-  IoResult Read(std::span<char>) override { return {0, Error::endOfStream()}; }
-  IoResult Write(std::string_view data) override {
-    std::unique_lock lock(mu);
-    cv.wait(lock, [&] { return !stalled || closed; });
-    if (closed) return {0, Error("closed")};
-    writes.emplace_back(data);
-    return {data.size(), {}};
-  }
-  Error Close() override {
-    std::lock_guard lock(mu);
-    closed = true;
-    cv.notify_all();
-    return {};
-  }
-  std::vector<std::string> taken() {
-    std::lock_guard lock(mu);
-    return writes;
-  }
-  std::mutex mu;
-  std::condition_variable cv;
-  bool stalled = false;
-  bool closed = false;
-  std::vector<std::string> writes;
-};
 
 // What the pane shows: its history and its screen's rows.
 std::string shownIn(const std::shared_ptr<terminalTab>& tab) { return tab->term->text(); }
@@ -69,7 +42,7 @@ struct PaneRig {
 
 TEST(TerminalInput, KeysAreSentInOrderByTheWorker) {
   PaneRig rig("Telnet");
-  auto stream = std::make_shared<RecordingStream>();
+  auto stream = std::make_shared<test::RecordingStream>();
   ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream));
   startPaneWorkers(rig.tab);
   for (const char* key : {"l", "s", "\r"}) onTerminalKeys(rig.tab, key);
@@ -96,8 +69,8 @@ TEST(TerminalInput, FailedSendIsReportedUntilThePaneCloses) {
 
 TEST(TerminalInput, StalledConnectionFillsTheQueueThenRefuses) {
   PaneRig rig("Telnet");
-  auto stream = std::make_shared<RecordingStream>();
-  stream->stalled = true;
+  auto stream = std::make_shared<test::RecordingStream>();
+  stream->stall(true);
   ASSERT_TRUE(rig.engine->attach(rig.engine->currentGeneration(), stream));
   startPaneWorkers(rig.tab);
   onTerminalKeys(rig.tab, "first");  // taken by the worker, which then blocks in send
