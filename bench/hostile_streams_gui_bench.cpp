@@ -206,6 +206,12 @@ std::vector<Stream> streams() {
       {"alt screen toggles x1e6", [] { return times("\x1b[?1049h\x1b[?1049l", 1000000); }},
       {"marks on one cell, 10 MB", [] { return "a" + times("\xcc\x81", 5 << 20); }},
       {"OSC of 50 MB", [] { return "\x1b]2;" + std::string(50u << 20, 'T') + "\x07"; }},
+      // Window titles and bells: each title cleaned and shown, each bell
+      // a mark on a header, were they not bounded.
+      {"titles of 1 MB x20", [] { return times("\x1b]0;" + std::string(1u << 20, 'T') + "\x1b\\", 20); }},
+      {"control-only titles x1e5", [] { return times("\x1b]2;\x01\x02\x7f\xc2\x85\x07", 100000); }},
+      {"OSC without end, 20 MB", [] { return "\x1b]2;" + std::string(20u << 20, 'T'); }},
+      {"bells, 10 MB", [] { return std::string(10u << 20, '\x07'); }},
       {"7-bit noise, 20 MB", [] { return noise(20 << 20); }},
       // Renditions: bad SGR parameters and floods of changes, each ending
       // with a rendition (or the reversed screen, or a line-drawing
