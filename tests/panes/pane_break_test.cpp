@@ -16,6 +16,7 @@
 #include "panes/terminal_input.hpp"
 #include "protocols/protocols.hpp"
 #include "cursor_blank.hpp"
+#include "end_pane.hpp"
 #include "recording_stream.hpp"
 
 namespace skarvell {
@@ -44,12 +45,7 @@ struct Pane {
     engine->connect({std::string(row.name), "127.0.0.1", 23}, &row);
     for (int i = 0; i < 500 && engine->state() != SessionState::live; ++i) std::this_thread::sleep_for(2ms);
   }
-  ~Pane() {
-    markClosed(*tab);
-    engine->disconnect();
-    EXPECT_TRUE(waitForTasks(10s));
-    processOutput().take();
-  }
+  ~Pane() { test::endPane(*engine, *tab); }
   std::shared_ptr<test::RecordingStream> stream;
   std::shared_ptr<Engine> engine;
   std::shared_ptr<terminalTab> tab;

@@ -19,6 +19,7 @@
 #include "panes/paste_pacing.hpp"
 #include "panes/paste_text.hpp"
 #include "panes/terminal_input.hpp"
+#include "end_pane.hpp"
 
 namespace skarvell {
 namespace {
@@ -195,12 +196,7 @@ struct SerialPane {
     stream = std::make_shared<DeviceStream>(device);
     EXPECT_TRUE(engine->attach(engine->currentGeneration(), stream));
   }
-  ~SerialPane() {
-    markClosed(*tab);
-    engine->disconnect();
-    EXPECT_TRUE(waitForTasks(10s));
-    processOutput().take();
-  }
+  ~SerialPane() { test::endPane(*engine, *tab); }
   bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
     for (const auto until = Clock::now() + limit; Clock::now() < until; std::this_thread::sleep_for(10ms))
       if (done()) return true;

@@ -12,6 +12,7 @@
 #include "panes/terminal_input.hpp"
 #include "support/collector.hpp"
 #include "cursor_blank.hpp"
+#include "end_pane.hpp"
 #include "recording_stream.hpp"
 
 namespace skarvell {
@@ -29,12 +30,7 @@ struct PaneRig {
         tab(makeTerminalTab(engine, "title", proto)) {
     processOutput().take();  // start with no pane marked changed
   }
-  ~PaneRig() {
-    markClosed(*tab);
-    engine->disconnect();
-    EXPECT_TRUE(waitForTasks(10s));
-    processOutput().take();
-  }
+  ~PaneRig() { test::endPane(*engine, *tab); }
   std::shared_ptr<test::TextCollector> out;
   std::shared_ptr<Engine> engine;
   std::shared_ptr<terminalTab> tab;
