@@ -138,7 +138,9 @@ void openFindBox(HWND owner, const std::shared_ptr<terminalTab>& pane) {
   }
   findMessage();  // registered before the box can send it
   // A box opened again keeps the text, direction and case of the last one.
-  const DWORD kept = box.dialog.lStructSize != 0 ? box.dialog.Flags & (FR_DOWN | FR_MATCHCASE) : FR_DOWN;
+  // The first searches up: a pane's newest text is at its end, and what the
+  // user looks for is most often the last time it showed.
+  const DWORD kept = box.dialog.lStructSize != 0 ? box.dialog.Flags & (FR_DOWN | FR_MATCHCASE) : 0;
   box.dialog = FINDREPLACEW{};
   box.dialog.lStructSize = sizeof box.dialog;
   box.dialog.hwndOwner = owner;
