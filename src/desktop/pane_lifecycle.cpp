@@ -30,8 +30,13 @@ namespace skarvell {
 namespace {
 
 constexpr std::size_t mostPanes = 10;
-constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_AUTOVSCROLL |
-                            ES_MULTILINE;  // 0x00A10844 with WS_CHILD | WS_VISIBLE
+// A view shows its selection without the focus too: the match the Find box
+// selected while it has the focus, the text a user selected in one pane
+// while typing into another (Wine's rich edit draws no selection in a view
+// without the focus unless it has ES_NOHIDESEL, whatever EM_HIDESELECTION
+// said).
+constexpr DWORD viewStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL |
+                            ES_MULTILINE;  // 0x00A10944 with WS_CHILD | WS_VISIBLE
 
 HWND windowOf(PaneWindow w) { return static_cast<HWND>(w); }
 

@@ -16,6 +16,8 @@
 #include "find_box_driver.hpp"
 #include "pane_gui_steps.hpp"
 #include "remote_block.hpp"
+#include "screen_pixels.hpp"
+#include "support/host_process.hpp"
 #include "support/script_server.hpp"
 
 namespace skarvell::gui {
@@ -119,6 +121,25 @@ protected:
     return narrowText(std::wstring(text, std::min<std::size_t>(got, 64)));
   }
 
+  // Where the view draws a character, on the screen.
+  POINT onScreen(LONG at) const {
+    POINTL place{-1, -1};
+    if (!block.put(0, &place, sizeof place)) return {-1, -1};
+    sendMessage(view, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(block.at(0)), at);
+    block.get(0, &place, sizeof place);
+    POINT p{place.x, place.y};
+    ClientToScreen(view, &p);
+    return p;
+  }
+
+  // The commonest colour behind the first four characters from `at`, as
+  // the screen shows them.
+  std::optional<COLORREF> drawnBehind(const ScreenPicture& shot, LONG at) const {
+    const POINT from = onScreen(at), to = onScreen(at + 4);
+    if (from.y != to.y || to.x <= from.x) return std::nullopt;
+    return readArea(shot, RECT{from.x, from.y + 2, to.x, from.y + 12}).background;
+  }
+
   // Sets the box's text, direction and case, presses Find Next, and waits
   // for the view's selection to change or a box saying nothing was found.
   // Returns the new selection, or nothing (and that box's text in `missed`).
@@ -165,6 +186,21 @@ TEST_F(FindInPane, FindsEitherWayWithAndWithoutCaseSaysWhenNothingIsFoundAndFoll
   // Nothing selected yet: down from the view's start.
   const Found upper{"Needle", "02500 "}, lower{"needle", "07500 "};
   EXPECT_EQ(findNext(box, "NEEDLE", true, false), upper) << missed;
+  // The match shows selected while the box keeps the focus: drawn on
+  // another colour than the same place of the line after it (the match's
+  // line may be the first in sight).
+  {
+    const LONG at = selection().cpMin;
+    std::this_thread::sleep_for(300ms);  // the paint after the scroll
+    const std::string folder = test::makeHostTempDir("find-match");
+    const auto shot = ScreenPicture::take(folder + "/shot.ppm");
+    test::runHostShell("rm -rf '" + folder + "'");
+    ASSERT_TRUE(shot);
+    const auto match = drawnBehind(*shot, at), below = drawnBehind(*shot, at + 13);
+    ASSERT_TRUE(match && below);
+    EXPECT_GT(contrastRatio(*match, *below), 1.5)
+        << describeColour(*match) << " behind the match, " << describeColour(*below) << " behind the line after";
+  }
   EXPECT_EQ(findNext(box, "NEEDLE", true, false), lower);
   EXPECT_EQ(findNext(box, "needle", false, false), upper);
   EXPECT_EQ(findNext(box, "needle", true, true), lower);
@@ -175,6 +211,10 @@ TEST_F(FindInPane, FindsEitherWayWithAndWithoutCaseSaysWhenNothingIsFoundAndFoll
   // Output after the find leaves the match selected.
   more = true;
   ASSERT_TRUE(rig.waitForText(0, moreOutput));
+  // Read once the view is drawn again: while output holds its drawing (which
+  // may span messages while it catches up) the view's own selection is where
+  // the last change left it, and the user's comes back when drawing does.
+  waitSteady();
   const CHARRANGE shown = selection();
   EXPECT_EQ((Found{textAt(shown.cpMin, shown.cpMax), textAt(shown.cpMin - 6, shown.cpMin)}), across);
 
