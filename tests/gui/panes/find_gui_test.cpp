@@ -182,6 +182,7 @@ TEST_F(FindInPane, FindsEitherWayWithAndWithoutCaseSaysWhenNothingIsFoundAndFoll
   ASSERT_NE(box, nullptr) << "no Find box";
   EXPECT_EQ(GetDlgItem(box, chx1) == nullptr || !IsWindowVisible(GetDlgItem(box, chx1)), true)
       << "whole word is not offered";
+  EXPECT_EQ(sendMessage(GetDlgItem(box, rad1), BM_GETCHECK, 0, 0), BST_CHECKED) << "up, toward older text, first";
 
   // Nothing selected yet: down from the view's start.
   const Found upper{"Needle", "02500 "}, lower{"needle", "07500 "};
