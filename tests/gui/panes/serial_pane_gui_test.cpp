@@ -68,17 +68,24 @@ TEST(SerialPane, LongLinesStayWholeWhenThePaneNarrows) {
 
   const std::string was = rig.paneText(0);
   ASSERT_TRUE(rig.connect(protocolIndexFtp, "127.0.0.1", std::to_string(other.port()))) << rig.lastMessage();
-  // The rewrapped screen may reach the view over more than one step: its
-  // last row shows once all of it has.
-  waitUntil([&] {
-    const std::string now = rig.paneText(0);
-    return now != was && now.find("end>") != std::string::npos;
-  }, 3s);
+  // The rewrapped text may reach the view over more than one step, the
+  // newest first and older text filled in before it: every line must be
+  // whole once it has.
+  const auto joined = [&] {
+    std::string text;
+    for (char c : rig.paneText(0)) {
+      if (c != '\r' && c != '\n') text += c;
+    }
+    return text;
+  };
+  const auto allWhole = [&](const std::string& text) {
+    for (const std::string& sentLine : lines)
+      if (text.find(sentLine) == std::string::npos) return false;
+    return text.find("end>") != std::string::npos;
+  };
+  waitUntil([&] { return rig.paneText(0) != was && allWhole(joined()); }, 5s);
   program.sync();
-  std::string text;
-  for (char c : rig.paneText(0)) {
-    if (c != '\r' && c != '\n') text += c;
-  }
+  const std::string text = joined();
   for (const std::string& sentLine : lines) EXPECT_NE(text.find(sentLine), std::string::npos) << sentLine;
   EXPECT_NE(text.find("end>"), std::string::npos);
 }
