@@ -279,16 +279,13 @@ private:
       SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(units.get() ? units.get() : L""));
     }
     if (st.held) {
-      const CHARRANGE after = selectionOf(edit);
+      const auto start = static_cast<std::size_t>(replaced.cpMin), end = static_cast<std::size_t>(replaced.cpMax);
+      const auto inserted = static_cast<std::size_t>(std::max(0L, selectionOf(edit).cpMax - replaced.cpMin));
       const HeldSelection was = *st.held;
-      st.held = afterChange(was, static_cast<std::size_t>(replaced.cpMin), static_cast<std::size_t>(replaced.cpMax),
-                            static_cast<std::size_t>(std::max(0L, after.cpMax - replaced.cpMin)));
+      st.held = afterChange(was, start, end, inserted);
       if (!st.held && !selectedText.empty() && viewTextRange(edit, was.from, was.to) == selectedText)
         st.held = was;
-      if (st.heldTop)
-        st.heldTop = positionAfterChange(*st.heldTop, static_cast<std::size_t>(replaced.cpMin),
-                                         static_cast<std::size_t>(replaced.cpMax),
-                                         static_cast<std::size_t>(std::max(0L, after.cpMax - replaced.cpMin)));
+      if (st.heldTop) st.heldTop = positionAfterChange(*st.heldTop, start, end, inserted);
     }
   }
 };

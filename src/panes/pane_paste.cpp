@@ -32,10 +32,11 @@ bool queuePaste(const std::shared_ptr<terminalTab>& tab, std::string_view cleane
 }
 
 Error sendPasteItem(terminalTab& tab, Engine& engine, const std::string& text) {
-  if (!pacesPaste(tab, text)) return engine.send(text);
+  // Cut once: the pieces say both whether it is paced and what goes out.
+  const std::vector<std::string> pieces = isLocalLine(tab.proto) ? pastePieces(text) : std::vector<std::string>{};
+  if (pieces.size() < 2) return engine.send(text);
   PasteState& paste = tab.paste;
   const std::uint64_t number = paste.finished.load() + 1;
-  const std::vector<std::string> pieces = pastePieces(text);
   paste.lines.store(pieces.size());
   Error failure;
   sendPaced(
